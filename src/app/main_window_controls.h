@@ -1,0 +1,82 @@
+#pragma once
+
+#include "common/control_state.h"
+
+#include <QList>
+
+struct TFormulaObject;
+
+// The formula list: each item refers to a formula of the city, or to none (the "临时" item of a
+// city whose formula is chosen by P and t).
+struct FormulaComboState : ComboBoxState {
+    QList<TFormulaObject*> itemFormulas; // parallel to items; nullptr for an item without formula
+
+    TFormulaObject* SelectedFormula() const {
+        return HasSelection() && itemIndex < itemFormulas.size() ? itemFormulas[itemIndex]
+                                                                 : nullptr;
+    }
+};
+
+// The five texts of the typeset formula panel.
+struct FormulaPanelTexts {
+    QString symbol;
+    QString numerator;
+    QString denominator;
+    QString exponent;
+    QString unit;
+};
+
+// Everything the main window shows, by the names of its controls. The main window model owns one;
+// the window renders it; the operations of the subsystems read and change it.
+struct MainWindowControls {
+    // Province, city and formula choice.
+    ComboBoxState cbb_Province;
+    ComboBoxState cbb_City;
+    FormulaComboState ComboBoxFormulaInCity;
+    CheckBoxState chk_ShowMainFOnly;
+    LabelState Label_Notice;
+    bool ButtonModifyEnabled = true;
+    bool menu_DelEnabled = true;
+    bool menu_modifyEnabled = true;
+    bool menu_ShowAreaDefineChecked = true;
+
+    // The formula panel: the typeset labels, or one caption when they are hidden.
+    LabelState PanelFormula;
+    bool LabelFormulaLeftVisible = true;
+    bool LabelFormulaRightVisible = true;
+    bool PanelMidVisible = true;
+    FormulaPanelTexts panelTexts;
+
+    // Calculation modes; exactly one is checked.
+    CheckBoxState RadioButton1{true};
+    CheckBoxState RadioButton2;
+    CheckBoxState RadioButton3;
+    CheckBoxState RadioButton4;
+
+    // Inputs, with the texts of the window design.
+    ComboBoxState ComboBoxRepeatYear{.visible = false};
+    EditState EditRepeatYear{u"5"_qs};
+    EditState EditStormTime{u"5"_qs};
+    EditState EditFlowArea{u"500"_qs};
+    EditState EditRunoffCoefficient{u"0.65"_qs};
+    EditState EditPipeNum{u"1"_qs};
+    EditState EditFlowK{u"1"_qs};
+    EditState EditHengGuanPoDu{u"10"_qs};
+    EditState EditXuanDiaoGuanPoDu{u"10"_qs};
+    EditState EditGouKuan{u"0.40"_qs};
+    EditState EditGouCuCaoXiShu{u"0.013"_qs};
+    EditState EditBianPoXiShu{u"2.0"_qs};
+    ComboBoxState cbb_Pipe;
+    CheckBoxState chk_CalcByInner{true};
+
+    // Captions of the input buttons that name their edit in error messages.
+    QString btn_StormTimeCaption = u"降雨历时t(分钟)："_qs;
+    QString btn_HengGuanPoDuCaption = u"排出管坡度(‰)："_qs;
+
+    QString Memo_Result;
+
+    // The checked mode, 1 to 4.
+    int CalcMode() const {
+        return RadioButton4.checked ? 4 : RadioButton3.checked ? 3 : RadioButton2.checked ? 2 : 1;
+    }
+};

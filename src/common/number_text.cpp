@@ -1,0 +1,194 @@
+#include "common/number_text.h"
+
+#include "common/rain_error.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The decimal digits of |x| rounded to 15 significant digits: digits "d1d2...d15" and the
+// exponent of d1 (x = 0.d1d2... * 10^(exponent+1)).
+struct Decimal15 {
+    QByteArray digits; // exactly 15 digits, no point
+    int exponent = 0;
+};
+
+Decimal15 ToDecimal15(double magnitude) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", magnitude);
+    // buf is "d.dddddddddddddde[+-]XX"
+    Decimal15 d;
+    d.digits.append(buf[0]);
+    d.digits.append(buf + 2, 14);
+    d.exponent = std::atoi(buf + 17);
+    return d;
+}
+
+QString NonFinite(double x) {
+    if (std::isnan(x))
+        return u"NAN"_s;
+    return x < 0 ? u"-INF"_s : u"INF"_s;
+}
+
+} // namespace
+
+QString FormatG(double x) {
+    if (!std::isfinite(x))
+        return NonFinite(x);
+    if (x == 0)
+        return u"0"_s;
+    Decimal15 d = ToDecimal15(std::fabs(x));
+    QByteArray digits = d.digits;
+    while (digits.size() > 1 && digits.endsWith('0'))
+        digits.chop(1);
+
+    QByteArray out;
+    if (x < 0)
+        out.append('-');
+    if (d.exponent < -4 || d.exponent >= 15) {
+        out.append(digits[0]);
+        if (digits.size() > 1) {
+            out.append('.');
+            out.append(digits.mid(1));
+        }
+        out.append('E');
+        out.append(QByteArray::number(d.exponent));
+    } else if (d.exponent < 0) {
+        out.append("0.");
+        out.append(QByteArray(-d.exponent - 1, '0'));
+        out.append(digits);
+    } else {
+        const int intDigits = d.exponent + 1;
+        if (digits.size() <= intDigits) {
+            out.append(digits);
+            out.append(QByteArray(intDigits - digits.size(), '0'));
+        } else {
+            out.append(digits.left(intDigits));
+            out.append('.');
+            out.append(digits.mid(intDigits));
+        }
+    }
+    return QString::fromLatin1(out);
+}
+
+std::optional<double> ParseNumber(const QString& text) {
+    const QString t = text.trimmed();
+    int i = 0;
+    const int n = int(t.size());
+    if (i < n && (t[i] == u'+' || t[i] == u'-'))
+        ++i;
+    int mantissaDigits = 0;
+    while (i < n && t[i].isDigit() && t[i].unicode() < 128) {
+        ++i;
+        ++mantissaDigits;
+    }
+    if (i < n && t[i] == u'.') {
+        ++i;
+        while (i < n && t[i].unicode() >= u'0' && t[i].unicode() <= u'9') {
+            ++i;
+            ++mantissaDigits;
+        }
+    }
+    if (mantissaDigits == 0)
+        return std::nullopt;
+    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
+        ++i;
+        if (i < n && (t[i] == u'+' || t[i] == u'-'))
+            ++i;
+        int expDigits = 0;
+        while (i < n && t[i].unicode() >= u'0' && t[i].unicode() <= u'9') {
+            ++i;
+            ++expDigits;
+        }
+        if (expDigits == 0)
+            return std::nullopt;
+    }
+    if (i != n)
+        return std::nullopt;
+    // strtod with the "C" locale semantics: the text holds only ASCII by now.
+    const QByteArray latin = t.toLatin1();
+    return std::strtod(latin.constData(), nullptr);
+}
+
+double ParseNumberOrThrow(const QString& text) {
+    if (auto v = ParseNumber(text))
+        return *v;
+    throw RainError(u"'"_s + text + u"' is not a valid floating point value"_s);
+}
+
+QString FormatFixed(double x, int minDecimals, int maxDecimals) {
+    if (!std::isfinite(x))
+        return NonFinite(x);
+    QByteArray intPart;
+    QByteArray fracPart;
+    bool negative = x < 0;
+    if (x == 0) {
+        intPart = "0";
+    } else {
+        Decimal15 d = ToDecimal15(std::fabs(x));
+        // Place the 15 digits on a fixed grid: position p (0-based) has weight 10^(exponent-p).
+        // Keep digits down to weight 10^-maxDecimals, rounding half away from zero on the rest.
+        const int keep = d.exponent + 1 + maxDecimals; // number of leading digits kept
+        QByteArray kept;
+        if (keep <= 0) {
+            // Everything is below the last kept decimal; rounds up only for exactly
+            // keep == 0 and a first digit of 5 or more.
+            kept = (keep == 0 && d.digits[0] >= '5') ? QByteArray("1") : QByteArray("0");
+            // kept now has weight 10^-maxDecimals
+            QByteArray all = kept;
+            const int totalDigits = maxDecimals + 1;
+            all = QByteArray(totalDigits - all.size(), '0') + all;
+            intPart = all.left(all.size() - maxDecimals);
+            fracPart = all.right(maxDecimals);
+        } else {
+            QByteArray digits = d.digits;
+            if (keep < digits.size()) {
+                const bool roundUp = digits[keep] >= '5';
+                digits.truncate(keep);
+                if (roundUp) {
+                    int k = keep - 1;
+                    while (k >= 0 && digits[k] == '9') {
+                        digits[k] = '0';
+                        --k;
+                    }
+                    if (k >= 0) {
+                        digits[k] = char(digits[k] + 1);
+                    } else {
+                        digits.prepend('1');
+                        d.exponent += 1;
+                    }
+                }
+            } else {
+                digits.append(QByteArray(keep - digits.size(), '0'));
+            }
+            // digits now hold all places from 10^exponent down to 10^-maxDecimals
+            const int intDigits = d.exponent + 1;
+            if (intDigits <= 0) {
+                intPart = "0";
+                fracPart = QByteArray(-intDigits, '0') + digits;
+            } else {
+                intPart = digits.left(intDigits);
+                fracPart = digits.mid(intDigits);
+            }
+        }
+    }
+    while (fracPart.size() > minDecimals && fracPart.endsWith('0'))
+        fracPart.chop(1);
+    if (fracPart.size() < minDecimals)
+        fracPart.append(QByteArray(minDecimals - fracPart.size(), '0'));
+    const bool allZero =
+        QByteArray(intPart + fracPart).count('0') == intPart.size() + fracPart.size();
+    QByteArray out;
+    if (negative && !allZero)
+        out.append('-');
+    out.append(intPart);
+    if (!fracPart.isEmpty()) {
+        out.append('.');
+        out.append(fracPart);
+    }
+    return QString::fromLatin1(out);
+}
