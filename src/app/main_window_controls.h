@@ -1,10 +1,9 @@
 #pragma once
 
 #include "common/control_state.h"
+#include "formula/formula_object.h"
 
 #include <QList>
-
-struct TFormulaObject;
 
 // The formula list: each item refers to a formula of the city, or to none (the "临时" item of a
 // city whose formula is chosen by P and t).
@@ -17,14 +16,6 @@ struct FormulaComboState : ComboBoxState {
     }
 };
 
-// The five texts of the typeset formula panel.
-struct FormulaPanelTexts {
-    QString symbol;
-    QString numerator;
-    QString denominator;
-    QString exponent;
-    QString unit;
-};
 
 // Everything the main window shows, by the names of its controls. The main window model owns one;
 // the window renders it; the operations of the subsystems read and change it.

@@ -34,3 +34,12 @@ constexpr qint32 StyleTwo = 0x0200; // wins over style one
 constexpr qint32 CommonLog = 0x1000;
 constexpr qint32 NaturalLog = 0x2000; // common log wins
 } // namespace FormulaBits
+
+// The five texts of the typeset formula panel.
+struct FormulaPanelTexts {
+    QString symbol;
+    QString numerator;
+    QString denominator;
+    QString exponent;
+    QString unit;
+};
