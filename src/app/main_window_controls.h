@@ -16,7 +16,6 @@ struct FormulaComboState : ComboBoxState {
     }
 };
 
-
 // Everything the main window shows, by the names of its controls. The main window model owns one;
 // the window renders it; the operations of the subsystems read and change it.
 struct MainWindowControls {
@@ -60,11 +59,15 @@ struct MainWindowControls {
     ComboBoxState cbb_Pipe;
     CheckBoxState chk_CalcByInner{true};
 
-    // Captions of the input buttons that name their edit in error messages.
+    // Captions of the input buttons; some name their edit in error messages.
     QString btn_StormTimeCaption = u"降雨历时t(分钟)："_qs;
     QString btn_HengGuanPoDuCaption = u"排出管坡度(‰)："_qs;
+    QString btn_PipeCaption = u"管道材质："_qs;
+    QString btn_CalcAreaNumCaption = u"管道数量n："_qs;
 
     QString Memo_Result;
+    bool Memo_ResultVisible = true;
+    bool Panel_CalcDetailVisible = false; // the segment table of the detailed calculation
 
     // The checked mode, 1 to 4.
     int CalcMode() const {
