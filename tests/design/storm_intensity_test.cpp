@@ -96,17 +96,21 @@ struct InterpolationCase {
     const char16_t* b;
     const char16_t* n;
     bool interpolated;
+    const char16_t* source; // that of the lower formula of the pair
 };
+
+void PrintTo(const InterpolationCase& c, std::ostream* os) {
+    *os << "P " << QString::fromUtf16(c.p).toStdString();
+}
 
 class InterpolationTest : public AutoCityTest,
                           public ::testing::WithParamInterface<InterpolationCase> {};
 
 TEST_P(InterpolationTest, BuildsTheFormulaForP) {
     const InterpolationCase& c = GetParam();
-    TFormulaObject* f2 = AddFormula(u"1000"_s, u"0"_s, u"5"_s, u"0.6"_s, 0x1111, u"P=2"_s);
-    f2->A_source = u"来源"_s;
-    AddFormula(u"1300"_s, u"0"_s, u"8"_s, u"0.75"_s, 0x1111, u"P=5"_s);
-    AddFormula(u"1800"_s, u"0"_s, u"10"_s, u"0.8"_s, 0x1111, u"P=10"_s);
+    AddFormula(u"1000"_s, u"0"_s, u"5"_s, u"0.6"_s, 0x1111, u"P=2"_s)->A_source = u"甲"_s;
+    AddFormula(u"1300"_s, u"0"_s, u"8"_s, u"0.75"_s, 0x1111, u"P=5"_s)->A_source = u"乙"_s;
+    AddFormula(u"1800"_s, u"0"_s, u"10"_s, u"0.8"_s, 0x1111, u"P=10"_s)->A_source = u"丙"_s;
     StartAuto(1);
     const QString p = QString::fromUtf16(c.p);
     CalculateFor(p);
@@ -118,30 +122,32 @@ TEST_P(InterpolationTest, BuildsTheFormulaForP) {
     EXPECT_EQ(&used == &model->WorkFormula, c.interpolated);
     const QString display =
         u"q="_s + used.a1 + u"/(t+"_s + used.b + u")^"_s + used.n + u" (L/s.ha)"_s;
+    const QString head =
+        c.interpolated
+            ? ReportLines({u"计算过程："_s, u"公式重现期没有符合要求的，用插值法确定公式"_s})
+            : ReportLines({u"计算过程："_s});
+    EXPECT_EQ(controls.Memo_Result.left(controls.Memo_Result.indexOf(u"其中："_s)),
+              head + ReportLines({u"暴雨强度公式："_s, u"      "_s + display,
+                                  u"      公式出处："_s + QString::fromUtf16(c.source),
+                                  u"      适用条件：P="_s + p}));
     if (c.interpolated) {
         EXPECT_EQ(used.A_condition, u"P="_s + p);
-        EXPECT_EQ(used.A_source, u"来源"_s);
+        EXPECT_EQ(used.A_source, QString::fromUtf16(c.source));
         EXPECT_EQ(controls.ComboBoxFormulaInCity.SelectedText(), u"插值法公式 P="_s + p);
-        EXPECT_TRUE(controls.Memo_Result.startsWith(ReportLines(
-            {u"计算过程："_s, u"公式重现期没有符合要求的，用插值法确定公式"_s, u"暴雨强度公式："_s,
-             u"      "_s + display, u"      公式出处：来源"_s, u"      适用条件：P="_s + p})))
-            << controls.Memo_Result.toStdString();
     } else {
         EXPECT_EQ(controls.ComboBoxFormulaInCity.itemIndex, 1);
-        EXPECT_TRUE(controls.Memo_Result.startsWith(
-            ReportLines({u"计算过程："_s, u"暴雨强度公式："_s, u"      "_s + display,
-                         u"      适用条件：P=5"_s})));
     }
     // q = a1/(20+b)^n, evaluated from the texts shown.
     const double q = used.a1.toDouble() / std::pow(20 + used.b.toDouble(), used.n.toDouble());
     EXPECT_NEAR(model->AllData.A_暴雨强度_LSha, q, 1e-9 * q);
 }
 
-INSTANTIATE_TEST_SUITE_P(Periods, InterpolationTest,
-                         ::testing::Values(InterpolationCase{u"3", u"1100", u"6", u"0.65", true},
-                                           InterpolationCase{u"1", u"900", u"4", u"0.55", true},
-                                           InterpolationCase{u"20", u"2800", u"14", u"0.9", true},
-                                           InterpolationCase{u"5", u"1300", u"8", u"0.75", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Periods, InterpolationTest,
+    ::testing::Values(InterpolationCase{u"3", u"1100", u"6", u"0.65", true, u"甲"},
+                      InterpolationCase{u"1", u"900", u"4", u"0.55", true, u"甲"},
+                      InterpolationCase{u"20", u"2800", u"14", u"0.9", true, u"乙"},
+                      InterpolationCase{u"5", u"1300", u"8", u"0.75", false, u"乙"}));
 
 TEST_F(AutoCityTest, InterpolationThatFindsNoPairReportsNoFormula) {
     // P 5 is neither strictly between nor beyond the periods 2 and 5 of "P>5".
