@@ -54,6 +54,7 @@ struct Window {
 };
 
 void Run(benchmark::State& state, Window& w) {
+    w.prompts = RecordedPrompts();
     for (auto _ : state) {
         w.model->MyCalcFuncMain();
         benchmark::DoNotOptimize(w.controls.Memo_Result.size());

@@ -19,10 +19,7 @@ void SelectMaterialByPosition(ComboBoxState& box, int position) {
     int pipeCount = int(box.items.size());
     if (pipeCount > 0 && IsDitch(box.items.last()))
         pipeCount -= int(DitchKinds().size());
-    if (pipeCount <= 0)
-        box.Select(position < box.items.size() ? position : -1);
-    else
-        box.Select(std::min(position, pipeCount - 1));
+    box.Select(pipeCount > 0 ? std::min(position, pipeCount - 1) : -1);
 }
 
 } // namespace
