@@ -2,6 +2,7 @@
 
 #include "common/rain_error.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -12,33 +13,83 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A non-finite result of any operator stops the evaluation. The texts are those of the classic
-// floating-point exceptions (invalid operation, zero divide, overflow) as Windows calculation
-// programs have always shown them, so an engineer reads "出错：Invalid floating point operation"
-// for the logarithm of a negative number just as before. Infinity is never a usable intensity.
+// floating-point exceptions (invalid operation, zero divide, overflow) in the wording Windows
+// engineering programs show, so the logarithm of a negative number reads
+// "出错：Invalid floating point operation". Infinity is never a usable intensity.
 const QString InvalidOperation = u"Invalid floating point operation"_s;
 const QString DivisionByZero = u"Floating point division by zero"_s;
 const QString Overflow = u"Floating point overflow"_s;
 
-bool IsDigit(QChar c) {
+// Precedence of the ASCII characters: -1 for an operand character, 0 for a parenthesis.
+// Every character beyond ASCII belongs to an operand.
+constexpr std::array<signed char, 128> AsciiPriority = [] {
+    std::array<signed char, 128> table{};
+    table.fill(-1);
+    table[u'('] = 0;
+    table[u')'] = 0;
+    table[u'+'] = 1;
+    table[u'-'] = 1;
+    table[u'*'] = 2;
+    table[u'/'] = 2;
+    table[u'^'] = 3;
+    table[u'g'] = 3;
+    return table;
+}();
+
+inline int Priority(QChar c) {
+    return c.unicode() < 128 ? AsciiPriority[c.unicode()] : -1;
+}
+
+inline bool IsDigit(QChar c) {
     return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
 
-bool IsOperatorChar(QChar c) {
-    switch (c.unicode()) {
-    case u'+':
-    case u'-':
-    case u'*':
-    case u'/':
-    case u'^':
-    case u'g':
-        return true;
-    default:
-        return false;
-    }
+inline bool IsOperatorChar(QChar c) {
+    return Priority(c) > 0;
 }
 
-// The token holds ASCII digits, "." and "e"/"E" only (IsNumberText has checked it).
+// Reads a token that IsNumberText accepted. Short numbers, which is all that formula texts hold,
+// take the exact route: an integer of at most 15 digits and a power of ten up to 10^22 are both
+// exact doubles, so one multiplication or division rounds correctly, as a full reader would.
 std::optional<double> ReadNumber(QStringView token) {
+    static constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    qint64 mantissa = 0;
+    int digits = 0;
+    int decimals = 0;
+    bool afterPoint = false;
+    qsizetype i = 0;
+    for (; i < token.size(); ++i) {
+        const QChar c = token[i];
+        if (c == u'.') {
+            afterPoint = true;
+            continue;
+        }
+        if (!IsDigit(c))
+            break;
+        if (digits > 0 || c != u'0')
+            ++digits;
+        if (digits > 15)
+            break;
+        mantissa = mantissa * 10 + (c.unicode() - u'0');
+        if (afterPoint)
+            ++decimals;
+    }
+    int exponent = 0;
+    bool exact = digits <= 15;
+    if (exact && i < token.size()) {
+        // An exponent letter and its digits; a long exponent leaves the exact route.
+        for (++i; i < token.size() && exponent < 1000; ++i)
+            exponent = exponent * 10 + (token[i].unicode() - u'0');
+        exact = i == token.size();
+    }
+    const int scale = exponent - decimals;
+    if (exact && scale >= -22 && scale <= 22) {
+        const double m = double(mantissa);
+        return scale >= 0 ? m * PowersOfTen[scale] : m / PowersOfTen[-scale];
+    }
+
     char small[64];
     std::string large;
     char* chars = small;
@@ -46,8 +97,8 @@ std::optional<double> ReadNumber(QStringView token) {
         large.resize(size_t(token.size()));
         chars = large.data();
     }
-    for (qsizetype i = 0; i < token.size(); ++i)
-        chars[i] = char(token[i].unicode());
+    for (qsizetype k = 0; k < token.size(); ++k)
+        chars[k] = char(token[k].unicode());
     const char* end = chars + token.size();
     double value = 0;
     // Out of double range (1e400, or hundreds of zeros after the point) is no usable number.
@@ -60,9 +111,17 @@ std::optional<double> ReadNumber(QStringView token) {
 } // namespace
 
 TFormula::TFormula()
-    // Both values are deliberately short: results must agree with the published tables that were
-    // computed with exactly these, not with full-precision π and e.
+    // Short on purpose, not full-precision π and e: a formula with ln must give the very
+    // intensity that earlier calculations of the same design gave.
     : ConstValue{{{u"∏"_s, 3.1415926}, {u"e"_s, 2.71828}}} {}
+
+inline bool TFormula::IsOperandChar(QChar c) {
+    return Priority(c) < 0;
+}
+
+inline int TFormula::OperatorPriority(QChar c) {
+    return std::max(Priority(c), 0);
+}
 
 double TFormula::Calc(const QString& AFormulaStr) const {
     if (AFormulaStr.isEmpty())
@@ -70,44 +129,30 @@ double TFormula::Calc(const QString& AFormulaStr) const {
 
     // Spaces neither separate nor mean anything ("1 2" is 12), so the passes never see them.
     // The sign check looks at the text as given: " -3" has no leading sign and fails.
-    QVarLengthArray<char16_t, 256> text;
-    text.reserve(AFormulaStr.size() + 1);
+    // The usual text, without a sign or a space, is read in place.
     const QChar first = AFormulaStr.front();
-    if (first == u'+' || first == u'-')
-        text.append(u'0');
-    for (QChar c : AFormulaStr) {
-        if (c != u' ')
-            text.append(c.unicode());
+    const bool sign = first == u'+' || first == u'-';
+    QVarLengthArray<char16_t, 256> copy;
+    QStringView text = AFormulaStr;
+    if (sign || AFormulaStr.contains(u' ')) {
+        copy.reserve(AFormulaStr.size() + 1);
+        if (sign)
+            copy.append(u'0');
+        for (QChar c : AFormulaStr) {
+            if (c != u' ')
+                copy.append(c.unicode());
+        }
+        text = QStringView(copy.constData(), copy.size());
     }
 
     try {
         PostfixList list;
-        ToPostfix(QStringView(text.constData(), text.size()), list);
+        ToPostfix(text, list);
         return EvaluatePostfix(list);
     } catch (const RainError& e) {
         throw RainError(u"出错："_s + e.message());
     } catch (const std::exception& e) {
         throw RainError(u"出错："_s + QString::fromUtf8(e.what()));
-    }
-}
-
-bool TFormula::IsOperandChar(QChar c) {
-    return c != u'(' && c != u')' && !IsOperatorChar(c);
-}
-
-int TFormula::OperatorPriority(QChar c) {
-    switch (c.unicode()) {
-    case u'+':
-    case u'-':
-        return 1;
-    case u'*':
-    case u'/':
-        return 2;
-    case u'^':
-    case u'g':
-        return 3;
-    default:
-        return 0;
     }
 }
 
