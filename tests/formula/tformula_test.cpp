@@ -2,6 +2,7 @@
 #include "formula/tformula.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -116,6 +117,18 @@ TEST(Calc, KeepsNoStateAfterAFailure) {
     EXPECT_THROW(formula.Calc(u"5+"_s), RainError);
     EXPECT_DOUBLE_EQ(formula.Calc(u"2+3"_s), 5);
     EXPECT_DOUBLE_EQ(formula.Calc(u"-3+2"_s), -1);
+}
+
+TEST(Calc, NumbersReadToTheNearestDouble) {
+    // Short numbers and long ones are read by different routes; both must give the double that
+    // the C library gives for the same text.
+    for (const char* number :
+         {"0.1", "0.3", "2.675", "1.005", "0.711", "2011", "999999999999999", "123456789.123456",
+          "1234567890123456", "9007199254740993", "0.000000000000000000000017", "1e22", "1e23",
+          "4.35e10", "12345678901234.5e8", "000000000000000000001.5", "1.50000000000000000000"}) {
+        EXPECT_EQ(TFormula().Calc(QString::fromLatin1(number)), std::strtod(number, nullptr))
+            << number;
+    }
 }
 
 TEST(Calc, LongTextsBeyondTheInlineBuffers) {
