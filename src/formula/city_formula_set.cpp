@@ -116,7 +116,8 @@ bool FormulaChoice::ApplyAutomaticChoice(const DbRow& autoCity) {
         }
         box.enabled = true;
         if (box.items.isEmpty()) {
-            // Nothing left to edit or delete either.
+            // Nothing left to edit or delete either. A plain message: no caption of its own, the
+            // window shows the program's title.
             controls_.ButtonModifyEnabled = false;
             controls_.menu_DelEnabled = false;
             controls_.menu_modifyEnabled = false;
