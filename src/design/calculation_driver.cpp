@@ -19,9 +19,10 @@ QString LabelFromCaption(const QString& caption) {
 
 } // namespace
 
-CalculationModel::CalculationModel(MainWindowControls& controls, CityFormulaList& cityFormulas,
-                                   FormulaDatabase& db, const PipeSources& pipes,
-                                   UserPrompts& prompts, const TextMetric& metric)
+CalculationModel::CalculationModel(MainWindowControls& controls,
+                                   const CityFormulaList& cityFormulas, FormulaDatabase& db,
+                                   const PipeSources& pipes, UserPrompts& prompts,
+                                   const TextMetric& metric)
     : controls_(controls), cityFormulas_(cityFormulas), db_(db), pipes_(pipes), prompts_(prompts),
       metric_(metric) {}
 

@@ -3,7 +3,7 @@
 #include "app/main_window_controls.h"
 #include "design/all_data.h"
 #include "formula/formula_object.h"
-#include "hydraulics/pipe_selection.h"
+#include "hydraulics/pipe_catalogue.h"
 
 #include <QString>
 
@@ -25,7 +25,7 @@ using CityFormulaList = std::vector<std::unique_ptr<TFormulaObject>>;
 // ComboBoxFormulaInCity.
 class CalculationModel {
 public:
-    CalculationModel(MainWindowControls& controls, CityFormulaList& cityFormulas,
+    CalculationModel(MainWindowControls& controls, const CityFormulaList& cityFormulas,
                      FormulaDatabase& db, const PipeSources& pipes, UserPrompts& prompts,
                      const TextMetric& metric);
 
@@ -80,7 +80,7 @@ private:
     void AppendLastBlock();
 
     MainWindowControls& controls_;
-    CityFormulaList& cityFormulas_;
+    const CityFormulaList& cityFormulas_;
     FormulaDatabase& db_;
     const PipeSources& pipes_;
     UserPrompts& prompts_;

@@ -1,6 +1,6 @@
 #include "design/calculation_model.h"
 
-#include "hydraulics/ditch.h"
+#include "hydraulics/ditch_kinds.h"
 
 #include <algorithm>
 

@@ -1,9 +1,13 @@
 #include "design/calculation_model.h"
 
 #include "common/number_text.h"
-#include "hydraulics/conversions.h"
-#include "hydraulics/ditch.h"
+#include "hydraulics/decimal_rounding.h"
+#include "hydraulics/ditch_depth.h"
+#include "hydraulics/ditch_kinds.h"
+#include "hydraulics/pipe_catalogue.h"
 #include "hydraulics/pipe_selection.h"
+#include "hydraulics/text_padding.h"
+#include "hydraulics/unit_conversion.h"
 
 using namespace Qt::StringLiterals;
 

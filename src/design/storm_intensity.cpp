@@ -6,8 +6,9 @@
 #include "formula/formula_texts.h"
 #include "formula/intensity_helpers.h"
 #include "formula/tformula.h"
-#include "hydraulics/conversions.h"
-#include "hydraulics/text_metric.h"
+#include "hydraulics/decimal_rounding.h"
+#include "hydraulics/text_padding.h"
+#include "hydraulics/unit_conversion.h"
 
 using namespace Qt::StringLiterals;
 
