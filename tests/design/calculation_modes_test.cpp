@@ -124,6 +124,12 @@ TEST_F(ModesTest, RoofModesIgnoreTheMaterialChange) {
     SelectMaterial(u"钢管"_s);
     EXPECT_EQ(controls.btn_HengGuanPoDuCaption, u"排出管坡度(‰)："_s);
     EXPECT_TRUE(controls.Memo_Result.contains(u"        管道材质 = 钢管\r\n"_s));
+    // The test database has neither this material nor downpipes of its type.
+    EXPECT_TRUE(controls.Memo_Result.endsWith(
+        ReportLines({u"[立管计算]"_s, u"  × 雨水流量超出立管最大管径排水能力！！"_s,
+                     u"  × 请增加管道数量或减少汇水面积"_s, u""_s, u"[排出管计算(充满度1.0)]"_s,
+                     u"  × 雨水流量超出该管材最大管径排水能力！！"_s,
+                     u"  × 请增加管道数量或减少汇水面积"_s, u""_s})));
 }
 
 TEST_F(CalculationTest, ShortCatalogueTakesItsLastPipeNotADitch) {
