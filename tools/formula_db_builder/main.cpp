@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
     }
     const QDir dataDir(args[1]);
     const QString output = args[2];
-    // Written beside the target and renamed at the end, so a failed run never leaves a database
-    // that a later build would take as up to date.
+    // Written beside the target and renamed at the end, so that a failed run never leaves a
+    // half-written database.
     const QString partial = output + u".part"_s;
 
     QString error;
@@ -78,6 +78,8 @@ int main(int argc, char** argv) {
             error = QDir::toNativeSeparators(output) + u": cannot be written"_s;
     }
     if (!error.isEmpty()) {
+        // Also the database of an earlier run: it no longer matches the data.
+        QFile::remove(output);
         QFile::remove(partial);
         PrintError(error);
         return 1;
