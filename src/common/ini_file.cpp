@@ -1,0 +1,147 @@
+#include "common/ini_file.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The name of a section header line "[name]", or a null string for any other line.
+QString HeaderName(const QString& line) {
+    const QString t = line.trimmed();
+    if (!t.startsWith(u'['))
+        return QString();
+    const qsizetype close = t.indexOf(u']');
+    return (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+}
+
+bool SplitKeyLine(const QString& line, QString* key, QString* value) {
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0)
+        return false;
+    *key = line.left(eq).trimmed();
+    *value = line.mid(eq + 1).trimmed();
+    return true;
+}
+
+QString Unquote(const QString& value) {
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+        value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+} // namespace
+
+IniFile IniFile::Load(const QString& path) {
+    IniFile ini;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        DecodedText decoded = DecodeText(file.readAll());
+        ini.lines_ = SplitLines(decoded.text);
+        ini.encoding_ = decoded.encoding;
+    }
+    return ini;
+}
+
+QStringList IniFile::SectionNames() const {
+    QStringList names;
+    for (const QString& line : lines_) {
+        const QString name = HeaderName(line);
+        if (!name.isNull() && !names.contains(name, Qt::CaseInsensitive))
+            names.append(name);
+    }
+    return names;
+}
+
+int IniFile::FindSection(const QString& section) const {
+    for (int i = 0; i < lines_.size(); ++i) {
+        const QString name = HeaderName(lines_[i]);
+        if (!name.isNull() && name.compare(section, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int IniFile::SectionEnd(int header) const {
+    int i = header + 1;
+    while (i < lines_.size() && HeaderName(lines_[i]).isNull())
+        ++i;
+    return i;
+}
+
+int IniFile::FindKey(int header, const QString& key) const {
+    const int end = SectionEnd(header);
+    for (int i = header + 1; i < end; ++i) {
+        QString k, v;
+        if (!lines_[i].trimmed().startsWith(u';') && SplitKeyLine(lines_[i], &k, &v) &&
+            k.compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool IniFile::HasKey(const QString& section, const QString& key) const {
+    const int header = FindSection(section);
+    return header >= 0 && FindKey(header, key) >= 0;
+}
+
+QString IniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
+    const int header = FindSection(section);
+    if (header < 0)
+        return def;
+    const int line = FindKey(header, key);
+    if (line < 0)
+        return def;
+    QString k, v;
+    SplitKeyLine(lines_[line], &k, &v);
+    return Unquote(v);
+}
+
+int IniFile::ReadInteger(const QString& section, const QString& key, int def) const {
+    bool ok = false;
+    const int value = ReadString(section, key, QString()).trimmed().toInt(&ok, 10);
+    return ok ? value : def;
+}
+
+bool IniFile::ReadBool(const QString& section, const QString& key, bool def) const {
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+    const QString line = key + u"="_s + value;
+    int header = FindSection(section);
+    if (header < 0) {
+        lines_.append(u"["_s + section + u"]"_s);
+        lines_.append(line);
+        return;
+    }
+    const int existing = FindKey(header, key);
+    if (existing >= 0) {
+        lines_[existing] = line;
+        return;
+    }
+    // After the last non-blank line of the section, so a blank line before the next section stays.
+    int insertAt = SectionEnd(header);
+    while (insertAt > header + 1 && lines_[insertAt - 1].trimmed().isEmpty())
+        --insertAt;
+    lines_.insert(insertAt, line);
+}
+
+void IniFile::WriteInteger(const QString& section, const QString& key, int value) {
+    WriteString(section, key, QString::number(value));
+}
+
+void IniFile::WriteBool(const QString& section, const QString& key, bool value) {
+    WriteString(section, key, value ? u"1"_s : u"0"_s);
+}
+
+void IniFile::EraseSection(const QString& section) {
+    const int header = FindSection(section);
+    if (header >= 0)
+        lines_.remove(header, SectionEnd(header) - header);
+}
+
+bool IniFile::Save(const QString& path, QString* error) const {
+    return WriteFileAtomically(path, EncodeText(JoinLinesCrLf(lines_), encoding_), error);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "common/text_codec.h"
+
+#include <QString>
+#include <QStringList>
+
+// An ini file read and written the way the Windows profile functions do it, so that files shared
+// with the Windows program stay compatible: section and key names match without regard to case,
+// values are trimmed and lose one pair of enclosing quotes, Chinese keys stand as they are, and
+// writing a key keeps every other line of the file (other sections, comments, blank lines) in
+// place. A file is written back in the encoding it was read in; a new file is GBK.
+class IniFile {
+public:
+    // A missing or unreadable file gives an empty one.
+    static IniFile Load(const QString& path);
+
+    QStringList SectionNames() const;
+    bool HasKey(const QString& section, const QString& key) const;
+    QString ReadString(const QString& section, const QString& key, const QString& def) const;
+    // The whole trimmed value must be a decimal integer; anything else gives def.
+    int ReadInteger(const QString& section, const QString& key, int def) const;
+    // Written as 1 and 0; any non-zero integer reads as true.
+    bool ReadBool(const QString& section, const QString& key, bool def) const;
+
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    void WriteInteger(const QString& section, const QString& key, int value);
+    void WriteBool(const QString& section, const QString& key, bool value);
+    // Removes a whole section with its keys.
+    void EraseSection(const QString& section);
+
+    // Atomic: a crash mid-write leaves the old file whole.
+    bool Save(const QString& path, QString* error) const;
+
+    const QStringList& Lines() const { return lines_; }
+    TextEncoding Encoding() const { return encoding_; }
+
+private:
+    // Index of the section's header line, or -1.
+    int FindSection(const QString& section) const;
+    // End of the section starting at header (index of the next header or the line count).
+    int SectionEnd(int header) const;
+    int FindKey(int header, const QString& key) const;
+
+    QStringList lines_;
+    TextEncoding encoding_ = TextEncoding::Gbk;
+};

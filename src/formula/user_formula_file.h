@@ -1,0 +1,31 @@
+#pragma once
+
+#include "common/text_codec.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The user's own formula file beside the program, held whole in memory as its lines (comments and
+// blank lines included). Loading remembers the encoding so that writing back keeps it: a file with
+// a byte-order mark keeps it, a file without one stays in GBK (or UTF-8 when it was UTF-8).
+class UserFormulaFile {
+public:
+    explicit UserFormulaFile(QString path) : path_(std::move(path)) {}
+
+    const QString& Path() const { return path_; }
+    bool Exists() const;
+
+    // The lines of the file; nullopt when it does not exist or cannot be read (error says why).
+    std::optional<QStringList> Load(QString* error = nullptr);
+
+    // Writes all lines over the file, each ending in CR LF, atomically.
+    bool WriteBack(const QStringList& lines, QString* error = nullptr) const;
+
+    TextEncoding Encoding() const { return encoding_; }
+
+private:
+    QString path_;
+    TextEncoding encoding_ = TextEncoding::Gbk;
+};

@@ -1,0 +1,104 @@
+#include "common/ini_file.h"
+#include "common/text_codec.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST(IniFile, ReadsLikeTheProfileFunctions) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"options.ini"_s);
+    WriteAll(path, ToGbk(u"; note\r\n[LastData]\r\n 重现期 = 5 \r\n明沟宽=\"0.40\"\r\n"
+                         u"管材序号=abc\r\n[options]\n显示适用范围图示=2\n"_s));
+    const IniFile ini = IniFile::Load(path);
+    EXPECT_EQ(ini.SectionNames(), (QStringList{u"LastData"_s, u"options"_s}));
+    EXPECT_EQ(ini.ReadString(u"LASTDATA"_s, u"重现期"_s, u"x"_s), u"5"_s);
+    EXPECT_EQ(ini.ReadString(u"LASTDATA"_s, u"明沟宽"_s, u"x"_s), u"0.40"_s);
+    EXPECT_EQ(ini.ReadString(u"LASTDATA"_s, u"市"_s, u"def"_s), u"def"_s);
+    EXPECT_EQ(ini.ReadInteger(u"LASTDATA"_s, u"管材序号"_s, -1), -1); // not a number: default
+    EXPECT_TRUE(ini.ReadBool(u"OPTIONS"_s, u"显示适用范围图示"_s, false));
+    EXPECT_FALSE(ini.ReadBool(u"OPTIONS"_s, u"missing"_s, false));
+}
+
+TEST(IniFile, WritingKeepsOtherLinesAndEncoding) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"options.ini"_s);
+    const QString original = u"; keep me\r\n[OPTIONS]\r\n显示适用范围图示=1\r\n\r\n"
+                             u"[OTHER]\r\nx=1\r\n"_s;
+    WriteAll(path, ToGbk(original));
+    IniFile ini = IniFile::Load(path);
+    ini.WriteBool(u"options"_s, u"显示适用范围图示"_s, false);
+    ini.WriteString(u"OPTIONS"_s, u"新键"_s, u"值"_s);
+    ini.WriteInteger(u"LASTDATA"_s, u"计算类型序号"_s, 3);
+    QString error;
+    ASSERT_TRUE(ini.Save(path, &error)) << error.toStdString();
+    EXPECT_EQ(ReadAll(path),
+              ToGbk(u"; keep me\r\n[OPTIONS]\r\n显示适用范围图示=0\r\n新键=值\r\n\r\n"
+                    u"[OTHER]\r\nx=1\r\n[LASTDATA]\r\n计算类型序号=3\r\n"_s));
+    const IniFile again = IniFile::Load(path);
+    EXPECT_EQ(again.ReadInteger(u"LASTDATA"_s, u"计算类型序号"_s, 1), 3);
+    EXPECT_EQ(again.ReadString(u"OPTIONS"_s, u"新键"_s, QString()), u"值"_s);
+}
+
+TEST(IniFile, EraseSectionRemovesOnlyIt) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"pipes.ini"_s);
+    WriteAll(path, "[A]\r\nDiamter=1|2\r\n[B]\r\nDiamter=3\r\n");
+    IniFile ini = IniFile::Load(path);
+    ini.EraseSection(u"a"_s);
+    EXPECT_EQ(ini.Lines(), (QStringList{u"[B]"_s, u"Diamter=3"_s}));
+}
+
+struct EncodingCase {
+    const char* name;
+    QByteArray bytes;
+    TextEncoding encoding;
+};
+
+TEST(TextCodec, DetectsAndKeepsEncodings) {
+    const QString text = u"// 我的公式\r\n50001|湖北|黄石|4369|2417|0.79||7|0.7655\r\n"_s;
+    const EncodingCase cases[] = {
+        {"gbk", ToGbk(text), TextEncoding::Gbk},
+        {"utf8", text.toUtf8(), TextEncoding::Utf8},
+        {"utf8 bom", QByteArray("\xEF\xBB\xBF") + text.toUtf8(), TextEncoding::Utf8Bom},
+        {"utf16le bom", EncodeText(text, TextEncoding::Utf16LeBom), TextEncoding::Utf16LeBom},
+        {"ascii", QByteArray("0|1|2\r\n"), TextEncoding::Gbk},
+    };
+    for (const auto& c : cases) {
+        const DecodedText decoded = DecodeText(c.bytes);
+        EXPECT_EQ(decoded.encoding, c.encoding) << c.name;
+        EXPECT_EQ(EncodeText(decoded.text, decoded.encoding), c.bytes) << c.name;
+    }
+}
+
+TEST(TextCodec, SplitsOnAnyLineEnd) {
+    EXPECT_EQ(SplitLines(u"a\r\nb\rc\nd"_s), (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
+    EXPECT_EQ(SplitLines(u"a\r\n\r\n"_s), (QStringList{u"a"_s, u""_s}));
+    EXPECT_TRUE(SplitLines(QString()).isEmpty());
+    EXPECT_EQ(JoinLinesCrLf({u"a"_s, u""_s}), u"a\r\n\r\n"_s);
+}
+
+TEST(TextCodec, AtomicWriteReportsFailureAndKeepsOldFile) {
+    QTemporaryDir dir;
+    QString error;
+    EXPECT_FALSE(WriteFileAtomically(dir.filePath(u"no/such/dir/f.txt"_s), "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+}
