@@ -2,12 +2,18 @@
 #include "csv_reader.h"
 #include "formula/embedded_database.h"
 #include "formula/formula_database.h"
+#include "formula/formula_texts.h"
+#include "formula/intensity_helpers.h"
+#include "formula/tformula.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -199,6 +205,60 @@ TEST_F(EmbeddedDatabase, AutomaticCitiesHaveWhatTheirProcedureNeeds) {
                         u"OR storm > 1000"_s)[0]
                   .Integer(u"n"_s),
               0);
+}
+
+// The intensity of a database formula as a calculation computes it: expression parameters
+// evaluated first, then the computation text built, t and P written in, and evaluated.
+double EvaluateLikeTheProgram(const DbRow& row, double P, double t) {
+    TFormulaObject formula;
+    formula.Formula_Type = qint32(row.Integer(u"type"_s));
+    formula.a1 = row.Text(u"a1"_s);
+    formula.c = row.Text(u"c"_s);
+    formula.a1c = row.Text(u"a1c"_s);
+    formula.b = row.Text(u"b"_s);
+    formula.n = row.Text(u"n"_s);
+    if (formula.a1.contains(u'(') && formula.b.contains(u'(') && formula.n.contains(u'(') &&
+        formula.a1 != u"@"_s) {
+        for (QString* parameter : {&formula.a1, &formula.c, &formula.a1c, &formula.b, &formula.n}) {
+            const QString trimmed = parameter->trimmed();
+            if (trimmed.isEmpty() || (parameter == &formula.c && trimmed == u"0"_s))
+                continue;
+            *parameter = EvaluateParameterExpression(*parameter, P, t);
+        }
+    }
+    BuildFormulaTexts(formula);
+    QString text = formula.A_计算公式;
+    text.replace(u"T"_s, FormatG(t), Qt::CaseInsensitive);
+    text.replace(u"P"_s, FormatG(P), Qt::CaseInsensitive);
+    return TFormula().Calc(text);
+}
+
+// Every formula against the value its source data gives at its check point.
+TEST_F(EmbeddedDatabase, EveryFormulaGivesItsCheckValue) {
+    QHash<QString, DbRow> formulas;
+    for (const DbRow& row : db_.Query(u"SELECT * FROM storm"_s))
+        formulas.insert(row.Text(u"id"_s), row);
+
+    const QList<CsvRecord> checks = DataCsv(u"storm_check"_s);
+    ASSERT_EQ(checks[0].fields, (QStringList{u"id"_s, u"P"_s, u"t"_s, u"q"_s}));
+    EXPECT_EQ(checks.size() - 1, formulas.size());
+    for (qsizetype i = 1; i < checks.size(); ++i) {
+        const QStringList& check = checks[i].fields;
+        const auto found = formulas.constFind(check[0]);
+        ASSERT_NE(found, formulas.constEnd()) << "no formula " << check[0].toStdString();
+        const double P = ParseNumberOrThrow(check[1]);
+        const double t = ParseNumberOrThrow(check[2]);
+        const double expected = ParseNumberOrThrow(check[3]);
+        const std::string where = "id " + check[0].toStdString() +
+                                  " at P=" + check[1].toStdString() +
+                                  " t=" + check[2].toStdString();
+        EXPECT_TRUE(FormulaConditionsHold(found->Text(u"condition"_s), P, t)) << where;
+        // The check value has 3 decimals; 1e-4 leaves room for the program's own rounding of
+        // evaluated parameters to 5 decimals and its e of 2.71828.
+        EXPECT_NEAR(EvaluateLikeTheProgram(*found, P, t), expected,
+                    std::max(1e-4 * expected, 0.0005))
+            << where;
+    }
 }
 
 } // namespace
