@@ -8,17 +8,14 @@
 
 using namespace Qt::StringLiterals;
 
-// Q_INIT_RESOURCE declares a function, which C++ only allows outside a namespace.
-static void InitStormResource() {
-    Q_INIT_RESOURCE(storm_db);
-}
-
 QString FormulaDbPassword() {
     return ConfiguredFormulaDbPassword();
 }
 
+// Q_INIT_RESOURCE declares the resource's init function where it stands, so this function must
+// stay outside any namespace.
 void InitEmbeddedDatabaseResource() {
-    InitStormResource();
+    Q_INIT_RESOURCE(storm_db);
 }
 
 QString WriteEmbeddedDatabase(QString* error) {
