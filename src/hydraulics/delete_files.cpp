@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +30,20 @@ QRegularExpression WildcardPattern(const QString& pattern) {
     return QRegularExpression(QRegularExpression::anchoredPattern(re), options);
 }
 
+// Qt 6.4 on freedesktop.org systems falls back to the current directory as the "trash" when it
+// cannot make the home trash, which happens while ~/.local/share does not exist yet. Make sure the
+// home trash can be made; where it cannot, files are removed outright.
+bool TrashUsable() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || !QDir().mkpath(data))
+        return false;
+    return QFileInfo(data + u"/Trash"_s).isDir() || QFileInfo(data).isWritable();
+#else
+    return true;
+#endif
+}
+
 } // namespace
 
 bool DeleteFiles(const QString& pathWithWildcards) {
@@ -49,10 +64,11 @@ bool DeleteFiles(const QString& pathWithWildcards) {
         }
     }
 
+    const bool toTrash = !names.isEmpty() && TrashUsable();
     bool allGone = true;
     for (const QString& name : names) {
         const QString path = dir.filePath(name);
-        if (!QFile::moveToTrash(path) && !QFile::remove(path))
+        if (!(toTrash && QFile::moveToTrash(path)) && !QFile::remove(path))
             allGone = false;
     }
     return allGone;
