@@ -59,17 +59,18 @@ bool InRange(double x, double low, double high) {
 }
 
 // Halving the range of steps finds the walk's step only if the computed flow grows with every
-// step. It does for b, m >= 0 and n, I > 0: the area alone grows by at least 0.001/h, about 1e-6
-// at 1000 m, per step, a billion times more than the rounding of one evaluation, provided that no
-// quantity overflows or becomes subnormal. Every quantity grows with the depth, so the first and
-// the last step bound all the others; checking those two with a wide margin is enough.
-bool FlowGrowsWithEveryStep(double b, double n, double slope, double m, bool open) {
+// step. It does for b, m >= 0 and n, I > 0: the area alone grows by a factor of at least
+// 1 + 0.001/h per step, 1 + 1e-6 at 1000 m, while one evaluation rounds by a few 1e-16, provided
+// that no quantity overflows or becomes subnormal. Every quantity grows with the depth, so the
+// first and the last step bound all the others; checking those two with a wide margin is enough.
+bool FlowGrowsWithEveryStep(double b, double n, double slope, double m, bool open,
+                            double lastDepth_m) {
     if (!InRange(b, 0, 1e100) || !InRange(m, 0, 1e100) || !InRange(n, 1e-100, 1e100) ||
         !InRange(slope, 1e-100, 1e100))
         return false;
-    for (const int step : {1, kMaxSteps - 1}) {
+    for (const double h : {DepthAtStep(1), lastDepth_m}) {
         SectionFlow f;
-        if (!DitchSectionFlow(b, DepthAtStep(step), n, slope, m, open, f))
+        if (!DitchSectionFlow(b, h, n, slope, m, open, f))
             return false;
         for (const double x : {f.area_m2, f.radius_m, f.velocity_ms, f.flow_m3s}) {
             if (!InRange(x, 1e-200, 1e200))
@@ -120,7 +121,8 @@ bool DitchDepthForFlow(double flow_ls, double width_m, double roughness, double 
     // 0 or every evaluation fails. Either way the walk runs out of steps.
     if (roughness == 0 || slope <= 0)
         return NotFound(depth_m, velocity_ms, capacity_ls);
-    if (!FlowGrowsWithEveryStep(width_m, roughness, slope, sideSlope, open))
+    const double lastDepth_m = DepthAtStep(kMaxSteps - 1);
+    if (!FlowGrowsWithEveryStep(width_m, roughness, slope, sideSlope, open, lastDepth_m))
         return DitchDepthForFlowLoop(flow_ls, width_m, roughness, slope, sideSlope, open, depth_m,
                                      velocity_ms, capacity_ls);
 
@@ -133,11 +135,11 @@ bool DitchDepthForFlow(double flow_ls, double width_m, double roughness, double 
 
     // The walk stops at the first step whose flow reaches the target and succeeds only before the
     // millionth step.
-    if (!reaches(DepthAtStep(kMaxSteps - 1)))
+    if (!reaches(lastDepth_m))
         return NotFound(depth_m, velocity_ms, capacity_ls);
 
-    // Blocks of 1000 steps: the end of block `low` falls short (depth 0 for block 0), the end of
-    // block `high` reaches (for the last block, its last allowed step, checked above).
+    // Every 1000th step: step 1000·low falls short (step 0 is depth 0), step 1000·high reaches
+    // (for high = 1000 read step 999,999, checked above).
     int low = 0;
     int high = kBlocks;
     while (high - low > 1) {
