@@ -16,7 +16,6 @@ struct FormulaComboState : ComboBoxState {
     }
 };
 
-
 // Everything the main window shows, by the names of its controls. The main window model owns one;
 // the window renders it; the operations of the subsystems read and change it.
 struct MainWindowControls {

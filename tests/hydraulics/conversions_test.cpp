@@ -3,6 +3,7 @@
 #include "hydraulics/number_in_text.h"
 #include "hydraulics/text_padding.h"
 #include "hydraulics/unit_conversion.h"
+#include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
 #include <limits>

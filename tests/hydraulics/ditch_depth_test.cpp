@@ -1,6 +1,7 @@
 #include "hydraulics/decimal_rounding.h"
 #include "hydraulics/ditch_depth.h"
 #include "hydraulics/section_flow.h"
+#include "support/qstring_print.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,4 +1,5 @@
 #include "hydraulics/ditch_kinds.h"
+#include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "common/rain_error.h"
 #include "common/text_codec.h"
 #include "hydraulics/pipe_catalogue.h"
+#include "support/qstring_print.h"
 #include "support/test_formula_db.h"
 
 #include <QFile>

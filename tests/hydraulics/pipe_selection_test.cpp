@@ -1,5 +1,6 @@
 #include "common/text_codec.h"
 #include "hydraulics/pipe_selection.h"
+#include "support/qstring_print.h"
 #include "support/test_formula_db.h"
 
 #include <QFile>

@@ -1,5 +1,6 @@
 #include "hydraulics/decimal_rounding.h"
 #include "hydraulics/section_flow.h"
+#include "support/qstring_print.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,0 +1,34 @@
+#include "formula/tformula.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A style-one computation text with P = 5 and t = 10 written in, as every calculation has it.
+void BM_CalcComputationText(benchmark::State& state) {
+    const QString text = u"2011*(1+0.811*(10g5))/(10+8)^(0.711)"_s;
+    for (auto _ : state) {
+        // A fresh evaluator per calculation, as the callers use it.
+        benchmark::DoNotOptimize(TFormula().Calc(text));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CalcComputationText);
+
+// The same arithmetic compiled: the floor that the interpreter is measured against.
+void BM_DirectArithmetic(benchmark::State& state) {
+    double P = 5;
+    double t = 10;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(P);
+        benchmark::DoNotOptimize(t);
+        benchmark::DoNotOptimize(2011 * (1 + 0.811 * std::log10(P)) / std::pow(t + 8, 0.711));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DirectArithmetic);
+
+} // namespace

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "app/main_window_controls.h"
+#include "formula/formula_object.h"
+#include "formula/place_catalogue.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class FormulaDatabase;
+class UserPrompts;
+class DbRow;
+struct UserFormulaEntries;
+
+// What the province, city and formula boxes hand on to the rest of the main window.
+struct FormulaChoiceHooks {
+    // The calculation driver (MyCalcFuncMain); run whenever a formula is chosen.
+    std::function<void()> calculate;
+    // Shows the picture of the area a city's formulas apply to; may be empty.
+    std::function<void(const QString& province, const QString& city)> showAreaPicture;
+    // The lines of the user formula file, or nullopt when there is no file.
+    std::function<std::optional<QStringList>()> loadUserFormulaFile;
+};
+
+// The main window's choice of province, city and formula, without a window: it fills the
+// province and city boxes from the formula database and the user's formula lines, narrows them
+// to what the user types, and builds the formula set of the chosen city. It shows everything
+// through MainWindowControls and asks through UserPrompts.
+//
+// The handlers carry the names of the window events they serve. The window first puts the new
+// state of the control into MainWindowControls (the selected item or the typed text, the new
+// tick), then calls the handler. Database errors and a return period that is not a number throw
+// RainError to the caller, which reports them.
+class FormulaChoice {
+public:
+    using FormulaList = std::vector<std::unique_ptr<TFormulaObject>>;
+
+    FormulaChoice(MainWindowControls& controls, FormulaDatabase& database, UserPrompts& prompts,
+                  FormulaChoiceHooks hooks);
+
+    // Reloads the user formula lines, fills the province box and selects the first province.
+    void BuildProvinceList();
+    // Fills the city box with the cities of a province and selects the first city.
+    void BuildCityList(const QString& province);
+
+    void cbb_ProvinceChange();
+    void cbb_CityChange();
+    void cbb_ProvinceDropDown();
+    void cbb_CityDropDown();
+    // Builds the formulas of the selected city and selects the first; a calculation follows.
+    void CityFormulaSet();
+    void ComboBoxFormulaInCityChange();
+    void chk_ShowMainFOnlyClick();
+    void chk_ShowMainFOnlyKeyDown();
+
+    const PlaceCatalogue& ProvinceCatalogue() const { return provinceCatalogue_; }
+    const PlaceCatalogue& CityCatalogue() const { return cityCatalogue_; }
+    const QString& SelectedProvince() const { return selectedProvince_; }
+    const QString& SelectedCity() const { return selectedCity_; }
+    // The formulas of the selected city, keyed by their ids; ComboBoxFormulaInCity refers to them.
+    const FormulaList& CityFormulas() const { return cityFormulas_; }
+
+    // The user formula file in memory, one entry per line. The formula editor changes it here.
+    QStringList& UserFormulaLines() { return userFormulaLines_; }
+    const QStringList& UserFormulaLines() const { return userFormulaLines_; }
+    // The malformed formula lines of UserFormulaLines, with their line numbers; they are left out
+    // of every list, the other lines still work.
+    QStringList UserFileProblems() const;
+
+private:
+    void FillBox(ComboBoxState& box, const QStringList& names);
+    void ShowSearch(ComboBoxState& box, const PlaceCatalogue& catalogue);
+    void RefillKeepingSelection(ComboBoxState& box, const PlaceCatalogue& catalogue);
+    void ClearCityFormulas();
+    void AddDatabaseFormulas();
+    void AddUserFormulas(const UserFormulaEntries& user);
+    void RemoveHiddenFormulas(const QStringList& hiddenIds);
+    void FillFormulaBox();
+    // Step of the automatic choice; false when the formula set ends there.
+    bool ApplyAutomaticChoice(const DbRow& autoCity);
+    void FillReturnPeriods();
+
+    MainWindowControls& controls_;
+    FormulaDatabase& database_;
+    UserPrompts& prompts_;
+    FormulaChoiceHooks hooks_;
+
+    PlaceCatalogue provinceCatalogue_;
+    PlaceCatalogue cityCatalogue_;
+    QString selectedProvince_;
+    QString selectedCity_;
+    FormulaList cityFormulas_;
+    QStringList userFormulaLines_;
+};

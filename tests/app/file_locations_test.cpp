@@ -1,0 +1,57 @@
+#include "app/file_locations.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+TEST(FileLocations, UserFilesBesideAWritableProgramFolder) {
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(u"bin"_s);
+    QDir().mkpath(exe);
+    const FileLocations l =
+        ResolveFileLocations(exe, dir.filePath(u"config"_s), dir.filePath(u"data"_s));
+    EXPECT_EQ(l.AppDir, exe + u"/"_s);
+    EXPECT_EQ(l.OptionsFile, dir.filePath(u"config/tessaly/RainDesk/options.ini"_s));
+    EXPECT_TRUE(QFileInfo(dir.filePath(u"config/tessaly/RainDesk"_s)).isDir());
+    EXPECT_TRUE(l.userFilesBesideProgram);
+    EXPECT_EQ(l.UserFormulaFile, exe + u"/自定义暴雨强度公式.txt"_s);
+    EXPECT_EQ(l.CustomPipeFile, exe + u"/自定义管道.ini"_s);
+}
+
+TEST(FileLocations, UserFilesInTheDataFolderWhenTheProgramFolderIsReadOnly) {
+    if (QFileInfo(u"/usr/bin"_s).isWritable())
+        GTEST_SKIP() << "running as root: every folder is writable";
+    QTemporaryDir dir;
+    const FileLocations l =
+        ResolveFileLocations(u"/usr/bin"_s, dir.filePath(u"config"_s), dir.filePath(u"data"_s));
+    EXPECT_FALSE(l.userFilesBesideProgram);
+    EXPECT_EQ(l.UserFormulaFile, dir.filePath(u"data/自定义暴雨强度公式.txt"_s));
+}
+
+TEST(FileLocations, PicturesLeftByAnUpdateMoveIntoThePictureFolder) {
+    QTemporaryDir dir;
+    const FileLocations l =
+        ResolveFileLocations(dir.path(), dir.filePath(u"config"_s), dir.filePath(u"data"_s));
+    QDir().mkpath(l.UpdateFolder + u"res/广东"_s);
+    QDir().mkpath(l.PictureFolder);
+    for (const QString& name : {u"res/广东/广州.png"_s, u"res/a.jpg"_s}) {
+        QFile f(l.UpdateFolder + name);
+        f.open(QIODevice::WriteOnly);
+        f.write("new");
+    }
+    {
+        QFile old(l.PictureFolder + u"a.jpg"_s);
+        old.open(QIODevice::WriteOnly);
+        old.write("old");
+    }
+    MovePicturesLeftByUpdate(l);
+    EXPECT_FALSE(QFileInfo::exists(l.UpdateFolder));
+    QFile a(l.PictureFolder + u"a.jpg"_s);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), "new");
+    EXPECT_TRUE(QFileInfo::exists(l.PictureFolder + u"广东/广州.png"_s));
+}
