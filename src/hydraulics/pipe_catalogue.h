@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class FormulaDatabase;
+
+// Where pipe materials come from: table pipe of the formula database and the user's custom pipe
+// file (an ini file with one section per material). A custom section replaces the database
+// material of the same name. Nothing is cached: every call reads both again, so an edit saved in
+// the pipe editor counts from the next calculation on.
+struct PipeSources {
+    FormulaDatabase* db = nullptr; // null: no database materials
+    QString customPipeFile;        // empty or missing: no custom materials
+};
+
+// One pipe material. The size lists keep their pieces as written (split at "|", no unquoting):
+// a hand-edited file may hold an empty piece or one that is not a number, and that makes a
+// routine fail only when it reaches that size, so sizes are read through NominalAt and InnerAt.
+struct PipeDescriptor {
+    QString PipeName;             // empty when the name was found nowhere
+    QStringList NominalDiameters; // mm, the sizes reports show, in search order
+    QStringList InnerDiameters;   // mm, the i-th belongs to the i-th nominal size
+    QString Prefix;               // written before a diameter, e.g. "dn"
+    double CrudeRadio = 0;        // Manning's n; 0 when missing or unreadable
+    QString PipeType;             // "塑料管", "铸铁管" or "钢管"
+
+    // The i-th size in mm, or nullopt when it is missing, empty or not a number.
+    std::optional<double> NominalAt(qsizetype i) const;
+    std::optional<double> InnerAt(qsizetype i) const;
+};
+
+// The custom section whose name equals `name` exactly (case and spaces count), else the first
+// database row of that name, else an empty descriptor. Database errors throw RainError.
+PipeDescriptor ReadPipeDescriptor(const PipeSources& sources, const QString& name);
+
+// The material's type: its custom section's PipeType, else the database row's (empty if none).
+// Database errors throw RainError.
+QString PipeTypeOf(const PipeSources& sources, const QString& name);
+
+// The material names of the main window's list: the database materials in table order, then the
+// custom sections from the last in the file to the first, each only if the list does not hold
+// its name yet (letter case ignored). Database errors throw RainError.
+QStringList PipeMaterialList(const PipeSources& sources);
+
+// The smallest downpipe of a pipe type whose capacity reaches the flow per pipe (L/s, compared
+// at two decimals): size text = its prefix and diameter, capacity in L/s. No such downpipe: an
+// empty text and 0. Database errors throw RainError.
+void SelectVerticalPipe(FormulaDatabase& db, const QString& pipeType, double flow_ls,
+                        QString& sizeText, double& capacity_ls);
