@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/file_locations.h"
+#include "app/main_window_controls.h"
+#include "design/calculation_model.h"
+#include "formula/formula_choice.h"
+#include "formula/formula_database.h"
+#include "formula/user_formula_file.h"
+#include "hydraulics/pipe_catalogue.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TextMetric;
+class UserPrompts;
+
+// Where the formula database comes from: a function that writes it to a new file and returns the
+// path (empty and an error text on failure), and the pass phrase that opens it. The program
+// passes the embedded database; tests pass a small one of their own.
+struct FormulaDbSource {
+    std::function<QString(QString* error)> writeToFile;
+    QString passPhrase;
+};
+
+// The main window without the window: its life from creation to destruction. It owns the state of
+// the whole run (controls, formula database connection, province/city/formula choice,
+// calculation) and carries out the start-up in two phases, the restoring and saving of the last
+// inputs and the clean-up at the end.
+class MainWindowModel {
+public:
+    MainWindowModel(FileLocations locations, FormulaDbSource dbSource, UserPrompts& prompts,
+                    const TextMetric& metric);
+    ~MainWindowModel();
+    MainWindowModel(const MainWindowModel&) = delete;
+    MainWindowModel& operator=(const MainWindowModel&) = delete;
+
+    // Window creation: moves pictures left by an update and writes the formula database to its
+    // temporary file. Nothing is queried yet.
+    void FormCreate();
+
+    // The first idle moment: opens the database, builds the lists, applies mode 1, calculates,
+    // then restores the last inputs and calculates again. False when the program must end (no
+    // usable formula database); the reason has been shown, except for a database of another
+    // version, which ends the program quietly.
+    bool CompleteStartUp(bool restoreLastInputs = true);
+
+    void LoadPipeMaterials();
+    void RestoreLastInputs();
+    void SaveLastInputs();
+
+    // Window destruction: closes the database, saves the last inputs, deletes the database copy.
+    void FormDestroy();
+
+    MainWindowControls& Controls() { return controls_; }
+    FormulaChoice& Choice() { return *choice_; }
+    CalculationModel& Calculation() { return *calculation_; }
+    FormulaDatabase& Database() { return database_; }
+    const FileLocations& Locations() const { return locations_; }
+    const PipeSources& Pipes() const { return pipes_; }
+    QString Caption() const { return caption_; }
+    QString FormulaDbFile() const { return formulaDbFile_; }
+
+    // The version of the program; the formula database must carry the same.
+    static QString ProgramVersion() { return QString::fromLatin1(FormulaDatabase::ProgramVersion); }
+
+private:
+    void ShowError(const QString& text);
+    void ReportUserFileProblems();
+    // Sets a check box as a program does: its click handler runs only when the tick changes.
+    void SetChecked(CheckBoxState& box, bool checked, const std::function<void()>& onClick);
+
+    FileLocations locations_;
+    FormulaDbSource dbSource_;
+    UserPrompts& prompts_;
+    MainWindowControls controls_;
+    FormulaDatabase database_;
+    UserFormulaFile userFormulaFile_;
+    PipeSources pipes_;
+    std::unique_ptr<FormulaChoice> choice_;
+    std::unique_ptr<CalculationModel> calculation_;
+    QString formulaDbFile_;
+    QString caption_;
+    QStringList reportedProblems_;
+};

@@ -1,0 +1,201 @@
+#include "app/main_window_model.h"
+
+#include "common/ini_file.h"
+#include "common/user_prompts.h"
+#include "hydraulics/text_metric.h"
+#include "support/qstring_print.h"
+#include "support/test_formula_db.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void FillDatabase(TestFormulaDb& t) {
+    t.AddStorm(101, u"北京"_s, u"北京"_s, 4369, u"2001"_s, u"0.811"_s, u""_s, u"8"_s, u"0.711"_s,
+               u"一"_s, u""_s, 1);
+    t.AddStorm(102, u"北京"_s, u"北京"_s, 4369, u"591"_s, u"0.893"_s, u""_s, u"1.859"_s, u"0.436"_s,
+               u"二"_s, u""_s, 2);
+    t.AddStorm(103, u"北京"_s, u"密云"_s, 4369, u"1602"_s, u"1.037"_s, u""_s, u"11.593"_s,
+               u"0.681"_s, u"三"_s, u""_s, 1);
+    t.AddStorm(201, u"安徽"_s, u"合肥"_s, 4369, u"3600"_s, u"0.76"_s, u""_s, u"14"_s, u"0.84"_s,
+               u"四"_s, u""_s, 1);
+    const QStringList names = {u"管一"_s, u"管二"_s, u"管三"_s, u"PVC-U排水管"_s, u"管五"_s};
+    for (const QString& name : names)
+        t.AddPipe(name, u"塑料管"_s, u"75|110|160|200"_s, u"70|103|152|190"_s, u"dn"_s, 0.01);
+    t.AddVerticalPipe(u"塑料管"_s, u"110"_s, u"dn"_s, 12.8);
+    t.AddVerticalPipe(u"塑料管"_s, u"160"_s, u"dn"_s, 35.5);
+}
+
+class MainWindowModelTest : public ::testing::Test {
+protected:
+    MainWindowModelTest() {
+        FillDatabase(db);
+        db.Open();
+        QDir().mkpath(dir.filePath(u"bin"_s));
+        locations = ResolveFileLocations(dir.filePath(u"bin"_s), dir.filePath(u"config"_s),
+                                         dir.filePath(u"data"_s));
+    }
+
+    // One run of the program: creation, start-up, and (when stop) destruction.
+    std::unique_ptr<MainWindowModel> Run(bool stop = false) {
+        FormulaDbSource source;
+        source.passPhrase = TestFormulaDb::kPassPhrase;
+        source.writeToFile = [this](QString*) {
+            const QString copy = dir.filePath(u"storm-copy-%1.db"_s.arg(++copies));
+            QFile::copy(db.path(), copy);
+            return copy;
+        };
+        auto model = std::make_unique<MainWindowModel>(locations, source, prompts, metric);
+        model->FormCreate();
+        started = model->CompleteStartUp();
+        if (stop)
+            model->FormDestroy();
+        return model;
+    }
+
+    void WriteOptions(const QString& lines) {
+        QFile f(locations.OptionsFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ToGbk(lines));
+    }
+
+    QTemporaryDir dir;
+    TestFormulaDb db;
+    FileLocations locations;
+    RecordedPrompts prompts;
+    TerminalTextMetric metric;
+    int copies = 0;
+    bool started = false;
+};
+
+TEST_F(MainWindowModelTest, FirstRunShowsTheDefaults) {
+    auto model = Run();
+    ASSERT_TRUE(started);
+    const MainWindowControls& c = model->Controls();
+    EXPECT_EQ(model->Caption(), u"澜衡雨强通Ver2.29"_s);
+    EXPECT_EQ(c.CalcMode(), 1);
+    EXPECT_TRUE(c.menu_ShowAreaDefineChecked);
+    EXPECT_FALSE(c.chk_ShowMainFOnly.checked);
+    EXPECT_TRUE(c.chk_CalcByInner.checked);
+    EXPECT_EQ(c.EditGouKuan.text, u"0.40"_s);
+    EXPECT_EQ(c.EditGouCuCaoXiShu.text, u"0.013"_s);
+    EXPECT_EQ(c.cbb_Pipe.SelectedText(), u"PVC-U排水管"_s); // the roof modes take the fourth
+    EXPECT_EQ(c.cbb_Province.SelectedText(), u"安徽"_s);
+    EXPECT_EQ(c.cbb_City.SelectedText(), u"合肥"_s);
+    EXPECT_EQ(c.ComboBoxFormulaInCity.itemIndex, 0);
+    EXPECT_TRUE(c.Memo_Result.startsWith(u"计算过程：\r\n"_s));
+    EXPECT_TRUE(prompts.messages.isEmpty());
+}
+
+TEST_F(MainWindowModelTest, LastInputsSurviveARestart) {
+    {
+        auto model = Run();
+        MainWindowControls& c = model->Controls();
+        c.cbb_Province.Select(int(c.cbb_Province.items.indexOf(u"北京"_s)));
+        model->Choice().cbb_ProvinceChange();
+        c.cbb_City.Select(int(c.cbb_City.items.indexOf(u"北京"_s)));
+        model->Choice().cbb_CityChange();
+        c.ComboBoxFormulaInCity.Select(1);
+        c.EditRepeatYear.text = u"3"_s;
+        c.EditFlowArea.text = u"1200"_s;
+        c.chk_CalcByInner.checked = false;
+        c.cbb_Pipe.Select(2);
+        c.menu_ShowAreaDefineChecked = false;
+        model->FormDestroy();
+        EXPECT_FALSE(QFileInfo::exists(model->FormulaDbFile()));
+    }
+    auto model = Run();
+    const MainWindowControls& c = model->Controls();
+    EXPECT_EQ(c.cbb_Province.SelectedText(), u"北京"_s);
+    EXPECT_EQ(c.cbb_City.SelectedText(), u"北京"_s);
+    EXPECT_EQ(c.ComboBoxFormulaInCity.itemIndex, 1);
+    EXPECT_EQ(c.EditRepeatYear.text, u"3"_s);
+    EXPECT_EQ(c.EditFlowArea.text, u"1200"_s);
+    EXPECT_FALSE(c.chk_CalcByInner.checked);
+    EXPECT_EQ(c.cbb_Pipe.itemIndex, 2);
+    EXPECT_FALSE(c.menu_ShowAreaDefineChecked);
+    EXPECT_TRUE(c.Memo_Result.contains(u"重现期 P = 3年"_s));
+}
+
+TEST_F(MainWindowModelTest, SelectionsThatNoLongerExistFallBack) {
+    struct Case {
+        const char* name;
+        QString options;
+        QString province, city;
+        int formulaIndex;
+        int pipeIndex;
+    };
+    const Case cases[] = {
+        {"province gone", u"[LASTDATA]\r\n省=西藏\r\n市=北京\r\n公式编号=1\r\n"_s, u"安徽"_s,
+         u"合肥"_s, 0, 3},
+        {"city gone", u"[LASTDATA]\r\n省=北京\r\n市=延庆\r\n公式编号=1\r\n"_s, u"北京"_s, u"北京"_s,
+         0, 3},
+        {"formula beyond the list", u"[LASTDATA]\r\n省=北京\r\n市=北京\r\n公式编号=5\r\n"_s,
+         u"北京"_s, u"北京"_s, -1, 3},
+        {"material beyond the list", u"[LASTDATA]\r\n管材序号=7\r\n"_s, u"安徽"_s, u"合肥"_s, 0,
+         -1},
+    };
+    for (const Case& c : cases) {
+        WriteOptions(c.options);
+        auto model = Run();
+        const MainWindowControls& controls = model->Controls();
+        EXPECT_EQ(controls.cbb_Province.SelectedText(), c.province) << c.name;
+        EXPECT_EQ(controls.cbb_City.SelectedText(), c.city) << c.name;
+        EXPECT_EQ(controls.ComboBoxFormulaInCity.itemIndex, c.formulaIndex) << c.name;
+        EXPECT_EQ(controls.cbb_Pipe.itemIndex, c.pipeIndex) << c.name;
+        if (c.formulaIndex < 0) { // nothing to evaluate: the memo stays empty
+            EXPECT_TRUE(controls.Memo_Result.isEmpty()) << c.name;
+        }
+    }
+}
+
+TEST_F(MainWindowModelTest, TypedProvinceSearchSavesAnEmptyProvince) {
+    auto model = Run();
+    MainWindowControls& c = model->Controls();
+    c.cbb_Province.itemIndex = -1;
+    c.cbb_Province.text = u"bj"_s;
+    model->Choice().cbb_ProvinceChange();
+    model->FormDestroy();
+    const IniFile ini = IniFile::Load(locations.OptionsFile);
+    EXPECT_TRUE(ini.HasKey(u"LASTDATA"_s, u"省"_s));
+    EXPECT_EQ(ini.ReadString(u"LASTDATA"_s, u"省"_s, u"x"_s), u""_s);
+}
+
+TEST_F(MainWindowModelTest, UnusableDatabaseEndsTheStart) {
+    FormulaDbSource missing{[](QString*) { return QString(); }, TestFormulaDb::kPassPhrase};
+    MainWindowModel model(locations, missing, prompts, metric);
+    model.FormCreate();
+    EXPECT_FALSE(model.CompleteStartUp());
+    ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_EQ(prompts.messages[0].text, u"程序文件损坏，请重新下载新程序文件！"_s);
+    EXPECT_EQ(prompts.messages[0].caption, u"信息"_s);
+
+    FormulaDbSource wrongKey{[this](QString*) { return db.path(); }, u"wrong"_s};
+    MainWindowModel locked(locations, wrongKey, prompts, metric);
+    locked.FormCreate();
+    EXPECT_FALSE(locked.CompleteStartUp());
+    ASSERT_EQ(prompts.messages.size(), 2);
+    EXPECT_EQ(prompts.messages[1].text, u"出错：file is encrypted or is not a database"_s);
+    EXPECT_EQ(prompts.messages[1].caption, u"错误"_s);
+}
+
+TEST_F(MainWindowModelTest, MalformedUserLinesAreNamedOnceAndTheRestLoads) {
+    {
+        QFile f(locations.UserFormulaFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ToGbk(u"// mine\r\n50001|湖北|黄石|4369|2417|0.79||7|0.7655\r\n"
+                      u"50002|湖北|武汉|4369\r\nabc|湖北|武汉|4369|1|0||1|1\r\n"_s));
+    }
+    auto model = Run();
+    ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_TRUE(prompts.messages[0].text.contains(u"第3行"_s));
+    EXPECT_TRUE(prompts.messages[0].text.contains(u"第4行"_s));
+    EXPECT_TRUE(model->Choice().ProvinceCatalogue().Contains(u"湖北"_s));
+}
+
+} // namespace
