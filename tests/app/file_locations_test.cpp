@@ -22,14 +22,16 @@ TEST(FileLocations, UserFilesBesideAWritableProgramFolder) {
     EXPECT_EQ(l.CustomPipeFile, exe + u"/自定义管道.ini"_s);
 }
 
-TEST(FileLocations, UserFilesInTheDataFolderWhenTheProgramFolderIsReadOnly) {
-    if (QFileInfo(u"/usr/bin"_s).isWritable())
-        GTEST_SKIP() << "running as root: every folder is writable";
+TEST(FileLocations, UserFilesInTheDataFolderWhenTheProgramFolderIsNotWritable) {
+    // A folder that cannot take files stands in for a system-wide install; a missing one does so
+    // also for root, to whom every existing folder is writable.
     QTemporaryDir dir;
-    const FileLocations l =
-        ResolveFileLocations(u"/usr/bin"_s, dir.filePath(u"config"_s), dir.filePath(u"data"_s));
+    const FileLocations l = ResolveFileLocations(
+        dir.filePath(u"not-there"_s), dir.filePath(u"config"_s), dir.filePath(u"data"_s));
     EXPECT_FALSE(l.userFilesBesideProgram);
     EXPECT_EQ(l.UserFormulaFile, dir.filePath(u"data/自定义暴雨强度公式.txt"_s));
+    EXPECT_EQ(l.CustomPipeFile, dir.filePath(u"data/自定义管道.ini"_s));
+    EXPECT_TRUE(QFileInfo(dir.filePath(u"data"_s)).isDir());
 }
 
 TEST(FileLocations, PicturesLeftByAnUpdateMoveIntoThePictureFolder) {
