@@ -135,6 +135,13 @@ public:
         if (!city.isEmpty() && !SelectCity(city))
             return Fail(c.cbb_Province.SelectedText() + u"没有城市："_s + city);
 
+        if (args.isSet(u"main-formula-first"_s)) {
+            // A city without a general formula unticks the option again and says so.
+            prompts_.muted = false;
+            c.chk_ShowMainFOnly.checked = true;
+            model_.Choice().chk_ShowMainFOnlyClick();
+            prompts_.muted = true;
+        }
         for (const CalcOption& option : kCalcOptions) {
             const QString name = QString::fromUtf16(option.name);
             if (args.isSet(name))
@@ -240,6 +247,7 @@ int main(int argc, char** argv) {
             {QString::fromUtf16(option.name), QString::fromUtf16(option.description), u"value"_s});
     args.addOption({u"material"_s, u"管道材质或沟渠类型（名称，或从1起的序号）"_s, u"name"_s});
     args.addOption({u"by-inner"_s, u"按内径计算"_s, u"yes|no"_s});
+    args.addOption({u"main-formula-first"_s, u"总公式优先，取消自动选择"_s});
     args.addOption({u"json"_s, u"以JSON输出输入和全部计算结果"_s});
     args.addOption({u"user-formulas"_s, u"自定义暴雨强度公式文件"_s, u"file"_s});
     args.addOption({u"pipes"_s, u"自定义管道文件"_s, u"file"_s});
