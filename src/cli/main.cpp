@@ -192,24 +192,24 @@ public:
 
 private:
     bool SelectProvince(const QString& name) {
-        ComboBoxState& box = model_.Controls().cbb_Province;
-        box.items = model_.Choice().ProvinceCatalogue().Names();
-        const int index = int(box.items.indexOf(name));
-        if (index < 0)
-            return false;
-        box.Select(index);
-        model_.Choice().cbb_ProvinceChange();
-        return true;
+        return Choose(model_.Controls().cbb_Province, model_.Choice().ProvinceCatalogue(), name,
+                      &FormulaChoice::cbb_ProvinceChange);
     }
 
     bool SelectCity(const QString& name) {
-        ComboBoxState& box = model_.Controls().cbb_City;
-        box.items = model_.Choice().CityCatalogue().Names();
+        return Choose(model_.Controls().cbb_City, model_.Choice().CityCatalogue(), name,
+                      &FormulaChoice::cbb_CityChange);
+    }
+
+    // Picks a name from the whole catalogue, as a user choosing from the full list does.
+    bool Choose(ComboBoxState& box, const PlaceCatalogue& catalogue, const QString& name,
+                void (FormulaChoice::*changed)()) {
+        box.items = catalogue.Names();
         const int index = int(box.items.indexOf(name));
         if (index < 0)
             return false;
         box.Select(index);
-        model_.Choice().cbb_CityChange();
+        (model_.Choice().*changed)();
         return true;
     }
 
