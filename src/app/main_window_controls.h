@@ -20,8 +20,9 @@ struct FormulaComboState : ComboBoxState {
 // the window renders it; the operations of the subsystems read and change it.
 struct MainWindowControls {
     // Province, city and formula choice.
-    ComboBoxState cbb_Province;
-    ComboBoxState cbb_City;
+    // Disabled until the start-up has built the lists.
+    ComboBoxState cbb_Province{.enabled = false};
+    ComboBoxState cbb_City{.enabled = false};
     FormulaComboState ComboBoxFormulaInCity;
     CheckBoxState chk_ShowMainFOnly;
     LabelState Label_Notice;

@@ -79,7 +79,8 @@ bool MainWindowModel::CompleteStartUp(bool restoreLastInputs) {
             RestoreLastInputs();
         } catch (const RainError& e) {
             restored = false;
-            prompts_.ShowMessage(e.message(), u"错误"_s, MessageIcon::Error);
+            // Reported as any unexpected error of the program is: under the program's name.
+            prompts_.ShowMessage(e.message(), u"澜衡雨强通"_s, MessageIcon::Error);
         }
     }
     calculation_->Initialising = false;

@@ -111,7 +111,11 @@ std::optional<double> ParseNumber(const QString& text) {
         return std::nullopt;
     // strtod with the "C" locale semantics: the text holds only ASCII by now.
     const QByteArray latin = t.toLatin1();
-    return std::strtod(latin.constData(), nullptr);
+    const double value = std::strtod(latin.constData(), nullptr);
+    // Beyond the range of a double ("1e400", a run of 400 digits) is no number to calculate with.
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 double ParseNumberOrThrow(const QString& text) {

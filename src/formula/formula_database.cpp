@@ -172,7 +172,11 @@ DbRows FormulaDatabase::SelectAutoCity(const QString& city, const QString& provi
 }
 
 DbRows FormulaDatabase::SelectSubStorm(qint64 autocityid, double repeatYear, double stormTime) {
-    // Whole years and whole minutes, truncated toward zero: P 2.9 asks for 2.
+    // Whole years and whole minutes, truncated toward zero: P 2.9 asks for 2. A value no table
+    // can hold (and no integer can represent) finds no row.
+    constexpr double kLargest = 1e15;
+    if (!(std::fabs(repeatYear) < kLargest && std::fabs(stormTime) < kLargest))
+        return {};
     const qint64 year = qint64(std::trunc(repeatYear));
     const qint64 minutes = qint64(std::trunc(stormTime));
     return Query(u"SELECT * FROM substorm WHERE autocityid = ?1 AND repeatyear = ?2 "

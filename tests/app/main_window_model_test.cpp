@@ -52,6 +52,8 @@ protected:
         };
         auto model = std::make_unique<MainWindowModel>(locations, source, prompts, metric);
         model->FormCreate();
+        boxesEnabledBeforeStart =
+            model->Controls().cbb_Province.enabled || model->Controls().cbb_City.enabled;
         started = model->CompleteStartUp();
         if (stop)
             model->FormDestroy();
@@ -71,6 +73,7 @@ protected:
     TerminalTextMetric metric;
     int copies = 0;
     bool started = false;
+    bool boxesEnabledBeforeStart = true;
 };
 
 TEST_F(MainWindowModelTest, FirstRunShowsTheDefaults) {
@@ -78,6 +81,9 @@ TEST_F(MainWindowModelTest, FirstRunShowsTheDefaults) {
     ASSERT_TRUE(started);
     const MainWindowControls& c = model->Controls();
     EXPECT_EQ(model->Caption(), u"澜衡雨强通Ver2.29"_s);
+    EXPECT_FALSE(boxesEnabledBeforeStart);
+    EXPECT_TRUE(model->Controls().cbb_Province.enabled);
+    EXPECT_TRUE(model->Controls().cbb_City.enabled);
     EXPECT_EQ(c.CalcMode(), 1);
     EXPECT_TRUE(c.menu_ShowAreaDefineChecked);
     EXPECT_FALSE(c.chk_ShowMainFOnly.checked);

@@ -33,7 +33,7 @@ TEST(ParseNumber, AcceptsDecimalTextsOnly) {
     EXPECT_EQ(ParseNumber(u"3.5e2"_s), 350.0);
     EXPECT_EQ(ParseNumber(u"1E-5"_s), 1e-5);
     for (const QString& bad : {u""_s, u"."_s, u"1.2.3"_s, u"1,5"_s, u"abc"_s, u"1e"_s, u"0x10"_s,
-                               u"１２"_s, u"5 0"_s, u"inf"_s})
+                               u"１２"_s, u"5 0"_s, u"inf"_s, u"1e400"_s, QString(400, u'9')})
         EXPECT_FALSE(ParseNumber(bad).has_value()) << bad.toStdString();
 }
 

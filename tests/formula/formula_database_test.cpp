@@ -67,6 +67,7 @@ TEST(FormulaDatabase, TableLookupTruncatesPAndT) {
     ASSERT_EQ(rows.size(), 1);
     EXPECT_DOUBLE_EQ(rows[0].Real(u"storm"_s), 250.5);
     EXPECT_TRUE(db.SelectSubStorm(7, 3.0, 10).isEmpty());
+    EXPECT_TRUE(db.SelectSubStorm(7, 1e300, 10).isEmpty()); // no integer holds it
 }
 
 TEST(FormulaDatabase, VerticalPipeLookupTakesSmallestCapacityReachingRoundedFlow) {
