@@ -1,21 +1,12 @@
 #include "formula/user_formula_file.h"
 #include "formula/user_formula_lines.h"
+#include "support/file_bytes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-} // namespace
 
 TEST(UserFormulaFile, MissingFileLoadsNothingAndFirstWriteCreatesGbk) {
     QTemporaryDir dir;
