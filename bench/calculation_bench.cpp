@@ -1,6 +1,6 @@
-#include "common/user_prompts.h"
+#include "support/recorded_prompts.h"
 #include "design/calculation_model.h"
-#include "hydraulics/text_metric.h"
+#include "common/text_metric.h"
 #include "support/test_formula_db.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/control_state.h"
+#include "design/calc_inputs.h"
 #include "formula/formula_object.h"
 
 #include <QList>
@@ -21,8 +22,8 @@ struct FormulaComboState : ComboBoxState {
 struct MainWindowControls {
     // Province, city and formula choice.
     // Disabled until the start-up has built the lists.
-    ComboBoxState cbb_Province{.enabled = false};
-    ComboBoxState cbb_City{.enabled = false};
+    ComboBoxState cbb_Province = ComboBoxState::Initially(false, true);
+    ComboBoxState cbb_City = ComboBoxState::Initially(false, true);
     FormulaComboState ComboBoxFormulaInCity;
     CheckBoxState chk_ShowMainFOnly;
     LabelState Label_Notice;
@@ -38,14 +39,11 @@ struct MainWindowControls {
     bool PanelMidVisible = true;
     FormulaPanelTexts panelTexts;
 
-    // Calculation modes; exactly one is checked.
-    CheckBoxState RadioButton1{true};
-    CheckBoxState RadioButton2;
-    CheckBoxState RadioButton3;
-    CheckBoxState RadioButton4;
+    // The calculation mode: the radio buttons RadioButton1 to RadioButton4, exactly one checked.
+    ::CalcMode mode = ::CalcMode::RoofSingleDrain;
 
     // Inputs, with the texts of the window design.
-    ComboBoxState ComboBoxRepeatYear{.visible = false};
+    ComboBoxState ComboBoxRepeatYear = ComboBoxState::Initially(true, false);
     EditState EditRepeatYear{u"5"_qs};
     EditState EditStormTime{u"5"_qs};
     EditState EditFlowArea{u"500"_qs};
@@ -70,8 +68,8 @@ struct MainWindowControls {
     bool Memo_ResultVisible = true;
     bool Panel_CalcDetailVisible = false; // the segment table of the detailed calculation
 
-    // The checked mode, 1 to 4.
-    int CalcMode() const {
-        return RadioButton4.checked ? 4 : RadioButton3.checked ? 3 : RadioButton2.checked ? 2 : 1;
-    }
+    // Checks the radio button of a mode; the mode's arrangement is the model's RadioButton1Click.
+    void SetMode(::CalcMode m) { mode = m; }
+    // The number of the checked mode's radio button, 1 to 4.
+    int CalcMode() const { return int(mode); }
 };

@@ -58,11 +58,7 @@ bool MainWindowModel::CompleteStartUp(bool restoreLastInputs) {
         choice_->BuildProvinceList();
         ReportUserFileProblems();
         LoadPipeMaterials();
-        controls_.RadioButton1.checked = true;
-        controls_.RadioButton2.checked = false;
-        controls_.RadioButton3.checked = false;
-        controls_.RadioButton4.checked = false;
-        calculation_->RadioButton1Click(1);
+        calculation_->RadioButton1Click(int(CalcMode::RoofSingleDrain));
         calculation_->Initialising = false;
         calculation_->MyCalcFuncMain();
     } catch (const RainError& e) {
@@ -126,10 +122,6 @@ void MainWindowModel::RestoreLastInputs() {
 
     c.menu_ShowAreaDefineChecked = in.showAreaPicture;
     if (in.calcMode >= 1 && in.calcMode <= 4) {
-        c.RadioButton1.checked = in.calcMode == 1;
-        c.RadioButton2.checked = in.calcMode == 2;
-        c.RadioButton3.checked = in.calcMode == 3;
-        c.RadioButton4.checked = in.calcMode == 4;
         calculation_->RadioButton1Click(in.calcMode);
     }
     SetChecked(c.chk_ShowMainFOnly, in.mainFormulaFirst,

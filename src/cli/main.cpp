@@ -7,7 +7,7 @@
 #include "design/all_data_json.h"
 #include "formula/embedded_database.h"
 #include "formula/formula_texts.h"
-#include "hydraulics/text_metric.h"
+#include "common/text_metric.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -122,10 +122,6 @@ public:
             return Fail(u"计算类型只能是1（屋面单斗重力流）、2（屋面多斗重力流）或3（室外估算）"_s);
 
         prompts_.muted = true; // the intermediate calculations of the set-up stay quiet
-        c.RadioButton1.checked = mode == 1;
-        c.RadioButton2.checked = mode == 2;
-        c.RadioButton3.checked = mode == 3;
-        c.RadioButton4.checked = false;
         calc.RadioButton1Click(mode);
 
         const QString province = args.value(u"province"_s);

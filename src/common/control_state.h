@@ -32,6 +32,14 @@ struct ComboBoxState {
     bool droppedDown = false;
     QString hint;
 
+    // An empty box that starts disabled or hidden.
+    static ComboBoxState Initially(bool enabled, bool visible) {
+        ComboBoxState box;
+        box.enabled = enabled;
+        box.visible = visible;
+        return box;
+    }
+
     bool HasSelection() const { return itemIndex >= 0 && itemIndex < items.size(); }
     QString SelectedText() const { return HasSelection() ? items[itemIndex] : QString(); }
     // Selects an item and shows its text, as a combo box does.

@@ -21,25 +21,3 @@ public:
     // Moves the input focus to the named control.
     virtual void FocusControl(const QString& controlName) = 0;
 };
-
-// Records every request and answers questions from a script (OK when the script is empty).
-class RecordedPrompts : public UserPrompts {
-public:
-    struct Message {
-        QString text;
-        QString caption;
-        MessageIcon icon = MessageIcon::None;
-    };
-    QList<Message> messages;
-    QStringList balloons;       // the texts of ShowBalloon, in order
-    QStringList balloonTargets; // the controls they pointed at
-    QStringList focused;
-    QList<bool> confirmAnswers; // consumed front first
-    int balloonHides = 0;
-
-    void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override;
-    bool Confirm(const QString& text, const QString& caption) override;
-    void ShowBalloon(const QString& controlName, const QString& text, int timeoutMs) override;
-    void HideBalloon() override;
-    void FocusControl(const QString& controlName) override;
-};

@@ -24,12 +24,11 @@ void SelectMaterialByPosition(ComboBoxState& box, int position) {
 
 } // namespace
 
-void CalculationModel::RadioButton1Click(int mode) {
+// The four mode buttons share this handler and tell themselves apart by their tag, 1 to 4.
+void CalculationModel::RadioButton1Click(int tag) {
     MainWindowControls& c = controls_;
-    c.RadioButton1.checked = mode == 1;
-    c.RadioButton2.checked = mode == 2;
-    c.RadioButton3.checked = mode == 3;
-    c.RadioButton4.checked = mode == 4;
+    const CalcMode mode = CalcMode(tag);
+    c.SetMode(mode);
 
     // The base arrangement, then what differs in the mode.
     c.btn_HengGuanPoDuCaption = u"排出管坡度(‰)："_s;
@@ -41,41 +40,49 @@ void CalculationModel::RadioButton1Click(int mode) {
     c.EditGouKuan.visible = false;
     c.EditGouCuCaoXiShu.visible = false;
 
-    const bool roof = mode == 1 || mode == 2;
-    c.EditXuanDiaoGuanPoDu.visible = mode == 2;
+    const bool roof = IsRoofMode(mode);
+    const bool detailed = mode == CalcMode::OutdoorDetailed;
+    c.EditXuanDiaoGuanPoDu.visible = mode == CalcMode::RoofMultiDrain;
     c.EditFlowK.visible = roof;
-    c.EditFlowArea.visible = mode != 4;
-    c.EditRunoffCoefficient.visible = mode != 4;
-    c.EditPipeNum.visible = mode != 4;
-    c.Memo_ResultVisible = mode != 4;
-    c.Panel_CalcDetailVisible = mode == 4;
+    c.EditFlowArea.visible = !detailed;
+    c.EditRunoffCoefficient.visible = !detailed;
+    c.EditPipeNum.visible = !detailed;
+    c.Memo_ResultVisible = !detailed;
+    c.Panel_CalcDetailVisible = detailed;
+
     switch (mode) {
-    case 3:
-        c.btn_HengGuanPoDuCaption = u"坡度(‰)："_s;
+    case CalcMode::RoofSingleDrain:
+    case CalcMode::RoofMultiDrain:
+        c.EditRepeatYear.text = u"5"_s;
+        c.EditStormTime.text = u"5"_s;
+        c.EditRunoffCoefficient.text = u"1.00"_s;
+        c.EditHengGuanPoDu.text = u"10.0"_s;
+        c.EditFlowK.text = u"1.0"_s;
+        c.EditPipeNum.text = u"1"_s;
+        if (mode == CalcMode::RoofMultiDrain)
+            c.EditXuanDiaoGuanPoDu.text = u"10.0"_s;
         break;
-    case 4:
+    case CalcMode::OutdoorEstimate:
+        c.btn_HengGuanPoDuCaption = u"坡度(‰)："_s;
+        c.EditRepeatYear.text = u"3"_s;
+        c.EditStormTime.text = u"20"_s;
+        c.EditRunoffCoefficient.text = u"0.65"_s;
+        c.EditHengGuanPoDu.text = u"5.0"_s;
+        c.EditPipeNum.text = u"1"_s;
+        c.EditGouKuan.text = u"0.40"_s;
+        c.EditGouCuCaoXiShu.text = u"0.013"_s;
+        break;
+    case CalcMode::OutdoorDetailed:
         c.btn_HengGuanPoDuCaption = u"默认坡度(‰)："_s;
         c.btn_StormTimeCaption = u"地面集水t1(分钟)："_s;
         c.btn_PipeCaption = u"默认管道材质："_s;
-        break;
-    default:
+        c.EditRepeatYear.text = u"3"_s;
+        c.EditStormTime.text = u"10"_s;
+        c.EditRunoffCoefficient.text = u"0.65"_s;
+        c.EditHengGuanPoDu.text = u"3.0"_s;
+        c.EditGouKuan.text = u"0.40"_s;
         break;
     }
-
-    c.EditRepeatYear.text = roof ? u"5"_s : u"3"_s;
-    c.EditStormTime.text = roof ? u"5"_s : mode == 3 ? u"20"_s : u"10"_s;
-    c.EditRunoffCoefficient.text = roof ? u"1.00"_s : u"0.65"_s;
-    c.EditHengGuanPoDu.text = roof ? u"10.0"_s : mode == 3 ? u"5.0"_s : u"3.0"_s;
-    if (mode == 2)
-        c.EditXuanDiaoGuanPoDu.text = u"10.0"_s;
-    if (mode != 4)
-        c.EditPipeNum.text = u"1"_s;
-    if (roof)
-        c.EditFlowK.text = u"1.0"_s;
-    else
-        c.EditGouKuan.text = u"0.40"_s;
-    if (mode == 3)
-        c.EditGouCuCaoXiShu.text = u"0.013"_s;
 
     // The position is taken before the ditch kinds come or go, so it always names a pipe.
     SelectMaterialByPosition(c.cbb_Pipe, roof ? kRoofMaterialIndex : kOutdoorMaterialIndex);
@@ -88,15 +95,14 @@ void CalculationModel::RadioButton1Click(int mode) {
 
 void CalculationModel::cbb_PipeChange() {
     MainWindowControls& c = controls_;
-    const int mode = c.CalcMode();
-    if (mode == 3 || mode == 4) {
+    if (!IsRoofMode(c.mode)) {
         const QString material = c.cbb_Pipe.SelectedText();
         const bool ditch = IsDitch(material);
         c.EditGouKuan.visible = ditch;
         c.EditGouCuCaoXiShu.visible = ditch;
         c.EditBianPoXiShu.visible = ditch && IsTrapezoidDitch(material);
         c.chk_CalcByInner.visible = !ditch;
-        if (mode == 3) {
+        if (c.mode == CalcMode::OutdoorEstimate) {
             c.btn_HengGuanPoDuCaption = ditch ? u"沟渠坡度(‰)："_s : u"坡度(‰)："_s;
             c.btn_CalcAreaNumCaption = ditch ? u"沟渠数量n："_s : u"管道数量n："_s;
         } else {

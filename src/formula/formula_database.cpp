@@ -1,5 +1,6 @@
 #include "formula/formula_database.h"
 
+#include "common/decimal_rounding.h"
 #include "common/number_text.h"
 #include "formula/sqlite_statement.h"
 
@@ -193,8 +194,11 @@ DbRows FormulaDatabase::SelectPipe(const QString& pipeName) {
 }
 
 DbRows FormulaDatabase::SelectVerticalPipes(const QString& pipeType, double flow_ls) {
-    // The required flow is compared as the two-decimal text the lookup has always used.
-    const double rounded = QString::asprintf("%.2f", flow_ls).toDouble();
+    // The required flow is compared at two decimals, rounded as every number the reports show.
+    // A flow that is not finite needs a downpipe no table lists.
+    if (!std::isfinite(flow_ls))
+        return {};
+    const double rounded = RoundDecimals(2, flow_ls);
     return Query(u"SELECT * FROM Table_G WHERE pipename = ?1 AND flow >= ?2 ORDER BY flow ASC"_s,
                  {pipeType, rounded});
 }

@@ -112,3 +112,13 @@ void SelectVerticalPipe(FormulaDatabase& db, const QString& pipeType, double flo
     sizeText = rows.first().Text(u"pre"_s) + rows.first().Text(u"diameter"_s);
     capacity_ls = rows.first().Real(u"flow"_s);
 }
+
+void PipeCatalogue::SelectVerticalPipe(const QString& pipeType, double flow_ls, QString& sizeText,
+                                       double& capacity_ls) const {
+    if (!sources_.db) {
+        sizeText.clear();
+        capacity_ls = 0;
+        return;
+    }
+    ::SelectVerticalPipe(*sources_.db, pipeType, flow_ls, sizeText, capacity_ls);
+}

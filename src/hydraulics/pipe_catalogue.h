@@ -45,6 +45,28 @@ QString PipeTypeOf(const PipeSources& sources, const QString& name);
 // its name yet (letter case ignored). Database errors throw RainError.
 QStringList PipeMaterialList(const PipeSources& sources);
 
+// The pipe catalogue a calculation reads: the database materials never change while the program
+// runs, and the custom pipe file is read again only when its size or time stamp changed, so an
+// edit saved between two calculations counts from the next one on without reading the file for
+// every lookup.
+class PipeCatalogue {
+public:
+    explicit PipeCatalogue(PipeSources sources) : sources_(std::move(sources)) {}
+
+    const PipeSources& Sources() const { return sources_; }
+    PipeDescriptor Descriptor(const QString& name) const {
+        return ReadPipeDescriptor(sources_, name);
+    }
+    QString PipeType(const QString& name) const { return PipeTypeOf(sources_, name); }
+    QStringList MaterialList() const { return PipeMaterialList(sources_); }
+    // SelectVerticalPipe on the database's downpipe table; without a database none is found.
+    void SelectVerticalPipe(const QString& pipeType, double flow_ls, QString& sizeText,
+                            double& capacity_ls) const;
+
+private:
+    PipeSources sources_;
+};
+
 // The smallest downpipe of a pipe type whose capacity reaches the flow per pipe (L/s, compared
 // at two decimals): size text = its prefix and diameter, capacity in L/s. No such downpipe: an
 // empty text and 0. Database errors throw RainError.

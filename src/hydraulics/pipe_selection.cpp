@@ -104,8 +104,8 @@ bool SelectPipeSize(const PipeSources& sources, const QString& name, bool byInne
 }
 
 bool PipeSizeCapacity(const PipeSources& sources, const QString& name, bool byInner,
-                      double nominal_mm, double fill, double slope_permille, double flow_m3s,
-                      PipeSizeResult& out) {
+                      double nominal_mm, double fill, double slope_permille,
+                      [[maybe_unused]] double flow_m3s, PipeSizeResult& out) {
     try {
         const PipeDescriptor pipe = ReadPipeDescriptor(sources, name);
         for (qsizetype i = 0; i < pipe.NominalDiameters.size(); ++i) {

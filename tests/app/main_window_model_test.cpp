@@ -1,8 +1,8 @@
 #include "app/main_window_model.h"
 
 #include "common/ini_file.h"
-#include "common/user_prompts.h"
-#include "hydraulics/text_metric.h"
+#include "support/recorded_prompts.h"
+#include "common/text_metric.h"
 #include "support/qstring_print.h"
 #include "support/test_formula_db.h"
 

@@ -1,4 +1,5 @@
 #include "calculation_fixture.h"
+#include "support/recorded_prompts.h"
 
 using namespace Qt::StringLiterals;
 

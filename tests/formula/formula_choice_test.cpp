@@ -1,6 +1,6 @@
 #include "formula/formula_choice.h"
 
-#include "common/user_prompts.h"
+#include "support/recorded_prompts.h"
 #include "support/test_formula_db.h"
 
 #include "support/qstring_print.h"

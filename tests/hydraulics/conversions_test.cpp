@@ -1,7 +1,7 @@
 #include "common/rain_error.h"
-#include "hydraulics/decimal_rounding.h"
+#include "common/decimal_rounding.h"
 #include "hydraulics/number_in_text.h"
-#include "hydraulics/text_padding.h"
+#include "common/text_padding.h"
 #include "hydraulics/unit_conversion.h"
 #include "support/qstring_print.h"
 

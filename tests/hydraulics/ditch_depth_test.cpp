@@ -1,4 +1,4 @@
-#include "hydraulics/decimal_rounding.h"
+#include "common/decimal_rounding.h"
 #include "hydraulics/ditch_depth.h"
 #include "hydraulics/section_flow.h"
 #include "support/qstring_print.h"

@@ -1,4 +1,4 @@
-#include "hydraulics/text_metric.h"
+#include "common/text_metric.h"
 
 #include <QList>
 

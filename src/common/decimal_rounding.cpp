@@ -1,4 +1,4 @@
-#include "hydraulics/decimal_rounding.h"
+#include "common/decimal_rounding.h"
 
 #include "common/number_text.h"
 

@@ -1,4 +1,4 @@
-#include "hydraulics/delete_files.h"
+#include "common/delete_files.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "hydraulics/text_padding.h"
+#include "common/text_padding.h"
 
 QString PadToTextWidth(const QString& text, int widthPx, QChar fill, const TextMetric& metric) {
     QString padded = text;

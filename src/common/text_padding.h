@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hydraulics/text_metric.h"
+#include "common/text_metric.h"
 
 #include <QChar>
 #include <QString>

@@ -1,0 +1,403 @@
+#include "design/calculate.h"
+
+#include "common/number_text.h"
+#include "common/rain_error.h"
+#include "design/city_rules.h"
+#include "formula/formula_store.h"
+#include "formula/formula_texts.h"
+#include "formula/intensity_helpers.h"
+#include "formula/tformula.h"
+#include "hydraulics/ditch_depth.h"
+#include "hydraulics/ditch_kinds.h"
+#include "hydraulics/pipe_catalogue.h"
+#include "hydraulics/pipe_selection.h"
+#include "hydraulics/unit_conversion.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool IsBlank(const QString& text) {
+    return text.trimmed().isEmpty();
+}
+
+// Writes the value of P or t into a computation or parameter text, either case of the letter.
+void Substitute(QString& text, QChar letter, double value) {
+    text.replace(letter, FormatG(value), Qt::CaseInsensitive);
+}
+
+// Sets the three intensity fields from a value in the unit of a type's unit code.
+// A value that does not say its unit is refused before anything is written: guessing could size
+// a pipe for a rain sixty or 3600 times too small or too large.
+void SetIntensity(TAllData& d, qint32 type, double value, const QString& noUnitMessage) {
+    double lsha = 0;
+    double mmmin = 0;
+    double mmh = 0;
+    switch (type & FormulaBits::UnitMask) {
+    case FormulaBits::UnitLSha:
+        lsha = value;
+        break;
+    case FormulaBits::UnitMmMin:
+        mmmin = value;
+        break;
+    case FormulaBits::UnitMmH:
+        mmh = value;
+        break;
+    default:
+        throw RainError(noUnitMessage);
+    }
+    ConvertIntensity(lsha, mmmin, mmh);
+    d.A_暴雨强度_LSha = lsha;
+    d.A_暴雨强度_MmMin = mmmin;
+    d.A_暴雨强度_MmH = mmh;
+}
+
+class Calculation {
+public:
+    Calculation(const CalcInputs& inputs, const FormulaStore& store, const PipeCatalogue& pipes)
+        : in_(inputs), store_(store), pipes_(pipes) {
+        r_.mode = inputs.mode;
+        r_.data = inputs.record;
+    }
+
+    CalcResult Run() {
+        try {
+            if (const auto refusal =
+                    RefusedReturnPeriod(r_.data.Province, r_.data.City, r_.data.A_重现期)) {
+                r_.outcome = CalcOutcome::Refused;
+                r_.error = *refusal;
+                return std::move(r_);
+            }
+            const std::optional<AutoCityRule> autoCity =
+                store_.AutoCity(r_.data.Province, r_.data.City);
+            if (!autoCity || in_.mainFormulaFirst) {
+                if (!in_.picked) {
+                    r_.outcome = CalcOutcome::NoFormulaPicked;
+                    return std::move(r_);
+                }
+                UseFormula(*in_.picked, IndexOf(in_.picked));
+                EvaluateIntervalVariables();
+                BuildTexts();
+                EvaluateStormIntensity();
+            } else {
+                RunProcedure(*autoCity);
+            }
+        } catch (const RainError& e) {
+            Fail(e.message());
+        } catch (const std::exception& e) {
+            Fail(QString::fromUtf8(e.what()));
+        }
+        return std::move(r_);
+    }
+
+private:
+    const CityFormulaList& Formulas() const {
+        static const CityFormulaList none;
+        return in_.formulas ? *in_.formulas : none;
+    }
+
+    int IndexOf(const TFormulaObject* formula) const {
+        const CityFormulaList& list = Formulas();
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].get() == formula)
+                return int(i);
+        return -1;
+    }
+
+    void Fail(const QString& message) {
+        r_.outcome = CalcOutcome::Failed;
+        r_.error = message;
+    }
+
+    void UseFormula(const TFormulaObject& formula, int index) {
+        r_.formula = formula;
+        r_.formulaIndex = index;
+        r_.derivedFormula = false;
+    }
+
+    void RunProcedure(const AutoCityRule& rule) {
+        switch (rule.Type()) {
+        case CalcType::AutoOrInterpolate:
+            AutoSelectOrInterpolate();
+            return;
+        case CalcType::AutoOrNone:
+        case CalcType::AutoReturnPeriodList:
+            AutoSelectOrNone();
+            return;
+        case CalcType::TableLookup:
+            LookupStormTable(rule);
+            return;
+        case CalcType::AutoOnly:
+            AutoSelectOnly();
+            return;
+        case CalcType::None:
+            return; // nothing is evaluated; the report stays at its first line
+        }
+    }
+
+    // Parameters written as expressions of P and t ("(12.5+2LGP)") are evaluated into a
+    // derived formula before the formula texts are built.
+    void EvaluateIntervalVariables() {
+        const TFormulaObject& f = *r_.formula;
+        const QString open = u"("_s;
+        if (!f.a1.contains(open) || !f.b.contains(open) || !f.n.contains(open) || f.a1 == u"@"_s)
+            return;
+
+        TFormulaObject w;
+        w.Formula_Type = f.Formula_Type;
+        w.a1 = f.a1;
+        w.c = f.c;
+        w.a1c = f.a1c;
+        w.b = f.b;
+        w.n = f.n;
+        w.A_title = f.A_title;
+        w.A_source = f.A_source;
+        w.A_Area = f.A_Area;
+        w.A_condition = f.A_condition;
+        r_.formula = std::move(w);
+        r_.derivedFormula = true;
+        r_.trace.parametersEvaluated = true;
+
+        TFormulaObject& d = *r_.formula;
+        const double p = r_.data.A_重现期;
+        const double t = r_.data.A_降雨历时;
+        const auto evaluate = [&](QString& parameter, const QString& label) {
+            r_.trace.parameters.append(ParameterValue{label, parameter, std::nullopt});
+            parameter = EvaluateParameterExpression(parameter, p, t);
+            r_.trace.parameters.last().value = parameter;
+        };
+        if (!IsBlank(d.a1))
+            evaluate(d.a1, u"      167A = "_s);
+        if (!IsBlank(d.c) && d.c.trimmed() != u"0"_s)
+            evaluate(d.c, u"      c = "_s);
+        if (!IsBlank(d.a1c))
+            evaluate(d.a1c, u"      Ac = "_s);
+        if (!IsBlank(d.b))
+            evaluate(d.b, u"      b = "_s);
+        if (!IsBlank(d.n))
+            evaluate(d.n, u"      n = "_s);
+    }
+
+    // The first formula of the city whose conditions all hold, with its expressions evaluated.
+    void SelectFormulaByConditions() {
+        r_.formula.reset();
+        r_.formulaIndex = -1;
+        r_.derivedFormula = false;
+        const CityFormulaList& list = Formulas();
+        for (size_t i = 0; i < list.size(); ++i) {
+            const TFormulaObject& f = *list[i];
+            if (!FormulaConditionsHold(f.A_condition, r_.data.A_重现期, r_.data.A_降雨历时))
+                continue;
+            r_.chosenByConditions = int(i);
+            UseFormula(f, int(i));
+            EvaluateIntervalVariables();
+            return;
+        }
+    }
+
+    void InterpolateFormula(int lowerIndex, int upperIndex) {
+        const TFormulaObject& lower = *Formulas()[size_t(lowerIndex)];
+        const TFormulaObject& upper = *Formulas()[size_t(upperIndex)];
+        const double p = r_.data.A_重现期;
+        TFormulaObject w;
+        w.Formula_Type = lower.Formula_Type;
+        w.c = lower.c;
+        w.A_title = u"P="_s + FormatG(p);
+        w.A_source = lower.A_source;
+        w.A_Area = lower.A_Area;
+        w.A_condition = u"P="_s + FormatG(p);
+        r_.trace.interpolationLower = lowerIndex;
+        r_.trace.interpolationUpper = upperIndex;
+
+        const double x1 = ConditionNumber(lower.A_condition);
+        const double x2 = ConditionNumber(upper.A_condition);
+        const auto interpolate = [&](const QString& y1, const QString& y2) {
+            return InterpolateValue(ParseNumberOrThrow(y1), ParseNumberOrThrow(y2), p, x1, x2);
+        };
+        w.a1 = interpolate(lower.a1, upper.a1);
+        w.b = interpolate(lower.b, upper.b);
+        w.n = interpolate(lower.n, upper.n);
+        r_.formula = std::move(w);
+        r_.formulaIndex = lowerIndex;
+        r_.derivedFormula = true;
+    }
+
+    // Builds and evaluates the current formula; where the search left none, says so.
+    void EvaluateCurrentOrReportNone() {
+        if (!r_.formula) {
+            r_.outcome = CalcOutcome::NoFormulaFound;
+            return;
+        }
+        BuildTexts();
+        EvaluateStormIntensity();
+    }
+
+    void AutoSelectOnly() {
+        SelectFormulaByConditions();
+        EvaluateCurrentOrReportNone();
+    }
+
+    void AutoSelectOrNone() {
+        SelectFormulaByConditions();
+        if (r_.formula) {
+            BuildTexts();
+            EvaluateStormIntensity();
+            return;
+        }
+        const QString none = u"没有对应的公式"_s;
+        r_.placeholderItem = none;
+        r_.panelCaption = none;
+        r_.outcome = CalcOutcome::NoFormulaForPeriod;
+    }
+
+    void AutoSelectOrInterpolate() {
+        SelectFormulaByConditions();
+        if (!r_.formula) {
+            const double p = r_.data.A_重现期;
+            r_.trace.interpolated = true;
+            r_.placeholderItem = u"插值法公式 P="_s + FormatG(p);
+            const CityFormulaList& list = Formulas();
+            const int count = int(list.size());
+            if (count < 2)
+                throw RainError(u"插值法需要至少两个公式"_s);
+
+            // Each formula of such a city applies to exactly one return period, "P=" and a
+            // number.
+            const auto periodOf = [&](int i) {
+                return ConditionNumber(list[size_t(i)]->A_condition);
+            };
+            bool found = false;
+            for (int i = 0; i + 1 < count && !found; ++i) {
+                if (periodOf(i) < p && p < periodOf(i + 1)) {
+                    InterpolateFormula(i, i + 1);
+                    found = true;
+                }
+            }
+            if (!found) {
+                // Below the first and above the last period the end pair is extended linearly.
+                if (p < periodOf(0))
+                    InterpolateFormula(0, 1);
+                if (p > periodOf(count - 1))
+                    InterpolateFormula(count - 2, count - 1);
+            }
+        }
+        EvaluateCurrentOrReportNone();
+    }
+
+    void LookupStormTable(const AutoCityRule& rule) {
+        TAllData& d = r_.data;
+        TableLookup lookup;
+        lookup.P = d.A_重现期;
+        lookup.t = d.A_降雨历时;
+        const std::optional<TabulatedIntensity> row =
+            store_.LookupTable(rule.autocityid, d.A_重现期, d.A_降雨历时);
+        if (!row) {
+            r_.trace.table = lookup;
+            SelectFormulaByConditions();
+            EvaluateCurrentOrReportNone();
+            return;
+        }
+
+        SetIntensity(d, row->type, row->value, u"数据库中的暴雨强度没有指定单位"_s);
+        lookup.found = true;
+        lookup.q_lsha = d.A_暴雨强度_LSha;
+        const CityFormulaList& list = Formulas();
+        if (!list.empty()) {
+            UseFormula(*list.front(), 0);
+            lookup.source = list.front()->A_source;
+            lookup.area = list.front()->A_Area;
+        }
+        r_.trace.table = lookup;
+        FillFlowsFromIntensity();
+        r_.placeholderItem = u"直接查表"_s;
+        r_.panelCaption = u"q = "_s + FormatG(lookup.q_lsha) + u" (L/s.ha)"_s;
+    }
+
+    void BuildTexts() { r_.panelTexts = BuildFormulaTexts(*r_.formula); }
+
+    // k·ψ·q and the total flow from the intensity in L/(s·ha).
+    void FillFlowsFromIntensity() {
+        TAllData& d = r_.data;
+        d.A_单位雨水流量_ls = d.A_流量校正系数 * d.A_综合径流系数 * d.A_暴雨强度_LSha;
+        d.A_总雨水流量_ls = d.A_单位雨水流量_ls * d.A_汇水面积 / 10000;
+        d.A_总雨水流量_m3s = 0;
+        d.A_总雨水流量_m3h = 0;
+        ConvertFlow(d.A_总雨水流量_ls, d.A_总雨水流量_m3s, d.A_总雨水流量_m3h);
+    }
+
+    void EvaluateStormIntensity() {
+        TAllData& d = r_.data;
+        TFormulaObject& f = *r_.formula;
+        Substitute(f.A_计算公式, u'T', d.A_降雨历时);
+        Substitute(f.A_计算公式, u'P', d.A_重现期);
+        const double q = TFormula().Calc(f.A_计算公式);
+        SetIntensity(d, f.Formula_Type, q, u"暴雨强度公式没有指定单位，无法计算暴雨强度"_s);
+        FillFlowsFromIntensity();
+        if (in_.mode == CalcMode::OutdoorDetailed)
+            return;
+
+        d.A_雨水流量_ls = d.A_总雨水流量_ls / d.A_管道数量;
+        d.A_雨水流量_m3s = 0;
+        d.A_雨水流量_m3h = 0;
+        ConvertFlow(d.A_雨水流量_ls, d.A_雨水流量_m3s, d.A_雨水流量_m3h);
+        r_.trace.formulaHeader = true;
+        SizePipesAndDitch();
+        r_.sized = true;
+    }
+
+    void SizePipesAndDitch() {
+        TAllData& d = r_.data;
+        const QString& material = d.A_管道材质;
+
+        if (IsRoofMode(in_.mode))
+            pipes_.SelectVerticalPipe(pipes_.PipeType(material), d.A_雨水流量_ls, d.A_立管管径,
+                                      d.A_立管排水能力_ls);
+
+        // A selection that finds nothing still leaves the last size it tried in the record, and
+        // one that cannot even read its material leaves the record as it was.
+        const auto selectPipe = [&](double fill, double slope_permille, bool& state, double& m3s,
+                                    double& ls, double& m3h, double& velocity, double& nominal,
+                                    double& computation, QString& prefix) {
+            PipeSizeResult out{m3s, velocity, nominal, computation, slope_permille, prefix};
+            state = SelectPipeSize(pipes_.Sources(), material, d.A_按内径计算, d.A_雨水流量_m3s,
+                                   fill, slope_permille, out);
+            m3s = out.capacity_m3s;
+            velocity = out.velocity_ms;
+            nominal = out.nominal_mm;
+            computation = out.computation_mm;
+            prefix = out.prefix;
+            if (state) {
+                ls = 0;
+                m3h = 0;
+                ConvertFlow(ls, m3s, m3h);
+            }
+        };
+
+        if (IsDitch(material)) {
+            d.A_横管状态 =
+                DitchDepthForFlow(d.A_雨水流量_ls, d.A_明沟宽_m, d.A_明沟粗糙系数,
+                                  d.A_横管坡度 / 1000, d.A_明沟边坡系数, IsOpenDitch(material),
+                                  d.A_明沟水深_m, d.A_明沟流速_ms, d.A_明沟最大流量_ls);
+        } else {
+            selectPipe(1.0, d.A_横管坡度, d.A_横管状态, d.A_横管排水能力_m3s, d.A_横管排水能力_ls,
+                       d.A_横管排水能力_m3h, d.A_横管流速_ms, d.A_横管管径, d.A_横管计算管径,
+                       d.A_横管管径前缀);
+        }
+        if (in_.mode == CalcMode::RoofMultiDrain)
+            selectPipe(0.8, d.A_悬吊管坡度, d.A_悬吊管状态, d.A_悬吊管排水能力_m3s,
+                       d.A_悬吊管排水能力_ls, d.A_悬吊管排水能力_m3h, d.A_悬吊管流速_ms,
+                       d.A_悬吊管管径, d.A_悬吊管计算管径, d.A_悬吊管管径前缀);
+    }
+
+    const CalcInputs& in_;
+    const FormulaStore& store_;
+    const PipeCatalogue& pipes_;
+    CalcResult r_;
+};
+
+} // namespace
+
+CalcResult Calculate(const CalcInputs& inputs, const FormulaStore& store,
+                     const PipeCatalogue& pipes) {
+    return Calculation(inputs, store, pipes).Run();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "common/user_prompts.h"
+
+#include <QList>
+#include <QStringList>
+
+// Records every request and answers questions from a script (OK when the script is empty).
+class RecordedPrompts : public UserPrompts {
+public:
+    struct Message {
+        QString text;
+        QString caption;
+        MessageIcon icon = MessageIcon::None;
+    };
+    QList<Message> messages;
+    QStringList balloons;       // the texts of ShowBalloon, in order
+    QStringList balloonTargets; // the controls they pointed at
+    QStringList focused;
+    QList<bool> confirmAnswers; // consumed front first
+    int balloonHides = 0;
+
+    void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override;
+    bool Confirm(const QString& text, const QString& caption) override;
+    void ShowBalloon(const QString& controlName, const QString& text, int timeoutMs) override;
+    void HideBalloon() override;
+    void FocusControl(const QString& controlName) override;
+};
+
+inline void RecordedPrompts::ShowMessage(const QString& text, const QString& caption,
+                                         MessageIcon icon) {
+    messages.append({text, caption, icon});
+}
+
+inline bool RecordedPrompts::Confirm(const QString& text, const QString& caption) {
+    messages.append({text, caption, MessageIcon::Question});
+    return confirmAnswers.isEmpty() ? true : confirmAnswers.takeFirst();
+}
+
+inline void RecordedPrompts::ShowBalloon(const QString& controlName, const QString& text, int) {
+    balloonTargets.append(controlName);
+    balloons.append(text);
+}
+
+inline void RecordedPrompts::HideBalloon() {
+    ++balloonHides;
+}
+
+inline void RecordedPrompts::FocusControl(const QString& controlName) {
+    focused.append(controlName);
+}
