@@ -2,9 +2,8 @@
 
 #include "common/rain_error.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -17,14 +16,19 @@ struct Decimal15 {
     int exponent = 0;
 };
 
+// to_chars, unlike printf, never takes the decimal separator from the process locale.
 Decimal15 ToDecimal15(double magnitude) {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", magnitude);
+    const auto end =
+        std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14).ptr;
     // buf is "d.dddddddddddddde[+-]XX"
     Decimal15 d;
     d.digits.append(buf[0]);
     d.digits.append(buf + 2, 14);
-    d.exponent = std::atoi(buf + 17);
+    const char* exponent = buf + 17;
+    if (*exponent == '+')
+        ++exponent;
+    std::from_chars(exponent, end, d.exponent);
     return d;
 }
 
@@ -109,13 +113,23 @@ std::optional<double> ParseNumber(const QString& text) {
     }
     if (i != n)
         return std::nullopt;
-    // strtod with the "C" locale semantics: the text holds only ASCII by now.
-    const QByteArray latin = t.toLatin1();
-    const double value = std::strtod(latin.constData(), nullptr);
+    // from_chars reads "." whatever the process locale says; it takes no "+" and no leading
+    // point, which the check above has accepted.
+    QByteArray latin = t.toLatin1();
+    if (latin.startsWith('+'))
+        latin.remove(0, 1);
+    const bool negative = latin.startsWith('-');
+    if (negative)
+        latin.remove(0, 1);
+    if (latin.startsWith('.'))
+        latin.prepend('0');
+    double value = 0;
+    const auto [end, error] =
+        std::from_chars(latin.constData(), latin.constData() + latin.size(), value);
     // Beyond the range of a double ("1e400", a run of 400 digits) is no number to calculate with.
-    if (!std::isfinite(value))
+    if (error != std::errc() || end != latin.constData() + latin.size() || !std::isfinite(value))
         return std::nullopt;
-    return value;
+    return negative ? -value : value;
 }
 
 double ParseNumberOrThrow(const QString& text) {

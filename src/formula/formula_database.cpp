@@ -85,8 +85,8 @@ std::optional<FormulaDbOpenError> FormulaDatabase::Open(const QString& path,
         Close();
     if (!db_) {
         sqlite3* db = nullptr;
-        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const int rc =
+            sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         try {
             if (rc != SQLITE_OK)
                 throw RainError(QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"));

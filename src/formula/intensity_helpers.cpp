@@ -5,9 +5,8 @@
 #include "formula/tformula.h"
 
 #include <QStringList>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -88,8 +87,11 @@ QString InterpolateValue(double y1, double y2, double x, double x1, double x2) {
     // double: going through the nearest double first could move a value that lies just beside a
     // rounding boundary to the other side. The 15-digit text survives the trip through double.
     char digits[48];
-    std::snprintf(digits, sizeof digits, "%.14Le", value);
-    return FormatFixed(std::strtod(digits, nullptr), 0, 5);
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 14).ptr;
+    double rounded = 0;
+    std::from_chars(digits, end, rounded);
+    return FormatFixed(rounded, 0, 5);
 }
 
 double ConditionNumber(const QString& A_condition) {

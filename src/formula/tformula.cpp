@@ -15,7 +15,7 @@ namespace {
 // A non-finite result of any operator stops the evaluation. The texts are those of the classic
 // floating-point exceptions (invalid operation, zero divide, overflow) in the wording Windows
 // engineering programs show, so the logarithm of a negative number reads
-// "出错：Invalid floating point operation". Infinity is never a usable intensity.
+// "Invalid floating point operation". Infinity is never a usable intensity.
 const QString InvalidOperation = u"Invalid floating point operation"_s;
 const QString DivisionByZero = u"Floating point division by zero"_s;
 const QString Overflow = u"Floating point overflow"_s;
@@ -149,10 +149,10 @@ double TFormula::Calc(const QString& AFormulaStr) const {
         PostfixList list;
         ToPostfix(text, list);
         return EvaluatePostfix(list);
-    } catch (const RainError& e) {
-        throw RainError(u"出错："_s + e.message());
+    } catch (const RainError&) {
+        throw;
     } catch (const std::exception& e) {
-        throw RainError(u"出错："_s + QString::fromUtf8(e.what()));
+        throw RainError(QString::fromUtf8(e.what()));
     }
 }
 

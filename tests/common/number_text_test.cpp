@@ -1,5 +1,9 @@
+#include "common/decimal_rounding.h"
 #include "common/number_text.h"
 #include "common/rain_error.h"
+#include "formula/intensity_helpers.h"
+#include "formula/tformula.h"
+#include "support/comma_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -71,3 +75,23 @@ INSTANTIATE_TEST_SUITE_P(
                       FixedCase{12.3456789, 0, 5, "12.34568"}, FixedCase{12.5, 0, 5, "12.5"},
                       FixedCase{1.005, 2, 2, "1.01"}, FixedCase{1234567.891, 0, 2, "1234567.89"},
                       FixedCase{0, 0, 5, "0"}, FixedCase{0, 2, 2, "0.00"}));
+
+// A program with a window takes LC_NUMERIC from the environment at start-up. Under a locale
+// whose decimal separator is a comma, every number text must read and write as under C.
+TEST(NumberText, IgnoresADecimalCommaLocale) {
+    CommaLocale locale;
+    if (!locale.active)
+        GTEST_SKIP() << locale.why.toStdString();
+    EXPECT_EQ(FormatG(2.5), u"2.5"_s);
+    EXPECT_EQ(FormatG(1.5e20), u"1.5E20"_s);
+    EXPECT_EQ(FormatG(-0.00001), u"-1E-5"_s);
+    EXPECT_EQ(FormatFixed(1.005, 2, 2), u"1.01"_s);
+    EXPECT_EQ(FormatDecimals(3, 403.5935), u"403.594"_s);
+    EXPECT_EQ(ParseNumber(u"2.5"_s), 2.5);
+    EXPECT_EQ(ParseNumber(u"-.5e1"_s), -5);
+    EXPECT_EQ(ParseNumber(u"7.5"_s), 7.5);
+    EXPECT_EQ(ParseNumber(u"2,5"_s), std::nullopt);
+    EXPECT_EQ(InterpolateValue(1000, 2000, 3, 2, 5), u"1333.33333"_s);
+    EXPECT_EQ(EvaluateParameterExpression(u"(0.5+0.25*P)"_s, 2.5, 7.5), u"1.125"_s);
+    EXPECT_DOUBLE_EQ(TFormula().Calc(u"2.5*2"_s), 5);
+}

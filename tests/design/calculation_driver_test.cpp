@@ -183,7 +183,9 @@ TEST_F(CalculationTest, AnErrorShowsTheReportSoFarAndOneMessage) {
     model->RadioButton1Click(1);
     EXPECT_EQ(controls.Memo_Result, u"计算过程：\r\n区间变量计算：\r\n      167A = (2011+X) = "_s);
     ASSERT_EQ(prompts.messages.size(), 1);
-    EXPECT_TRUE(prompts.messages[0].text.startsWith(u"出错：出错："_s))
+    // The prefix is the window's, once.
+    EXPECT_TRUE(prompts.messages[0].text.startsWith(u"出错："_s) &&
+                !prompts.messages[0].text.startsWith(u"出错：出错："_s))
         << prompts.messages[0].text.toStdString();
     EXPECT_EQ(prompts.messages[0].caption, u"错误"_s);
     EXPECT_EQ(prompts.messages[0].icon, MessageIcon::Error);

@@ -33,6 +33,24 @@ TEST(FormulaDatabase, ReadsVersionCountAndUpdateDate) {
     EXPECT_EQ(db.FormulaCountText(), u"4"_s); // hidden rows count too
 }
 
+// Nothing writes to the formula database while the program runs, so it is opened read-only: a
+// statement that would change it fails and the file stays as the build made it.
+TEST(FormulaDatabase, IsOpenedReadOnly) {
+    TestFormulaDb t;
+    FillTwoCities(t);
+    FormulaDatabase& db = t.Open();
+    QFile file(t.path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    EXPECT_THROW(db.Query(u"DELETE FROM storm"_s), RainError);
+    EXPECT_THROW(db.Query(u"CREATE TABLE extra (a)"_s), RainError);
+    EXPECT_EQ(db.SelectCityFormulas(u"北京"_s, u"北京"_s).size(), 2);
+    db.Close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+}
+
 TEST(FormulaDatabase, HiddenRowsAndDeletedAutoCitiesAreAbsent) {
     TestFormulaDb t;
     FillTwoCities(t);

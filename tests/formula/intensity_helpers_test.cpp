@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Expressions, ParameterExpressionTest, ::testing::Values
 
 TEST(EvaluateParameterExpression, ErrorsAreTheEvaluators) {
     EXPECT_EQ(ErrorOf([] { EvaluateParameterExpression(u"(12.5+2LGX)"_s, 2, 10); }),
-              u"出错：无法识别的数值!"_s);
+              u"无法识别的数值!"_s);
     EXPECT_EQ(ErrorOf([] { EvaluateParameterExpression(u""_s, 2, 10); }), u"无效的表达式"_s);
 }
 

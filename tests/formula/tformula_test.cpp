@@ -9,11 +9,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const char16_t* const Unbalanced = u"出错：Unbalanced stack or queue operation";
-const char16_t* const Unrecognised = u"出错：无法识别的数值!";
-const char16_t* const Invalid = u"出错：Invalid floating point operation";
-const char16_t* const ZeroDivide = u"出错：Floating point division by zero";
-const char16_t* const Overflow = u"出错：Floating point overflow";
+const char16_t* const Unbalanced = u"Unbalanced stack or queue operation";
+const char16_t* const Unrecognised = u"无法识别的数值!";
+const char16_t* const Invalid = u"Invalid floating point operation";
+const char16_t* const ZeroDivide = u"Floating point division by zero";
+const char16_t* const Overflow = u"Floating point overflow";
 
 struct CalcCase {
     const char* name;
