@@ -9,7 +9,7 @@ void PrintLine(const QString& text) {
 }
 } // namespace
 
-void CliPrompts::ShowMessage(const QString& text, const QString& caption, MessageIcon icon) {
+void CliPrompts::ShowMessage(const QString& text, const QString&, MessageIcon icon) {
     if (muted)
         return;
     if (icon == MessageIcon::Error)

@@ -4,6 +4,7 @@
 #include "app/file_locations.h"
 #include "app/main_window_model.h"
 #include "cli/cli_prompts.h"
+#include "cli/detail_command.h"
 #include "design/all_data_json.h"
 #include "formula/embedded_database.h"
 #include "formula/formula_texts.h"
@@ -221,6 +222,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(u"RainDesk"_s);
     QCoreApplication::setOrganizationName(u"tessaly"_s);
     QCoreApplication::setApplicationVersion(MainWindowModel::ProgramVersion());
+    if (argc > 1 && qstrcmp(argv[1], "detail") == 0)
+        return RunDetailCommand(QCoreApplication::arguments().mid(2));
 
     QCommandLineParser args;
     args.setApplicationDescription(
@@ -229,7 +232,8 @@ int main(int argc, char** argv) {
         u"  provinces                              list the provinces\n"
         u"  cities --province 北京                  list the cities of a province\n"
         u"  formulas --province 北京 --city 北京     list a city's formulas\n"
-        u"  calc [--mode 1|2|3] --province .. --city .. [inputs]   one calculation"_s);
+        u"  calc [--mode 1|2|3] --province .. --city .. [inputs]   one calculation\n"
+        u"  detail FILE [--initial] [--xlsx OUT] [--save OUT] [--json]   detailed calculation"_s);
     args.addHelpOption();
     args.addVersionOption();
     args.addPositionalArgument(u"command"_s, u"provinces, cities, formulas or calc"_s);

@@ -1,0 +1,135 @@
+#include "common/user_prompts.h"
+#include "design/calculation_model.h"
+#include "detail/calc_book.h"
+#include "detail/detail_data_file.h"
+#include "detail/detailed_calculation.h"
+#include "detail/main_window_driver.h"
+#include "common/text_metric.h"
+#include "support/test_formula_db.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kSegments = 1000;
+
+// The detailed mode of the main window on a small database (Beijing's formula, one concrete
+// pipe series large enough for 50 ha) with a table of 1,000 segments: mostly pipes, every tenth
+// an open rectangular ditch.
+struct DetailWindow {
+    TestFormulaDb store;
+    MainWindowControls controls;
+    CityFormulaList formulas;
+    PipeSources pipes;
+    DriverPromptTap tap;
+    TerminalTextMetric metric;
+    std::unique_ptr<CalculationModel> model;
+    SegmentDriver driver;
+    DetailFile table;
+    QTemporaryDir dir;
+
+    DetailWindow() {
+        store.AddPipe(u"钢筋混凝土管"_s, u"混凝土管"_s,
+                      u"300|400|500|600|800|1000|1200|1500|1800|2000|2400|2800|3000"_s,
+                      u"300|400|500|600|800|1000|1200|1500|1800|2000|2400|2800|3000"_s, u"DN"_s,
+                      0.013);
+        controls.cbb_Province.items = {u"北京"_s};
+        controls.cbb_Province.Select(0);
+        controls.cbb_City.items = {u"北京"_s};
+        controls.cbb_City.Select(0);
+        controls.cbb_Pipe.items = {u"钢筋混凝土管"_s, u"矩形明沟"_s};
+        controls.cbb_Pipe.Select(0);
+        controls.SetMode(CalcMode::OutdoorDetailed);
+        controls.EditStormTime.text = u"10"_s;
+        auto f = std::make_unique<TFormulaObject>();
+        f->a1 = u"2001"_s;
+        f->c = u"0.811"_s;
+        f->b = u"8"_s;
+        f->n = u"0.711"_s;
+        f->Formula_Type = 0x1111;
+        controls.ComboBoxFormulaInCity.items = {u"1"_s};
+        controls.ComboBoxFormulaInCity.itemFormulas = {f.get()};
+        controls.ComboBoxFormulaInCity.Select(0);
+        formulas.push_back(std::move(f));
+        pipes.db = &store.Open();
+        model =
+            std::make_unique<CalculationModel>(controls, formulas, *pipes.db, pipes, tap, metric);
+        driver = MakeMainWindowDriver(*model, tap);
+        table.settings = {u"北京"_s, u"北京"_s, u"3"_s, u"10"_s, u"钢筋混凝土管"_s, false, u"3"_s};
+        for (int i = 0; i < kSegments; ++i) {
+            SegmentInput in;
+            in.length_m = 40 + i % 7 * 5;
+            in.area_ha = 0.05;
+            in.returnPeriod_y = 3;
+            in.runoff = 0.6 + i % 4 * 0.05;
+            in.material = i % 10 == 9 ? u"矩形明沟"_s : u"钢筋混凝土管"_s;
+            in.roughness = 0.013;
+            in.width_m = 3;
+            in.slope_permille = 3;
+            table.segments.AddSegment(in);
+        }
+        if (Calculate(table.segments).status != DetailRunResult::Status::Done)
+            throw RainError(u"the benchmark table does not calculate"_s);
+    }
+
+    DetailRunResult Calculate(SegmentList& segments) {
+        model->AllData.A_是复算 = false;
+        return RunDetailedCalculation(segments, model->AllData, {10, u"3"_s, false}, driver, pipes);
+    }
+
+    CalcBookInputs Book() const {
+        return {RefreshSegmentRows(table.segments, false),
+                3,
+                u"q"_s,
+                u"北京"_s,
+                u"北京"_s,
+                u"钢筋混凝土管"_s};
+    }
+};
+
+DetailWindow& Window() {
+    static DetailWindow window;
+    return window;
+}
+
+void BM_InitialCalculation1000(benchmark::State& state) {
+    DetailWindow& w = Window();
+    for (auto _ : state) {
+        SegmentList segments = w.table.segments;
+        benchmark::DoNotOptimize(w.Calculate(segments));
+    }
+}
+BENCHMARK(BM_InitialCalculation1000)->Unit(benchmark::kMillisecond);
+
+void BM_Save1000(benchmark::State& state) {
+    DetailWindow& w = Window();
+    const QString path = w.dir.filePath(u"table.txt"_s);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SaveDetailedData(path, w.table));
+}
+BENCHMARK(BM_Save1000)->Unit(benchmark::kMillisecond);
+
+void BM_Load1000(benchmark::State& state) {
+    DetailWindow& w = Window();
+    const QString path = w.dir.filePath(u"load.txt"_s);
+    SaveDetailedData(path, w.table);
+    for (auto _ : state) {
+        DetailFile loaded;
+        benchmark::DoNotOptimize(LoadDetailedData(path, loaded));
+    }
+}
+BENCHMARK(BM_Load1000)->Unit(benchmark::kMillisecond);
+
+void BM_ExportCalcBook1000(benchmark::State& state) {
+    DetailWindow& w = Window();
+    const CalcBookInputs book = w.Book();
+    const QString path = w.dir.filePath(u"book.xlsx"_s);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ExportCalcBook(book, path));
+}
+BENCHMARK(BM_ExportCalcBook1000)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,198 @@
+#include "cli/detail_command.h"
+
+#include "app/file_locations.h"
+#include "app/main_window_model.h"
+#include "common/number_text.h"
+#include "detail/calc_book.h"
+#include "detail/detail_data_file.h"
+#include "detail/detailed_calculation.h"
+#include "detail/main_window_driver.h"
+#include "formula/embedded_database.h"
+#include "common/text_metric.h"
+
+#include <QCommandLineParser>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void Out(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
+}
+
+void Err(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    std::fprintf(stderr, "%s\n", utf8.constData());
+}
+
+// Picks a name of the whole catalogue as a user choosing from the list does; false if absent.
+bool Choose(MainWindowModel& model, ComboBoxState& box, const PlaceCatalogue& catalogue,
+            const QString& name, void (FormulaChoice::*changed)()) {
+    if (name.isEmpty())
+        return false;
+    box.items = catalogue.Names();
+    const int index = int(box.items.indexOf(name));
+    if (index < 0)
+        return false;
+    box.Select(index);
+    (model.Choice().*changed)();
+    return true;
+}
+
+// The loaded settings go into the main window as the load of the program puts them there.
+void ApplySettings(MainWindowModel& model, const DetailFileSettings& s) {
+    MainWindowControls& c = model.Controls();
+    if (!s.province.isEmpty() && !Choose(model, c.cbb_Province, model.Choice().ProvinceCatalogue(),
+                                         s.province, &FormulaChoice::cbb_ProvinceChange))
+        Err(u"提示：文件中的省“"_s + s.province + u"”不在列表中，仍用"_s +
+            c.cbb_Province.SelectedText());
+    if (!s.city.isEmpty() && !Choose(model, c.cbb_City, model.Choice().CityCatalogue(), s.city,
+                                     &FormulaChoice::cbb_CityChange))
+        Err(u"提示：文件中的市“"_s + s.city + u"”不在列表中，仍用"_s + c.cbb_City.SelectedText());
+    c.EditRepeatYear.text = s.repeatYearText;
+    c.EditStormTime.text = s.t1Text;
+    const int material = int(c.cbb_Pipe.items.indexOf(s.defaultMaterial));
+    if (material >= 0)
+        c.cbb_Pipe.Select(material);
+    c.chk_CalcByInner.checked = s.byInner;
+    c.EditHengGuanPoDu.text = s.defaultSlopeText;
+}
+
+DetailFileSettings CurrentSettings(const MainWindowControls& c) {
+    return {c.cbb_Province.SelectedText(), c.cbb_City.SelectedText(), c.EditRepeatYear.text,
+            c.EditStormTime.text,          c.cbb_Pipe.SelectedText(), c.chk_CalcByInner.checked,
+            c.EditHengGuanPoDu.text};
+}
+
+void PrintTable(const QList<QStringList>& rows, const DetailRunResult& result) {
+    Out(SegmentColumnHeaders().join(u'\t') + u"\n"_s);
+    for (const QStringList& row : rows)
+        Out(row.join(u'\t') + u"\n"_s);
+    Out(u"管(沟)总长度："_s + result.totalLength_m + u" m\n"_s);
+    Out(u"区域总面积："_s + result.totalArea_ha + u" ha\n"_s);
+}
+
+void PrintJson(const QList<QStringList>& rows, const DetailRunResult& result,
+               const MainWindowControls& c) {
+    QJsonArray table;
+    for (const QStringList& row : rows)
+        table.append(QJsonArray::fromStringList(row));
+    QJsonObject out;
+    out[u"province"_s] = c.cbb_Province.SelectedText();
+    out[u"city"_s] = c.cbb_City.SelectedText();
+    out[u"headers"_s] = QJsonArray::fromStringList(SegmentColumnHeaders());
+    out[u"rows"_s] = table;
+    out[u"totalLength_m"_s] = result.totalLength_m;
+    out[u"totalArea_ha"_s] = result.totalArea_ha;
+    out[u"complete"_s] = result.status == DetailRunResult::Status::Done ||
+                         result.status == DetailRunResult::Status::Empty;
+    if (!result.message.isEmpty())
+        out[u"message"_s] = result.message;
+    Out(QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Indented)));
+}
+
+} // namespace
+
+int RunDetailCommand(const QStringList& arguments) {
+    QCommandLineParser args;
+    args.setApplicationDescription(
+        u"载入室外详算数据文件，复算（或 --initial 初算），按表格显示的样子输出各管段"_s);
+    args.addHelpOption();
+    args.addPositionalArgument(u"FILE"_s, u"室外详细计算数据文件（版本1.00、1.10或1.20）"_s);
+    args.addOption({u"initial"_s, u"初算：按流量选管径、沟深（默认复算：管径、坡度不变）"_s});
+    args.addOption({u"xlsx"_s, u"输出计算书（xlsx）"_s, u"file"_s});
+    args.addOption({u"save"_s, u"保存计算后的数据文件（版本1.20）"_s, u"file"_s});
+    args.addOption({u"json"_s, u"以JSON输出表格"_s});
+    args.addOption({u"user-formulas"_s, u"自定义暴雨强度公式文件"_s, u"file"_s});
+    args.addOption({u"pipes"_s, u"自定义管道文件"_s, u"file"_s});
+    if (!args.parse(QStringList{u"raindesk-cli detail"_s} + arguments)) {
+        Err(args.errorText());
+        return 2;
+    }
+    if (args.isSet(u"help"_s)) {
+        Out(args.helpText());
+        return 0;
+    }
+    if (args.positionalArguments().size() != 1) {
+        Err(u"用法：raindesk-cli detail FILE [--initial] [--xlsx OUT] [--save OUT] [--json]"_s);
+        return 2;
+    }
+
+    DetailFile file;
+    if (const auto error = LoadDetailedData(args.positionalArguments().first(), file)) {
+        Err(*error);
+        return 1;
+    }
+
+    FileLocations locations = ResolveFileLocationsForThisProgram();
+    if (args.isSet(u"user-formulas"_s))
+        locations.UserFormulaFile = args.value(u"user-formulas"_s);
+    if (args.isSet(u"pipes"_s))
+        locations.CustomPipeFile = args.value(u"pipes"_s);
+    // The driver's refusals come back as the table's own message, printed once below.
+    DriverPromptTap tap;
+    TerminalTextMetric metric;
+    MainWindowModel model(locations, {WriteEmbeddedDatabase, FormulaDbPassword()}, tap, metric);
+    model.FormCreate();
+    if (!model.CompleteStartUp(false)) {
+        const QString why = tap.TakeFailure();
+        Err(why.isEmpty() ? u"公式数据库无法使用"_s : why);
+        return 1;
+    }
+    MainWindowControls& c = model.Controls();
+    CalculationModel& calc = model.Calculation();
+    calc.RadioButton1Click(int(CalcMode::OutdoorDetailed));
+    ApplySettings(model, file.settings);
+    tap.TakeFailure();
+
+    calc.AllData.A_是复算 = !args.isSet(u"initial"_s);
+    DetailRunSettings settings;
+    settings.t1_min = ParseNumber(c.EditStormTime.text).value_or(0);
+    settings.defaultSlopeText = c.EditHengGuanPoDu.text;
+    settings.byInner = c.chk_CalcByInner.checked;
+    const DetailRunResult result = RunDetailedCalculation(
+        file.segments, calc.AllData, settings, MakeMainWindowDriver(calc, tap), model.Pipes());
+    const QList<QStringList> rows = RefreshSegmentRows(file.segments, c.chk_CalcByInner.checked);
+    if (args.isSet(u"json"_s))
+        PrintJson(rows, result, c);
+    else
+        PrintTable(rows, result);
+
+    const bool complete = result.status == DetailRunResult::Status::Done ||
+                          result.status == DetailRunResult::Status::Empty;
+    if (!complete) {
+        Err(result.message);
+        return 1;
+    }
+    if (args.isSet(u"xlsx"_s)) {
+        CalcBookInputs book;
+        book.rows = rows;
+        book.returnPeriod_y = calc.AllData.A_重现期;
+        book.formulaText = calc.CurrentFormula ? calc.CurrentFormula->A_显示公式 : QString();
+        book.province = c.cbb_Province.SelectedText();
+        book.city = c.cbb_City.SelectedText();
+        book.defaultMaterial = c.cbb_Pipe.SelectedText();
+        if (const auto error = ExportCalcBook(book, args.value(u"xlsx"_s))) {
+            Err(*error);
+            return 1;
+        }
+    }
+    if (args.isSet(u"save"_s)) {
+        if (file.segments.empty()) {
+            Err(u"没有数据可以保存！"_s);
+            return 1;
+        }
+        const DetailFile saved{CurrentSettings(c), file.segments};
+        if (const auto error = SaveDetailedData(args.value(u"save"_s), saved)) {
+            Err(*error);
+            return 1;
+        }
+    }
+    return 0;
+}
