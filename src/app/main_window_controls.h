@@ -30,6 +30,7 @@ struct MainWindowControls {
     bool ButtonModifyEnabled = true;
     bool menu_DelEnabled = true;
     bool menu_modifyEnabled = true;
+    bool Menu_DelCurrentFormulaEnabled = true; // the formula panel's context menu
     bool menu_ShowAreaDefineChecked = true;
 
     // The formula panel: the typeset labels, or one caption when they are hidden.

@@ -57,6 +57,8 @@ public:
     FormulaChoice& Choice() { return *choice_; }
     CalculationModel& Calculation() { return *calculation_; }
     FormulaDatabase& Database() { return database_; }
+    // The user formula file, which remembers the encoding it was read in for writing back.
+    UserFormulaFile& UserFormulas() { return userFormulaFile_; }
     const FileLocations& Locations() const { return locations_; }
     const PipeSources& Pipes() const { return pipes_; }
     QString Caption() const { return caption_; }

@@ -5,6 +5,7 @@
 #include "app/main_window_model.h"
 #include "cli/cli_prompts.h"
 #include "cli/detail_command.h"
+#include "cli/tool_commands.h"
 #include "design/all_data_json.h"
 #include "formula/embedded_database.h"
 #include "formula/formula_texts.h"
@@ -224,6 +225,10 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(MainWindowModel::ProgramVersion());
     if (argc > 1 && qstrcmp(argv[1], "detail") == 0)
         return RunDetailCommand(QCoreApplication::arguments().mid(2));
+    if (argc > 1 && qstrcmp(argv[1], "pipe-tool") == 0)
+        return RunPipeToolCommand(app.arguments().mid(2));
+    if (argc > 1 && qstrcmp(argv[1], "ditch-tool") == 0)
+        return RunDitchToolCommand(app.arguments().mid(2));
 
     QCommandLineParser args;
     args.setApplicationDescription(
@@ -233,7 +238,9 @@ int main(int argc, char** argv) {
         u"  cities --province 北京                  list the cities of a province\n"
         u"  formulas --province 北京 --city 北京     list a city's formulas\n"
         u"  calc [--mode 1|2|3] --province .. --city .. [inputs]   one calculation\n"
-        u"  detail FILE [--initial] [--xlsx OUT] [--save OUT] [--json]   detailed calculation"_s);
+        u"  detail FILE [--initial] [--xlsx OUT] [--save OUT] [--json]   detailed calculation\n"
+        u"  pipe-tool --flow 10 [--material ..] [--slope ..|--diameter ..]   rain-pipe tool\n"
+        u"  ditch-tool [--kind ..] [--depth ..|--flow ..]   open-ditch tool"_s);
     args.addHelpOption();
     args.addVersionOption();
     args.addPositionalArgument(u"command"_s, u"provinces, cities, formulas or calc"_s);

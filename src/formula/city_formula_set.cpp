@@ -118,18 +118,21 @@ bool FormulaChoice::ApplyAutomaticChoice(const DbRow& autoCity) {
         if (box.items.isEmpty()) {
             // Nothing left to edit or delete either. A plain message: no caption of its own, the
             // window shows the program's title.
-            controls_.ButtonModifyEnabled = false;
-            controls_.menu_DelEnabled = false;
-            controls_.menu_modifyEnabled = false;
+            EnableFormulaEditing(false);
             prompts_.ShowMessage(controls_.Label_Notice.caption, QString(), MessageIcon::None);
             return false;
         }
     }
     // The formula in use is not one the user picked, so it is not offered for editing.
-    controls_.ButtonModifyEnabled = false;
-    controls_.menu_DelEnabled = false;
-    controls_.menu_modifyEnabled = false;
+    EnableFormulaEditing(false);
     return true;
+}
+
+void FormulaChoice::EnableFormulaEditing(bool enabled) {
+    controls_.ButtonModifyEnabled = enabled;
+    controls_.menu_DelEnabled = enabled;
+    controls_.menu_modifyEnabled = enabled;
+    controls_.Menu_DelCurrentFormulaEnabled = enabled;
 }
 
 // Cities whose formulas each hold for one return period choose P from a list of those periods.
@@ -159,6 +162,7 @@ void FormulaChoice::CityFormulaSet() {
         controls_.Memo_Result.clear();
         controls_.Label_Notice.caption.clear();
         controls_.PanelFormula.visible = false;
+        EnableFormulaEditing(false);
         return;
     }
 
@@ -172,9 +176,7 @@ void FormulaChoice::CityFormulaSet() {
     controls_.ComboBoxRepeatYear.visible = false;
     controls_.EditRepeatYear.visible = true;
     controls_.ComboBoxFormulaInCity.enabled = true;
-    controls_.ButtonModifyEnabled = true;
-    controls_.menu_DelEnabled = true;
-    controls_.menu_modifyEnabled = true;
+    EnableFormulaEditing(!cityFormulas_.empty());
     controls_.Label_Notice.caption = u"[%1-%2] 共包括%3个公式"_s.arg(
         selectedProvince_, selectedCity_, QString::number(cityFormulas_.size()));
 

@@ -84,6 +84,8 @@ private:
     // Step of the automatic choice; false when the formula set ends there.
     bool ApplyAutomaticChoice(const DbRow& autoCity);
     void FillReturnPeriods();
+    // 修改 and 删除 (button and menus) act on the selected formula of the list.
+    void EnableFormulaEditing(bool enabled);
 
     MainWindowControls& controls_;
     FormulaDatabase& database_;
