@@ -111,6 +111,8 @@ public:
                 Out(u"    适用地区："_s + f->A_Area + u"\n"_s);
             if (!f->A_source.trimmed().isEmpty())
                 Out(u"    公式出处："_s + f->A_source + u"\n"_s);
+            if (!f->A_url.trimmed().isEmpty())
+                Out(u"    网址："_s + f->A_url + u"\n"_s);
         }
         return 0;
     }

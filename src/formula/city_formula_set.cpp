@@ -41,6 +41,9 @@ void FormulaChoice::AddDatabaseFormulas() {
         formula->n = row.Text(u"n"_s);
         formula->A_Area = row.Text(u"area"_s);
         formula->A_source = row.Text(u"source"_s);
+        // A database of the original layout has no such column; its formulas just list none.
+        if (row.Has(u"url"_s))
+            formula->A_url = row.Text(u"url"_s);
         formula->A_title = row.Text(u"title"_s);
         formula->A_condition = row.Text(u"condition"_s);
         cityFormulas_.push_back(std::move(formula));

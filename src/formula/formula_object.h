@@ -14,7 +14,8 @@ struct TFormulaObject {
     QString n;   // exponent of the denominator
     qint32 Formula_Type = 0;
     QString A_Area;
-    QString A_source;
+    QString A_source; // the citation a user sees
+    QString A_url;    // the official document's address; listed with the formula, not reported
     QString A_title;
     QString A_condition;
     QString A_显示公式;

@@ -101,7 +101,10 @@ TEST_F(EmbeddedDatabase, ProvincialCapitalsAndMunicipalitiesOfTheDataAreListed) 
         QStringList cities;
     };
     const QList<Place> places = {
-        {u"北京"_s, {u"北京"_s}},
+        // Zoned municipalities and cities: one entry per zone.
+        {u"北京"_s, {u"北京[I区]"_s, u"北京[II区]"_s}},
+        {u"天津"_s, {u"天津[I区]"_s, u"天津[II区]"_s, u"天津[III区]"_s, u"天津[IV区]"_s}},
+        {u"江苏"_s, {u"南京[江南]"_s, u"南京[江北]"_s, u"常州"_s}},
         {u"广西"_s, {u"南宁"_s}},
         {u"海南"_s, {u"海口"_s}},
         // One entry per zone of the city's formulas.
@@ -240,7 +243,10 @@ TEST_F(EmbeddedDatabase, EveryFormulaGivesItsCheckValue) {
         formulas.insert(row.Text(u"id"_s), row);
 
     const QList<CsvRecord> checks = DataCsv(u"storm_check"_s);
-    ASSERT_EQ(checks[0].fields, (QStringList{u"id"_s, u"P"_s, u"t"_s, u"q"_s}));
+    ASSERT_EQ(checks[0].fields, (QStringList{u"id"_s, u"P"_s, u"t"_s, u"q"_s, u"unit"_s}));
+    // A formula in mm/min read as L/(s·ha) would be off by a factor of 167 with the right digits.
+    const QHash<QString, qint64> unitCodes = {
+        {u"L/(s·ha)"_s, 0x10}, {u"mm/min"_s, 0x20}, {u"mm/h"_s, 0x30}};
     EXPECT_EQ(checks.size() - 1, formulas.size());
     for (qsizetype i = 1; i < checks.size(); ++i) {
         const QStringList& check = checks[i].fields;
@@ -253,6 +259,7 @@ TEST_F(EmbeddedDatabase, EveryFormulaGivesItsCheckValue) {
                                   " at P=" + check[1].toStdString() +
                                   " t=" + check[2].toStdString();
         EXPECT_TRUE(FormulaConditionsHold(found->Text(u"condition"_s), P, t)) << where;
+        EXPECT_EQ(found->Integer(u"type"_s) & 0x30, unitCodes.value(check[4], -1)) << where;
         // The check value has 3 decimals; 1e-4 leaves room for the program's own rounding of
         // evaluated parameters to 5 decimals and its e of 2.71828.
         EXPECT_NEAR(EvaluateLikeTheProgram(*found, P, t), expected,

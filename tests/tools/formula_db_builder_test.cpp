@@ -19,11 +19,13 @@ protected:
         data_ = dir_.filePath(u"data"_s);
         ASSERT_TRUE(QDir().mkpath(data_));
         Write(u"options"_s, "name,value\nversion,2.29\nupdated,2026-12-15\n");
-        Write(u"storm"_s, "id,province,city,type,a1,c,a1c,b,n,condition,prior,source\n"
-                          "7,北京,北京,4369,2001,0.811,,8,0.711,,1,\"手册, 旧\"\n"
-                          "8,北京,北京,4369,1000,0,,8,0.7,P=2,2,\n");
+        Write(u"storm"_s,
+              "id,province,city,type,a1,c,a1c,b,n,condition,prior,source,url,read_from\n"
+              "7,北京,北京,4369,2001,0.811,,8,0.711,,1,\"手册, 旧\",,某文本副本\n"
+              "8,北京,北京,4369,1000,0,,8,0.7,P=2,2,,https://example.org/a.pdf,\n");
         Write(u"autocity"_s, "autocityid,province,city,calc_type,deleted\n1,北京,北京,3,\n");
-        Write(u"substorm"_s, "autocityid,repeatyear,stormtime,type,storm\n1,2,10,16,250.5\n");
+        Write(u"substorm"_s,
+              "autocityid,repeatyear,stormtime,type,storm,read_from\n1,2,10,16,250.5,某文本副本\n");
         Write(u"pipe"_s, "PipeName,PipeType,Diamter,InnerDiamter,Prefix,CrudeRadio\n"
                          "PVC-U排水管,塑料管,75|110,70.4|103.6,dn,0.01\n");
         Write(u"Table_G"_s, "pipename,diameter,pre,flow\n塑料管,75×2.3,dn,4.50\n");
@@ -72,6 +74,18 @@ TEST_F(FormulaDbBuilder, WritesADatabaseTheProgramOpens) {
     ASSERT_EQ(formulas.size(), 2);
     EXPECT_EQ(formulas[0].Text(u"source"_s), u"手册, 旧"_s);
     EXPECT_EQ(formulas[1].Text(u"condition"_s), u"P=2"_s);
+    EXPECT_EQ(formulas[1].Text(u"url"_s), u"https://example.org/a.pdf"_s);
+    // Where the digits were read is nowhere in the database.
+    for (const QString& table : {u"storm"_s, u"substorm"_s}) {
+        for (const DbRow& row : db.Query(u"SELECT * FROM "_s + table)) {
+            EXPECT_FALSE(row.Has(u"read_from"_s)) << table.toStdString();
+            for (const QString& column : {u"source"_s, u"url"_s, u"area"_s, u"title"_s}) {
+                if (row.Has(column)) {
+                    EXPECT_FALSE(row.Text(column).contains(u"某文本副本"_s)) << table.toStdString();
+                }
+            }
+        }
+    }
     // An empty field is NULL, so the hide and deleted filters let the rows through.
     EXPECT_EQ(db.Query(u"SELECT count(*) AS n FROM storm WHERE a1c IS NULL AND hide IS NULL"_s)[0]
                   .Integer(u"n"_s),

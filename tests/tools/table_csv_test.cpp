@@ -9,7 +9,7 @@ namespace {
 
 TEST(SchemaColumns, FollowTheWriterSchema) {
     const QList<SchemaColumn> storm = SchemaColumns(u"storm"_s);
-    ASSERT_EQ(storm.size(), 15);
+    ASSERT_EQ(storm.size(), 16);
     EXPECT_EQ(storm[0].name, u"id"_s);
     EXPECT_EQ(storm[0].kind, SchemaColumn::Kind::Integer);
     EXPECT_TRUE(storm[0].required); // the key, though not declared NOT NULL
@@ -19,6 +19,7 @@ TEST(SchemaColumns, FollowTheWriterSchema) {
     EXPECT_FALSE(storm[4].required);
     EXPECT_EQ(storm[13].name, u"prior"_s);
     EXPECT_EQ(storm[13].kind, SchemaColumn::Kind::Real);
+    EXPECT_EQ(storm[15].name, u"url"_s); // added last, so that older queries see the same columns
     EXPECT_THROW(SchemaColumns(u"storms"_s), RainError);
 }
 
@@ -40,6 +41,20 @@ TEST(ReadTableCsv, ConvertsFieldsByColumnKind) {
     EXPECT_EQ(row.values[4], QVariant(1.5));
     EXPECT_EQ(row.values[5], QVariant(u"0.930"_s)); // parameter texts stay exactly as written
     EXPECT_TRUE(row.values[6].isNull());
+}
+
+// Where the digits were read stays in the data; the values around it keep their columns.
+TEST(ReadTableCsv, ProvenanceColumnIsCountedButNotStored) {
+    const TableCsvResult result =
+        ReadTableCsv(u"autocity.csv"_s,
+                     QByteArray("autocityid,read_from,province,city,calc_type\n"
+                                "1,\"a copy, OCR\",a,b,2\n"),
+                     SchemaColumns(u"autocity"_s));
+    ASSERT_FALSE(result.error) << result.error->toStdString();
+    EXPECT_EQ(result.table.columns,
+              (QStringList{u"autocityid"_s, u"province"_s, u"city"_s, u"calc_type"_s}));
+    ASSERT_EQ(result.table.rows.size(), 1);
+    EXPECT_EQ(result.table.rows[0].values, (QList<QVariant>{qint64(1), u"a"_s, u"b"_s, qint64(2)}));
 }
 
 struct BadTable {
@@ -75,6 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
                  u"data/autocity.csv:1: unknown column 'calctype'"_s},
         BadTable{"column_twice", "autocityid,province,city,calc_type,CITY\n",
                  u"data/autocity.csv:1: column 'CITY' appears twice"_s},
+        BadTable{"provenance_twice", "autocityid,province,city,calc_type,read_from,Read_From\n",
+                 u"data/autocity.csv:1: column 'Read_From' appears twice"_s},
+        BadTable{"provenance_field_missing",
+                 "autocityid,province,city,calc_type,read_from\n1,a,b,2\n",
+                 u"data/autocity.csv:2: 4 fields where the header has 5"_s},
         BadTable{"required_column_missing", "autocityid,province,city\n",
                  u"data/autocity.csv:1: column 'calc_type' is missing"_s},
         BadTable{"required_field_empty", "autocityid,province,city,calc_type\n1,,b,2\n",

@@ -110,7 +110,16 @@ TableCsvResult ReadTableCsv(const QString& fileName, const QByteArray& bytes,
 
     const CsvRecord& header = csv.records.first();
     QList<SchemaColumn> columns;
-    for (const QString& name : header.fields) {
+    // Positions of the header whose fields are read but not stored.
+    QList<qsizetype> provenance;
+    for (qsizetype i = 0; i < header.fields.size(); ++i) {
+        const QString& name = header.fields[i];
+        if (name.compare(kProvenanceColumn, Qt::CaseInsensitive) == 0) {
+            if (!provenance.isEmpty())
+                return fail(header.line, u"column '"_s + name + u"' appears twice"_s);
+            provenance.append(i);
+            continue;
+        }
         const auto known = std::find_if(schema.begin(), schema.end(), [&](const SchemaColumn& c) {
             return c.name.compare(name, Qt::CaseInsensitive) == 0;
         });
@@ -128,18 +137,24 @@ TableCsvResult ReadTableCsv(const QString& fileName, const QByteArray& bytes,
             return fail(header.line, u"column '"_s + column.name + u"' is missing"_s);
     }
 
-    result.table.columns = header.fields;
+    for (qsizetype i = 0; i < header.fields.size(); ++i) {
+        if (!provenance.contains(i))
+            result.table.columns.append(header.fields[i]);
+    }
     for (qsizetype r = 1; r < csv.records.size(); ++r) {
         const CsvRecord& record = csv.records[r];
-        if (record.fields.size() != columns.size())
+        if (record.fields.size() != header.fields.size())
             return fail(record.line, QString::number(record.fields.size()) +
                                          u" fields where the header has "_s +
-                                         QString::number(columns.size()));
+                                         QString::number(header.fields.size()));
         TableRow row;
         row.line = record.line;
-        for (qsizetype c = 0; c < columns.size(); ++c) {
+        qsizetype c = 0;
+        for (qsizetype i = 0; i < record.fields.size(); ++i) {
+            if (provenance.contains(i))
+                continue;
             QString problem;
-            const std::optional<QVariant> value = Convert(record.fields[c], columns[c], &problem);
+            const std::optional<QVariant> value = Convert(record.fields[i], columns[c++], &problem);
             if (!value)
                 return fail(record.line, problem);
             row.values.append(*value);

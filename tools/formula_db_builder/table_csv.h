@@ -35,8 +35,13 @@ struct TableCsvResult {
     std::optional<QString> error; // "file:line: message"
 };
 
+// The column that says where a row's values were read: it belongs beside the row in the data,
+// for its maintainers, but never in the database, which the program shows to users.
+inline constexpr QStringView kProvenanceColumn = u"read_from";
+
 // Reads the CSV file of one table: UTF-8, a header row naming columns of the table (any order,
 // each once, every required column present), then one row per record with the header's number of
-// fields, each convertible to its column's kind. fileName only labels the messages.
+// fields, each convertible to its column's kind. A kProvenanceColumn may stand anywhere in the
+// header; its fields are counted but left out of the result. fileName only labels the messages.
 TableCsvResult ReadTableCsv(const QString& fileName, const QByteArray& bytes,
                             const QList<SchemaColumn>& schema);
