@@ -48,7 +48,16 @@ public:
 
     void LoadPipeMaterials();
     void RestoreLastInputs();
+    // Writes the controls into the settings file, but only once the last inputs have been
+    // restored: a start-up that failed before that would write half-built lists over the user's
+    // settings.
     void SaveLastInputs();
+    bool LastInputsRestored() const { return lastInputsRestored_; }
+
+    // A click on a mode button. The return-period list of a city whose formulas each hold for one
+    // return period stays in step with EditRepeatYear, so the report never uses a P the list
+    // does not show.
+    void ModeButtonClick(int mode);
 
     // Window destruction: closes the database, saves the last inputs, deletes the database copy.
     void FormDestroy();
@@ -70,6 +79,8 @@ private:
     void ReportUserFileProblems();
     // Sets a check box as a program does: its click handler runs only when the tick changes.
     void SetChecked(CheckBoxState& box, bool checked, const std::function<void()>& onClick);
+    void ApplyMode(int mode);
+    void KeepReturnPeriodListInStep();
 
     FileLocations locations_;
     FormulaDbSource dbSource_;
@@ -83,4 +94,5 @@ private:
     QString formulaDbFile_;
     QString caption_;
     QStringList reportedProblems_;
+    bool lastInputsRestored_ = false;
 };

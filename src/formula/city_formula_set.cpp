@@ -209,6 +209,11 @@ void FormulaChoice::chk_ShowMainFOnlyClick() {
     CityFormulaSet();
 }
 
+bool FormulaChoice::SelectedCityHasGeneralFormula() {
+    const DbRows autoCity = database_.SelectAutoCity(selectedCity_, selectedProvince_);
+    return autoCity.isEmpty() || !HasNoGeneralFormula(autoCity.first().Integer(u"calc_type"_s));
+}
+
 void FormulaChoice::chk_ShowMainFOnlyKeyDown() {
     CityFormulaSet();
 }
