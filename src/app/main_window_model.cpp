@@ -17,6 +17,10 @@ MainWindowModel::MainWindowModel(FileLocations locations, FormulaDbSource dbSour
     pipes_.customPipeFile = locations_.CustomPipeFile;
     FormulaChoiceHooks hooks;
     hooks.calculate = [this] { calculation_->MyCalcFuncMain(); };
+    hooks.showAreaPicture = [this](const QString& province, const QString& city) {
+        if (showAreaPicture)
+            showAreaPicture(province, city);
+    };
     hooks.loadUserFormulaFile = [this]() -> std::optional<QStringList> {
         QString error;
         std::optional<QStringList> lines = userFormulaFile_.Load(&error);
@@ -149,6 +153,12 @@ void MainWindowModel::ModeButtonClick(int mode) {
     calculation_->Initialising = true;
     ApplyMode(mode);
     calculation_->Initialising = wasInitialising;
+    calculation_->MyCalcFuncMain();
+}
+
+void MainWindowModel::ComboBoxRepeatYearChange() {
+    if (controls_.ComboBoxRepeatYear.HasSelection())
+        controls_.EditRepeatYear.text = controls_.ComboBoxRepeatYear.SelectedText();
     calculation_->MyCalcFuncMain();
 }
 

@@ -58,6 +58,11 @@ public:
     // return period stays in step with EditRepeatYear, so the report never uses a P the list
     // does not show.
     void ModeButtonClick(int mode);
+    // The return-period list: the chosen period goes into EditRepeatYear, then a calculation.
+    void ComboBoxRepeatYearChange();
+
+    // Shows the picture of the area a city's formulas apply to; set by the window.
+    std::function<void(const QString& province, const QString& city)> showAreaPicture;
 
     // Window destruction: closes the database, saves the last inputs, deletes the database copy.
     void FormDestroy();
