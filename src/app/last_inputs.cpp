@@ -24,6 +24,7 @@ LastInputs ReadLastInputs(const IniFile& ini) {
     in.gouKuan = ini.ReadString(kLast, u"明沟宽"_s, u"0.40"_s);
     in.gouCuCaoXiShu = ini.ReadString(kLast, u"明沟粗糙系数"_s, u"0.013"_s);
     in.pipeIndex = ini.ReadInteger(kLast, u"管材序号"_s, -1);
+    in.pipeName = ini.ReadString(kLast, u"管材名称"_s, QString());
     in.province = ini.ReadString(kLast, u"省"_s, QString());
     in.city = ini.ReadString(kLast, u"市"_s, QString());
     in.formulaIndex = ini.ReadInteger(kLast, u"公式编号"_s, 0);
@@ -46,6 +47,7 @@ void WriteLastInputs(IniFile& ini, const LastInputs& in) {
     ini.WriteString(kLast, u"悬吊管坡度"_s, in.xuanDiaoGuanPoDu);
     ini.WriteString(kLast, u"管道数量"_s, in.pipeNum);
     ini.WriteInteger(kLast, u"管材序号"_s, in.pipeIndex);
+    ini.WriteString(kLast, u"管材名称"_s, in.pipeName);
     ini.WriteString(kLast, u"明沟宽"_s, in.gouKuan);
     ini.WriteString(kLast, u"明沟粗糙系数"_s, in.gouCuCaoXiShu);
     ini.WriteInteger(kLast, u"计算类型序号"_s, in.calcMode);

@@ -22,9 +22,12 @@ struct LastInputs {
     QString gouKuan = QStringLiteral("0.40");        // 明沟宽
     QString gouCuCaoXiShu = QStringLiteral("0.013"); // 明沟粗糙系数
     int pipeIndex = -1;                              // 管材序号
-    QString province;                                // 省
-    QString city;                                    // 市
-    int formulaIndex = 0;                            // 公式编号
+    // 管材名称: the material by name. A position alone comes back as another material once a
+    // custom pipe is added to the list; the position is still written for older versions.
+    QString pipeName;
+    QString province;     // 省
+    QString city;         // 市
+    int formulaIndex = 0; // 公式编号
 };
 
 LastInputs ReadLastInputs(const IniFile& ini);

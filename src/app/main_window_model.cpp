@@ -17,6 +17,10 @@ MainWindowModel::MainWindowModel(FileLocations locations, FormulaDbSource dbSour
     pipes_.customPipeFile = locations_.CustomPipeFile;
     FormulaChoiceHooks hooks;
     hooks.calculate = [this] { calculation_->MyCalcFuncMain(); };
+    hooks.showAreaPicture = [this](const QString& province, const QString& city) {
+        if (showAreaPicture)
+            showAreaPicture(province, city);
+    };
     hooks.loadUserFormulaFile = [this]() -> std::optional<QStringList> {
         QString error;
         std::optional<QStringList> lines = userFormulaFile_.Load(&error);
@@ -50,18 +54,26 @@ void MainWindowModel::FormCreate() {
 
 bool MainWindowModel::CompleteStartUp(bool restoreLastInputs) {
     if (auto failure = database_.Open(formulaDbFile_, dbSource_.passPhrase)) {
-        if (failure->kind != FormulaDbOpenError::Kind::WrongVersion)
+        // The program ends here; it never ends without saying why.
+        if (failure->kind == FormulaDbOpenError::Kind::WrongVersion)
+            prompts_.ShowMessage(
+                u"公式数据库的版本（%1）与程序的版本（%2）不一致，程序无法启动。"
+                u"请重新下载新程序文件！"_s.arg(failure->message, ProgramVersion()),
+                u"错误"_s, MessageIcon::Error);
+        else
             prompts_.ShowMessage(failure->UserText(), failure->Caption(), MessageIcon::Error);
         return false;
     }
+    bool listsBuilt = true;
     try {
         choice_->BuildProvinceList();
         ReportUserFileProblems();
         LoadPipeMaterials();
-        calculation_->RadioButton1Click(int(CalcMode::RoofSingleDrain));
+        ApplyMode(1);
         calculation_->Initialising = false;
         calculation_->MyCalcFuncMain();
     } catch (const RainError& e) {
+        listsBuilt = false;
         ShowError(e.message());
     }
     caption_ = u"澜衡雨强通Ver"_s + ProgramVersion();
@@ -78,6 +90,7 @@ bool MainWindowModel::CompleteStartUp(bool restoreLastInputs) {
             // Reported as any unexpected error of the program is: under the program's name.
             prompts_.ShowMessage(e.message(), u"澜衡雨强通"_s, MessageIcon::Error);
         }
+        lastInputsRestored_ = listsBuilt && restored;
     }
     calculation_->Initialising = false;
     if (restored) {
@@ -116,21 +129,89 @@ void MainWindowModel::SetChecked(CheckBoxState& box, bool checked,
     onClick();
 }
 
+void MainWindowModel::ApplyMode(int mode) {
+    calculation_->RadioButton1Click(mode);
+    KeepReturnPeriodListInStep();
+}
+
+void MainWindowModel::KeepReturnPeriodListInStep() {
+    MainWindowControls& c = controls_;
+    ComboBoxState& years = c.ComboBoxRepeatYear;
+    if (!years.visible)
+        return;
+    // The mode's default P when the list offers it, else the period the list shows.
+    const int index = int(years.items.indexOf(c.EditRepeatYear.text));
+    if (index >= 0)
+        years.Select(index);
+    else if (years.HasSelection())
+        c.EditRepeatYear.text = years.SelectedText();
+}
+
+void MainWindowModel::ModeButtonClick(int mode) {
+    // The mode switch calculates at its end; hold that until the return period is in step.
+    const bool wasInitialising = calculation_->Initialising;
+    calculation_->Initialising = true;
+    ApplyMode(mode);
+    calculation_->Initialising = wasInitialising;
+    calculation_->MyCalcFuncMain();
+}
+
+void MainWindowModel::ComboBoxRepeatYearChange() {
+    if (controls_.ComboBoxRepeatYear.HasSelection())
+        controls_.EditRepeatYear.text = controls_.ComboBoxRepeatYear.SelectedText();
+    calculation_->MyCalcFuncMain();
+}
+
+// Province, city and formula come back first, while no handler calculates, and the other inputs
+// after them: the city change fills the return-period list and the mode switch writes its
+// defaults, and either would otherwise overwrite a restored value.
 void MainWindowModel::RestoreLastInputs() {
     const LastInputs in = ReadLastInputs(IniFile::Load(locations_.OptionsFile));
     MainWindowControls& c = controls_;
 
     c.menu_ShowAreaDefineChecked = in.showAreaPicture;
-    if (in.calcMode >= 1 && in.calcMode <= 4) {
-        calculation_->RadioButton1Click(in.calcMode);
+
+    bool placeRestored = false;
+    if (!in.province.trimmed().isEmpty())
+        c.cbb_Province.Select(int(c.cbb_Province.items.indexOf(in.province)));
+    if (!c.cbb_Province.HasSelection()) {
+        c.cbb_Province.Select(0);
+        choice_->cbb_ProvinceChange();
+    } else {
+        choice_->cbb_ProvinceChange();
+        if (!in.city.trimmed().isEmpty())
+            c.cbb_City.Select(int(c.cbb_City.items.indexOf(in.city)));
+        if (!c.cbb_City.HasSelection())
+            c.cbb_City.Select(0);
+        else
+            placeRestored = true;
+        choice_->cbb_CityChange();
     }
-    SetChecked(c.chk_ShowMainFOnly, in.mainFormulaFirst,
+    // A city without a general formula would undo the tick with a warning; such a saved tick
+    // cannot be honoured, so it is dropped quietly.
+    const bool mainFormulaFirst = in.mainFormulaFirst && choice_->SelectedCityHasGeneralFormula();
+    SetChecked(c.chk_ShowMainFOnly, mainFormulaFirst,
                [this] { choice_->chk_ShowMainFOnlyClick(); });
+    if (placeRestored) {
+        // No change handler: the calculation that ends the start-up uses this formula.
+        c.ComboBoxFormulaInCity.itemIndex = -1;
+        c.ComboBoxFormulaInCity.Select(in.formulaIndex);
+    }
+
+    if (in.calcMode >= 1 && in.calcMode <= 4)
+        ApplyMode(in.calcMode);
     SetChecked(c.chk_CalcByInner, in.calcByInner, [this] { calculation_->cbb_PipeChange(); });
 
     if (!in.repeatYear.trimmed().isEmpty()) {
-        c.EditRepeatYear.text = in.repeatYear;
-        c.ComboBoxRepeatYear.itemIndex = int(c.ComboBoxRepeatYear.items.indexOf(in.repeatYear));
+        ComboBoxState& years = c.ComboBoxRepeatYear;
+        const int index = int(years.items.indexOf(in.repeatYear));
+        // Under a return-period list only a period the list offers comes back.
+        if (!years.visible || index >= 0) {
+            c.EditRepeatYear.text = in.repeatYear;
+            years.itemIndex = index;
+            if (index >= 0)
+                years.Select(index);
+        }
     }
     const std::pair<const QString*, EditState*> texts[] = {
         {&in.stormTime, &c.EditStormTime},       {&in.flowK, &c.EditFlowK},
@@ -144,34 +225,21 @@ void MainWindowModel::RestoreLastInputs() {
     c.EditGouKuan.text = in.gouKuan;
     c.EditGouCuCaoXiShu.text = in.gouCuCaoXiShu;
 
-    if (in.pipeIndex != -1) {
+    // By name when the file has one; a file of an older version only has the position.
+    if (!in.pipeName.isEmpty()) {
+        c.cbb_Pipe.itemIndex = -1;
+        c.cbb_Pipe.Select(int(c.cbb_Pipe.items.indexOf(in.pipeName)));
+        calculation_->cbb_PipeChange();
+    } else if (in.pipeIndex != -1) {
         c.cbb_Pipe.itemIndex = -1;
         c.cbb_Pipe.Select(in.pipeIndex);
         calculation_->cbb_PipeChange();
     }
-
-    if (!in.province.trimmed().isEmpty())
-        c.cbb_Province.Select(int(c.cbb_Province.items.indexOf(in.province)));
-    if (!c.cbb_Province.HasSelection()) {
-        c.cbb_Province.Select(0);
-        choice_->cbb_ProvinceChange();
-        return;
-    }
-    choice_->cbb_ProvinceChange();
-    if (!in.city.trimmed().isEmpty())
-        c.cbb_City.Select(int(c.cbb_City.items.indexOf(in.city)));
-    if (!c.cbb_City.HasSelection()) {
-        c.cbb_City.Select(0);
-        choice_->cbb_CityChange();
-        return;
-    }
-    choice_->cbb_CityChange();
-    // No change handler: the calculation that ends the start-up uses this formula.
-    c.ComboBoxFormulaInCity.itemIndex = -1;
-    c.ComboBoxFormulaInCity.Select(in.formulaIndex);
 }
 
 void MainWindowModel::SaveLastInputs() {
+    if (!lastInputsRestored_)
+        return;
     const MainWindowControls& c = controls_;
     LastInputs out;
     out.mainFormulaFirst = c.chk_ShowMainFOnly.checked;
@@ -190,6 +258,7 @@ void MainWindowModel::SaveLastInputs() {
     out.xuanDiaoGuanPoDu = c.EditXuanDiaoGuanPoDu.text;
     out.pipeNum = c.EditPipeNum.text;
     out.pipeIndex = c.cbb_Pipe.HasSelection() ? c.cbb_Pipe.itemIndex : -1;
+    out.pipeName = c.cbb_Pipe.SelectedText();
     out.gouKuan = c.EditGouKuan.text;
     out.gouCuCaoXiShu = c.EditGouCuCaoXiShu.text;
     out.calcMode = c.CalcMode();

@@ -48,7 +48,21 @@ public:
 
     void LoadPipeMaterials();
     void RestoreLastInputs();
+    // Writes the controls into the settings file, but only once the last inputs have been
+    // restored: a start-up that failed before that would write half-built lists over the user's
+    // settings.
     void SaveLastInputs();
+    bool LastInputsRestored() const { return lastInputsRestored_; }
+
+    // A click on a mode button. The return-period list of a city whose formulas each hold for one
+    // return period stays in step with EditRepeatYear, so the report never uses a P the list
+    // does not show.
+    void ModeButtonClick(int mode);
+    // The return-period list: the chosen period goes into EditRepeatYear, then a calculation.
+    void ComboBoxRepeatYearChange();
+
+    // Shows the picture of the area a city's formulas apply to; set by the window.
+    std::function<void(const QString& province, const QString& city)> showAreaPicture;
 
     // Window destruction: closes the database, saves the last inputs, deletes the database copy.
     void FormDestroy();
@@ -72,6 +86,8 @@ private:
     void ReportUserFileProblems();
     // Sets a check box as a program does: its click handler runs only when the tick changes.
     void SetChecked(CheckBoxState& box, bool checked, const std::function<void()>& onClick);
+    void ApplyMode(int mode);
+    void KeepReturnPeriodListInStep();
 
     FileLocations locations_;
     FormulaDbSource dbSource_;
@@ -85,4 +101,5 @@ private:
     QString formulaDbFile_;
     QString caption_;
     QStringList reportedProblems_;
+    bool lastInputsRestored_ = false;
 };

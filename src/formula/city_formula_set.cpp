@@ -214,6 +214,11 @@ void FormulaChoice::chk_ShowMainFOnlyClick() {
     CityFormulaSet();
 }
 
+bool FormulaChoice::SelectedCityHasGeneralFormula() {
+    const DbRows autoCity = database_.SelectAutoCity(selectedCity_, selectedProvince_);
+    return autoCity.isEmpty() || !HasNoGeneralFormula(autoCity.first().Integer(u"calc_type"_s));
+}
+
 void FormulaChoice::chk_ShowMainFOnlyKeyDown() {
     CityFormulaSet();
 }

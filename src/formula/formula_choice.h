@@ -57,6 +57,9 @@ public:
     void ComboBoxFormulaInCityChange();
     void chk_ShowMainFOnlyClick();
     void chk_ShowMainFOnlyKeyDown();
+    // False for a city whose formula is chosen by P and t without a general formula to fall back
+    // on: ticking chk_ShowMainFOnly there is undone with a warning.
+    bool SelectedCityHasGeneralFormula();
 
     const PlaceCatalogue& ProvinceCatalogue() const { return provinceCatalogue_; }
     const PlaceCatalogue& CityCatalogue() const { return cityCatalogue_; }

@@ -34,6 +34,7 @@ TEST(LastInputs, WrittenInOrderBesideForeignKeysAndReadBack) {
     in.calcByInner = false;
     in.repeatYear = u" 3 "_s;
     in.pipeIndex = 7;
+    in.pipeName = u"矩形明沟"_s;
     in.province = u"广东"_s;
     in.city = u"广州[中心城区]"_s;
     in.formulaIndex = 2;
@@ -54,6 +55,7 @@ TEST(LastInputs, WrittenInOrderBesideForeignKeysAndReadBack) {
     EXPECT_FALSE(out.calcByInner);
     EXPECT_EQ(out.repeatYear, u"3"_s); // the profile functions trim values
     EXPECT_EQ(out.pipeIndex, 7);
+    EXPECT_EQ(out.pipeName, u"矩形明沟"_s);
     EXPECT_EQ(out.city, u"广州[中心城区]"_s);
     EXPECT_EQ(out.formulaIndex, 2);
     EXPECT_FALSE(out.showAreaPicture);

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -47,7 +49,7 @@ protected:
         source.passPhrase = TestFormulaDb::kPassPhrase;
         source.writeToFile = [this](QString*) {
             const QString copy = dir.filePath(u"storm-copy-%1.db"_s.arg(++copies));
-            QFile::copy(db.path(), copy);
+            QFile::copy(database->path(), copy);
             return copy;
         };
         auto model = std::make_unique<MainWindowModel>(locations, source, prompts, metric);
@@ -68,6 +70,7 @@ protected:
 
     QTemporaryDir dir;
     TestFormulaDb db;
+    TestFormulaDb* database = &db; // the database the runs start with
     FileLocations locations;
     RecordedPrompts prompts;
     TerminalTextMetric metric;
@@ -91,6 +94,10 @@ TEST_F(MainWindowModelTest, FirstRunShowsTheDefaults) {
     EXPECT_EQ(c.EditGouKuan.text, u"0.40"_s);
     EXPECT_EQ(c.EditGouCuCaoXiShu.text, u"0.013"_s);
     EXPECT_EQ(c.cbb_Pipe.SelectedText(), u"PVC-U排水管"_s); // the roof modes take the fourth
+    // Mode 1 is applied at start-up, so its defaults stand, not the texts of the window design.
+    EXPECT_EQ(c.EditRunoffCoefficient.text, u"1.00"_s);
+    EXPECT_EQ(c.EditFlowK.text, u"1.0"_s);
+    EXPECT_EQ(c.EditHengGuanPoDu.text, u"10.0"_s);
     EXPECT_EQ(c.cbb_Province.SelectedText(), u"安徽"_s);
     EXPECT_EQ(c.cbb_City.SelectedText(), u"合肥"_s);
     EXPECT_EQ(c.ComboBoxFormulaInCity.itemIndex, 0);
@@ -202,6 +209,148 @@ TEST_F(MainWindowModelTest, MalformedUserLinesAreNamedOnceAndTheRestLoads) {
     EXPECT_TRUE(prompts.messages[0].text.contains(u"第3行"_s));
     EXPECT_TRUE(prompts.messages[0].text.contains(u"第4行"_s));
     EXPECT_TRUE(model->Choice().ProvinceCatalogue().Contains(u"湖北"_s));
+}
+
+// A start-up that never finished its restore must not write half-built lists over the settings.
+TEST_F(MainWindowModelTest, AnUnfinishedStartUpLeavesTheSettingsAlone) {
+    const QString saved = u"[LASTDATA]\r\n省=北京\r\n市=密云\r\n管材序号=2\r\n"_s;
+    struct Case {
+        const char* name;
+        FormulaDbSource source;
+        bool restore;
+    };
+    const Case cases[] = {
+        {"database missing",
+         {[](QString*) { return QString(); }, TestFormulaDb::kPassPhrase},
+         true},
+        {"wrong pass phrase", {[this](QString*) { return db.path(); }, u"wrong"_s}, true},
+        {"started without restoring",
+         {[this](QString*) {
+              const QString copy = dir.filePath(u"plain-copy.db"_s);
+              QFile::copy(db.path(), copy);
+              return copy;
+          },
+          TestFormulaDb::kPassPhrase},
+         false},
+    };
+    for (const Case& c : cases) {
+        WriteOptions(saved);
+        MainWindowModel model(locations, c.source, prompts, metric);
+        model.FormCreate();
+        model.CompleteStartUp(c.restore);
+        model.FormDestroy();
+        QFile f(locations.OptionsFile);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.name;
+        EXPECT_EQ(f.readAll(), ToGbk(saved)) << c.name;
+    }
+}
+
+// Cities whose formula is chosen by P and t: 合肥 (the first city) has no general formula,
+// 苏州 has one formula per return period.
+class RestoreOrderTest : public MainWindowModelTest {
+protected:
+    RestoreOrderTest() {
+        auto_.AddStorm(401, u"安徽"_s, u"合肥"_s, 4369, u"3600"_s, u"0.76"_s, u""_s, u"14"_s,
+                       u"0.84"_s, u"甲"_s, u"P>=1"_s, 1);
+        auto_.AddAutoCity(1, u"安徽"_s, u"合肥"_s, 1);
+        const char16_t* periods[] = {u"2", u"5", u"10"};
+        for (int i = 0; i < 3; ++i)
+            auto_.AddStorm(500 + i, u"江苏"_s, u"苏州"_s, 4369, u"2887"_s, u"0.79"_s, u""_s,
+                           u"18"_s, u"0.7"_s, u"P="_s + QString::fromUtf16(periods[i]),
+                           u"P="_s + QString::fromUtf16(periods[i]), i);
+        auto_.AddAutoCity(2, u"江苏"_s, u"苏州"_s, 4);
+        auto_.AddStorm(601, u"北京"_s, u"北京"_s, 4369, u"2001"_s, u"0.811"_s, u""_s, u"8"_s,
+                       u"0.711"_s, u"一"_s, u""_s, 1);
+        auto_.AddStorm(602, u"北京"_s, u"北京"_s, 4369, u"591"_s, u"0.893"_s, u""_s, u"1.859"_s,
+                       u"0.436"_s, u"二"_s, u""_s, 2);
+        const QStringList names = {u"管一"_s, u"管二"_s, u"管三"_s, u"管四"_s,
+                                   u"管五"_s, u"管六"_s, u"管七"_s, u"管八"_s};
+        for (const QString& name : names)
+            auto_.AddPipe(name, u"塑料管"_s, u"75|110|160|200|300|400|500"_s,
+                          u"70|103|152|190|290|390|490"_s, u"dn"_s, 0.01);
+        auto_.AddVerticalPipe(u"塑料管"_s, u"110"_s, u"dn"_s, 12.8);
+        auto_.Open();
+        database = &auto_;
+    }
+
+    bool WarnedAboutMainFormula() const {
+        for (const RecordedPrompts::Message& m : prompts.messages)
+            if (m.text.contains(u"总公式"_s))
+                return true;
+        return false;
+    }
+
+    TestFormulaDb auto_;
+};
+
+TEST_F(RestoreOrderTest, EverySavedValueComesBackWithoutAWarning) {
+    struct Case {
+        const char* name;
+        QString options;
+        std::function<void(const MainWindowControls&)> check;
+    };
+    const Case cases[] = {
+        {"main formula first, first city without one",
+         u"[LASTDATA]\r\n只显示总公式=1\r\n省=北京\r\n市=北京\r\n公式编号=1\r\n"_s,
+         [](const MainWindowControls& c) {
+             EXPECT_TRUE(c.chk_ShowMainFOnly.checked);
+             EXPECT_EQ(c.cbb_City.SelectedText(), u"北京"_s);
+             EXPECT_EQ(c.ComboBoxFormulaInCity.itemIndex, 1);
+         }},
+        {"return period of a per-period city",
+         u"[LASTDATA]\r\n省=江苏\r\n市=苏州\r\n重现期=10\r\n计算类型序号=3\r\n"_s,
+         [](const MainWindowControls& c) {
+             EXPECT_EQ(c.CalcMode(), 3);
+             EXPECT_EQ(c.EditRepeatYear.text, u"10"_s);
+             EXPECT_EQ(c.ComboBoxRepeatYear.SelectedText(), u"10"_s);
+         }},
+        {"material by name after the list grew",
+         u"[LASTDATA]\r\n管材序号=0\r\n管材名称=矩形明沟\r\n计算类型序号=3\r\n"_s,
+         [](const MainWindowControls& c) {
+             EXPECT_EQ(c.cbb_Pipe.SelectedText(), u"矩形明沟"_s);
+             EXPECT_TRUE(c.EditGouKuan.visible);
+         }},
+        {"material by position from an older file", u"[LASTDATA]\r\n管材序号=2\r\n"_s,
+         [](const MainWindowControls& c) { EXPECT_EQ(c.cbb_Pipe.SelectedText(), u"管三"_s); }},
+        {"a tick the saved city cannot keep is dropped quietly",
+         u"[LASTDATA]\r\n只显示总公式=1\r\n省=安徽\r\n市=合肥\r\n"_s,
+         [](const MainWindowControls& c) { EXPECT_FALSE(c.chk_ShowMainFOnly.checked); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.messages.clear();
+        WriteOptions(c.options);
+        auto model = Run();
+        c.check(model->Controls());
+        EXPECT_FALSE(WarnedAboutMainFormula());
+    }
+}
+
+TEST_F(RestoreOrderTest, TheMaterialIsSavedByName) {
+    WriteOptions(u"[LASTDATA]\r\n计算类型序号=3\r\n"_s);
+    auto model = Run(true);
+    const IniFile ini = IniFile::Load(locations.OptionsFile);
+    EXPECT_EQ(ini.ReadString(u"LASTDATA"_s, u"管材名称"_s, QString()), u"管八"_s);
+    EXPECT_EQ(ini.ReadInteger(u"LASTDATA"_s, u"管材序号"_s, -1), 7);
+}
+
+TEST_F(RestoreOrderTest, AModeSwitchKeepsTheReturnPeriodListInStep) {
+    auto model = Run();
+    MainWindowControls& c = model->Controls();
+    c.cbb_Province.Select(int(c.cbb_Province.items.indexOf(u"江苏"_s)));
+    model->Choice().cbb_ProvinceChange();
+    ASSERT_TRUE(c.ComboBoxRepeatYear.visible);
+    c.ComboBoxRepeatYear.Select(2); // 10
+    c.EditRepeatYear.text = u"10"_s;
+    // Mode 3's default 3 is not offered, mode 1's 5 is.
+    const std::pair<int, QString> switches[] = {{3, u"10"_s}, {1, u"5"_s}, {4, u"5"_s}};
+    for (const auto& [mode, expected] : switches) {
+        model->ModeButtonClick(mode);
+        EXPECT_EQ(c.EditRepeatYear.text, expected) << mode;
+        EXPECT_EQ(c.ComboBoxRepeatYear.SelectedText(), expected) << mode;
+    }
+    model->ModeButtonClick(1);
+    EXPECT_TRUE(c.Memo_Result.contains(u"重现期 P = 5年"_s));
 }
 
 } // namespace

@@ -1,0 +1,35 @@
+#include "app/file_locations.h"
+#include "formula/embedded_database.h"
+#include "ui/main_window.h"
+#include "ui/ui_fonts.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"RainDesk"_s);
+    QApplication::setOrganizationName(u"tessaly"_s);
+    QApplication::setApplicationDisplayName(u"澜衡雨强通"_s);
+    QApplication::setApplicationVersion(MainWindowModel::ProgramVersion());
+    QApplication::setDesktopFileName(u"raindesk"_s);
+    QApplication::setWindowIcon(QIcon::fromTheme(u"raindesk"_s));
+    QApplication::setFont(UiFont(9));
+
+    TFormStormCalc window(ResolveFileLocationsForThisProgram(),
+                          {WriteEmbeddedDatabase, FormulaDbPassword()});
+    // A developer option: walk the typical states, write screenshots of each, and end.
+    const QString shots = qEnvironmentVariable("RAINDESK_SCREENSHOTS");
+    if (!shots.isEmpty())
+        QObject::connect(&window, &TFormStormCalc::startUpFinished, &window,
+                         [&window, shots](bool started) {
+                             if (started)
+                                 window.ScreenshotTour(shots);
+                             window.close();
+                         });
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "app/main_window_model.h"
+#include "ui/font_text_metric.h"
+#include "ui/widget_prompts.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class FormulaPanel;
+class QAction;
+class QCheckBox;
+class QCompleter;
+class QStringListModel;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QRadioButton;
+class QToolButton;
+class TFormAbout;
+class TFormAreaDefine;
+class TFormMyHint;
+
+// The web addresses and the help document the help menu and About open; kept in the settings
+// file so a deployment can point them elsewhere.
+struct WebSettings {
+    QString webSite;
+    QString cityList;
+    QString discussionGroup;
+    QString helpDocumentPattern;
+};
+
+// TFormStormCalc: the main window. It renders MainWindowControls and forwards every event to
+// the models; the models decide, the window only shows.
+class TFormStormCalc : public QMainWindow {
+    Q_OBJECT
+public:
+    TFormStormCalc(FileLocations locations, FormulaDbSource dbSource, QWidget* parent = nullptr);
+    ~TFormStormCalc() override;
+
+    MainWindowModel& Model() { return model_; }
+    WidgetPrompts& Prompts() { return prompts_; }
+    bool StartUpDone() const { return startUpDone_; }
+    const WebSettings& Web() const { return web_; }
+
+    // Shows the state of the models.
+    void Render();
+
+    // Saves the typeset formula as a picture: 1 BMP, 2 JPG, 3 PNG.
+    void SavePicture(int fileType);
+    void ShowHint(QToolButton* button);
+    void ShowAbout();
+    // Writes PNGs of the window in its typical states into dir (for documentation and review).
+    void ScreenshotTour(const QString& dir);
+
+Q_SIGNALS:
+    // The start-up at the first idle moment is over; false when the program has to end.
+    void startUpFinished(bool started);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CompleteStartUp();
+    void FormDestroy();
+    void BuildMenus();
+    QWidget* BuildChoiceGroup();
+    QWidget* BuildInputGroup();
+    QLineEdit* MakeEdit(const QString& name);
+    QToolButton* MakeCaption(const QString& name, int tag);
+    void PlaceInputs();
+    void RenderPlaceBox(QComboBox* box, ComboBoxState& state);
+    void ShowAreaPicture(const QString& province, const QString& city);
+    void ReadWebSettings();
+    void OpenHelp();
+    // Runs a model handler on an event of the user, then shows the result.
+    template <typename F> void Handle(F&& handler);
+
+    FontTextMetric metric_;
+    WidgetPrompts prompts_;
+    MainWindowModel model_;
+    WebSettings web_;
+    bool startUpDone_ = false;
+    bool destroyed_ = false;
+    bool rendering_ = false;
+
+    QComboBox* cbb_Province;
+    QCompleter* provinceSearch_;
+    QCompleter* citySearch_;
+    QString arrangement_; // what PlaceInputs last laid out
+    QComboBox* cbb_City;
+    QComboBox* ComboBoxFormulaInCity;
+    QCheckBox* chk_ShowMainFOnly;
+    FormulaPanel* PanelFormula;
+    QLabel* Label_Notice;
+    QRadioButton* RadioButton[4];
+    QGridLayout* grid_;
+    QToolButton *btn_RepeatYear, *btn_StormTime, *btn_FlowArea, *btn_RunoffCoefficient,
+        *btn_HengGuanPoDu, *btn_CalcAreaNum, *btn_Pipe, *btn_BianPoXiShu, *btn_FlowK, *btn_GouKuan,
+        *btn_XuanDiaoGuanPoDu, *btn_GouCuCaoXiShu;
+    QLineEdit *EditRepeatYear, *EditStormTime, *EditFlowArea, *EditRunoffCoefficient,
+        *EditHengGuanPoDu, *EditPipeNum, *EditBianPoXiShu, *EditFlowK, *EditGouKuan,
+        *EditXuanDiaoGuanPoDu, *EditGouCuCaoXiShu;
+    QComboBox* ComboBoxRepeatYear;
+    QComboBox* cbb_Pipe;
+    QCheckBox* chk_CalcByInner;
+    QPlainTextEdit* Memo_Result;
+    QWidget* Panel_CalcDetail;
+    QAction* menu_ShowAreaDefine;
+    QAction* menu_Del;
+    QAction* menu_modify;
+    QPointer<TFormMyHint> hintWindow_;
+    QPointer<TFormAbout> aboutWindow_;
+    QPointer<TFormAreaDefine> areaWindow_;
+};

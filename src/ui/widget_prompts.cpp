@@ -1,0 +1,69 @@
+#include "ui/widget_prompts.h"
+
+#include "ui/balloon_hint.h"
+
+#include <QMessageBox>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QMessageBox::Icon BoxIcon(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::None:
+        return QMessageBox::NoIcon;
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Error:
+        return QMessageBox::Critical;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+} // namespace
+
+WidgetPrompts::WidgetPrompts(QWidget* window)
+    : window_(window), balloon_(new BalloonHint(window)) {}
+
+WidgetPrompts::~WidgetPrompts() = default;
+
+void WidgetPrompts::ShowMessage(const QString& text, const QString& caption, MessageIcon icon) {
+    if (script_) {
+        script_->ShowMessage(text, caption, icon);
+        return;
+    }
+    // A message without a caption of its own carries the program's title.
+    QMessageBox box(BoxIcon(icon), caption.isEmpty() ? u"澜衡雨强通"_s : caption, text,
+                    QMessageBox::Ok, window_);
+    box.exec();
+}
+
+bool WidgetPrompts::Confirm(const QString& text, const QString& caption) {
+    if (script_)
+        return script_->Confirm(text, caption);
+    return QMessageBox::question(window_, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
+                                 QMessageBox::Ok) == QMessageBox::Ok;
+}
+
+void WidgetPrompts::ShowBalloon(const QString& controlName, const QString& text, int timeoutMs) {
+    if (script_)
+        script_->ShowBalloon(controlName, text, timeoutMs);
+    if (balloon_)
+        balloon_->ShowAt(window_->findChild<QWidget*>(controlName), text, timeoutMs);
+}
+
+void WidgetPrompts::HideBalloon() {
+    if (script_)
+        script_->HideBalloon();
+    if (balloon_)
+        balloon_->HideHint();
+}
+
+void WidgetPrompts::FocusControl(const QString& controlName) {
+    if (script_)
+        script_->FocusControl(controlName);
+    if (QWidget* w = window_->findChild<QWidget*>(controlName))
+        w->setFocus(Qt::OtherFocusReason);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "common/user_prompts.h"
+
+#include <QWidget>
+
+class BalloonHint;
+
+// What the models ask of the person, as message boxes and a balloon at the control. A test sets
+// a script: messages and questions then go to it instead of modal boxes, so nothing can hang;
+// balloons are shown all the same and recorded too.
+class WidgetPrompts : public UserPrompts {
+public:
+    explicit WidgetPrompts(QWidget* window);
+    ~WidgetPrompts() override;
+
+    void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override;
+    bool Confirm(const QString& text, const QString& caption) override;
+    void ShowBalloon(const QString& controlName, const QString& text, int timeoutMs) override;
+    void HideBalloon() override;
+    void FocusControl(const QString& controlName) override;
+
+    void SetScript(UserPrompts* script) { script_ = script; }
+    BalloonHint* Balloon() const { return balloon_; }
+
+private:
+    QWidget* window_;
+    BalloonHint* balloon_; // a child of the window
+    UserPrompts* script_ = nullptr;
+};

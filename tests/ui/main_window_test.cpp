@@ -1,0 +1,178 @@
+#include "app/file_locations.h"
+#include "support/recorded_prompts.h"
+#include "formula/embedded_database.h"
+#include "ui/balloon_hint.h"
+#include "ui/main_window.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void firstStartWithoutSettings();
+    void modeSwitchRearrangesTheInputs();
+    void typingOrPastingAReturnPeriodRecalculates();
+    void refusedInputShowsTheBalloonAndNoReport();
+    void settingsSurviveARestart();
+
+private:
+    // Creates the window on this test's own folders and waits for the end of its start-up.
+    TFormStormCalc* Start();
+    template <typename T> T* Find(const QString& name) {
+        T* w = window_->findChild<T*>(name);
+        if (!w)
+            qFatal("no control %s", qPrintable(name));
+        return w;
+    }
+    QString Memo() { return Find<QPlainTextEdit>(u"Memo_Result"_s)->toPlainText(); }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TFormStormCalc> window_;
+    RecordedPrompts prompts_;
+};
+
+void MainWindowTest::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    // Nothing of the person running the tests may be read or written.
+    qputenv("XDG_CONFIG_HOME", dir_->filePath(u"config"_s).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", dir_->filePath(u"data"_s).toLocal8Bit());
+    prompts_ = RecordedPrompts();
+}
+
+void MainWindowTest::cleanup() {
+    window_.reset();
+    dir_.reset();
+}
+
+TFormStormCalc* MainWindowTest::Start() {
+    QDir().mkpath(dir_->filePath(u"bin"_s));
+    const FileLocations locations = ResolveFileLocations(
+        dir_->filePath(u"bin"_s), dir_->filePath(u"config"_s), dir_->filePath(u"data"_s));
+    window_ = std::make_unique<TFormStormCalc>(
+        locations, FormulaDbSource{WriteEmbeddedDatabase, FormulaDbPassword()});
+    window_->Prompts().SetScript(&prompts_);
+    QSignalSpy started(window_.get(), &TFormStormCalc::startUpFinished);
+    window_->show();
+    if (!started.wait(10000) || !started.first().first().toBool())
+        qFatal("the start-up did not finish");
+    return window_.get();
+}
+
+void MainWindowTest::firstStartWithoutSettings() {
+    Start();
+    QCOMPARE(window_->windowTitle(), u"澜衡雨强通Ver2.29"_s);
+    QVERIFY(Find<QRadioButton>(u"RadioButton1"_s)->isChecked());
+    QVERIFY(Find<QCheckBox>(u"chk_CalcByInner"_s)->isChecked());
+    QVERIFY(!Find<QCheckBox>(u"chk_ShowMainFOnly"_s)->isChecked());
+    QCOMPARE(Find<QLineEdit>(u"EditRunoffCoefficient"_s)->text(), u"1.00"_s);
+    QCOMPARE(Find<QLineEdit>(u"EditGouKuan"_s)->text(), u"0.40"_s);
+    QCOMPARE(Find<QComboBox>(u"cbb_Pipe"_s)->currentIndex(), 3);
+    QCOMPARE(Find<QComboBox>(u"cbb_Province"_s)->currentIndex(), 0);
+    QCOMPARE(Find<QComboBox>(u"cbb_City"_s)->currentIndex(), 0);
+    QCOMPARE(Find<QComboBox>(u"ComboBoxFormulaInCity"_s)->currentIndex(), 0);
+    QVERIFY(Find<QComboBox>(u"cbb_Province"_s)->isEnabled());
+    QVERIFY(Memo().startsWith(u"计算过程：\n"_s));
+    QVERIFY(prompts_.messages.isEmpty());
+}
+
+void MainWindowTest::modeSwitchRearrangesTheInputs() {
+    Start();
+    struct Step {
+        const char16_t* button;
+        const char16_t* repeatYear;
+        bool flowKShown, memoShown;
+    };
+    const Step steps[] = {{u"RadioButton3", u"3", false, true},
+                          {u"RadioButton2", u"5", true, true},
+                          {u"RadioButton4", u"3", false, false}};
+    for (const Step& step : steps) {
+        QTest::mouseClick(Find<QRadioButton>(QString::fromUtf16(step.button)), Qt::LeftButton);
+        QCOMPARE(Find<QLineEdit>(u"EditRepeatYear"_s)->text(), QString::fromUtf16(step.repeatYear));
+        QCOMPARE(Find<QLineEdit>(u"EditFlowK"_s)->isVisible(), step.flowKShown);
+        QCOMPARE(Find<QPlainTextEdit>(u"Memo_Result"_s)->isVisible(), step.memoShown);
+        QCOMPARE(Find<QWidget>(u"Panel_CalcDetail"_s)->isVisible(), !step.memoShown);
+    }
+    QVERIFY(Find<QLineEdit>(u"EditXuanDiaoGuanPoDu"_s)->isHidden());
+}
+
+void MainWindowTest::typingOrPastingAReturnPeriodRecalculates() {
+    Start();
+    auto* edit = Find<QLineEdit>(u"EditRepeatYear"_s);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, u"1x0"_s); // the letter never reaches the edit
+    QCOMPARE(edit->text(), u"10"_s);
+    QVERIFY2(Memo().contains(u"重现期 P = 10年"_s), qPrintable(Memo()));
+
+    QGuiApplication::clipboard()->setText(u"2a0"_s);
+    edit->selectAll();
+    edit->paste();
+    QCOMPARE(edit->text(), u"20"_s);
+    QVERIFY2(Memo().contains(u"重现期 P = 20年"_s), qPrintable(Memo()));
+}
+
+void MainWindowTest::refusedInputShowsTheBalloonAndNoReport() {
+    Start();
+    auto* edit = Find<QLineEdit>(u"EditRepeatYear"_s);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, u"0"_s);
+    auto* balloon = Find<BalloonHint>(u"BalloonHint1"_s);
+    QVERIFY(balloon->isVisible());
+    QCOMPARE(balloon->text(), u"出错：[重现期P]数值有误，请检查！"_s);
+    QCOMPARE(prompts_.balloonTargets.value(0), u"EditRepeatYear"_s);
+    QVERIFY(Memo().isEmpty());
+
+    QTest::keyClicks(edit, u"5"_s); // 05: accepted again, the balloon goes
+    QVERIFY(!balloon->isVisible());
+    QVERIFY(!Memo().isEmpty());
+}
+
+void MainWindowTest::settingsSurviveARestart() {
+    Start();
+    auto* area = Find<QLineEdit>(u"EditFlowArea"_s);
+    QTest::mouseClick(Find<QRadioButton>(u"RadioButton2"_s), Qt::LeftButton);
+    area->setFocus();
+    area->selectAll();
+    QTest::keyClicks(area, u"1200"_s);
+    auto* provinces = Find<QComboBox>(u"cbb_Province"_s);
+    auto* cities = Find<QComboBox>(u"cbb_City"_s);
+    // The second city of the first province that has two.
+    for (int i = 0; i < provinces->count() && cities->count() < 2; ++i) {
+        provinces->setCurrentIndex(i);
+        Q_EMIT provinces->activated(i);
+    }
+    QVERIFY(cities->count() > 1);
+    const QString province = provinces->currentText();
+    const QString city = cities->itemText(1);
+    cities->setCurrentIndex(1);
+    Q_EMIT cities->activated(1);
+    QCOMPARE(cities->currentText(), city);
+    window_->close();
+    window_.reset();
+
+    Start();
+    QVERIFY(Find<QRadioButton>(u"RadioButton2"_s)->isChecked());
+    QCOMPARE(Find<QLineEdit>(u"EditFlowArea"_s)->text(), u"1200"_s);
+    QCOMPARE(Find<QComboBox>(u"cbb_Province"_s)->currentText(), province);
+    QCOMPARE(Find<QComboBox>(u"cbb_City"_s)->currentText(), city);
+    QVERIFY(Memo().contains(u"汇水面积 F = 1200m2"_s));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
