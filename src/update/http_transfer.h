@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+class QHttpMultiPart;
+class QIODevice;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+struct HttpOptions {
+    QString userAgent;
+    QByteArray accept;
+    // A transfer during which nothing arrives or leaves for this long fails; it covers the
+    // connection, the wait for the reply and a stalled download alike.
+    int idleTimeoutMs = 30000;
+    int maxRedirects = 5;
+};
+
+enum class TransferStatus { Ok, Failed, Cancelled };
+
+struct TransferResult {
+    TransferStatus status = TransferStatus::Failed;
+    QString error;   // for the person, when Failed
+    QByteArray body; // when no sink was given
+};
+
+// One HTTP request at a time. The calls block the caller but keep the event loop turning, so a
+// window stays responsive and Cancel() can be called from it while the transfer runs. A transfer
+// succeeds only with a 2xx status after the redirects and with every byte the server announced.
+class HttpTransfer : public QObject {
+    Q_OBJECT
+public:
+    explicit HttpTransfer(QNetworkAccessManager& network, QObject* parent = nullptr);
+
+    // The body goes into sink when one is given (written as it arrives), else into the result.
+    TransferResult Get(const QUrl& url, const HttpOptions& options, QIODevice* sink = nullptr);
+    TransferResult Post(const QUrl& url, const HttpOptions& options, QHttpMultiPart* body);
+
+    void Cancel();
+    bool IsRunning() const { return !reply_.isNull(); }
+
+Q_SIGNALS:
+    // Bytes so far, of total (-1 while unknown), and the mean rate since the start.
+    void Progress(qint64 done, qint64 total, double bytesPerSecond);
+
+private:
+    TransferResult Run(QNetworkReply* reply, const HttpOptions& options, QIODevice* sink);
+    QNetworkRequest MakeRequest(const QUrl& url, const HttpOptions& options) const;
+
+    QNetworkAccessManager& network_;
+    QPointer<QNetworkReply> reply_;
+    bool cancelled_ = false;
+};
+
+// "1.5 MB / 3.2 MB，120.0 KB/s" for a progress line.
+QString TransferText(qint64 done, qint64 total, double bytesPerSecond);

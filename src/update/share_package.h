@@ -1,0 +1,64 @@
+#pragma once
+
+#include "common/user_prompts.h"
+#include "update/http_transfer.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QNetworkAccessManager;
+
+// What the person chose in the editor. Sharing never happens by default: share stays false
+// until the person ticks the box for this formula.
+struct ShareChoice {
+    bool share = false;
+    QString memo;
+    QString source;
+    QStringList attachments; // full paths
+};
+
+// The folder that holds the package while it is built and sent.
+QString SharePackageFolder(const QString& tempDir);
+
+// Builds the package in tempDir/formula_share/ (made anew): "信息.txt" in GBK with CR LF ("留言=",
+// "出处=", then the shared formula lines), the attachments that exist copied into the subfolder
+// "附件" (so no attachment can overwrite "信息.txt" or another attachment of the same name), and
+// the zip of all of it named <1000-9998>.zip. Returns the zip's path.
+std::optional<QString> BuildSharePackage(const QString& tempDir, const ShareChoice& choice,
+                                         const QStringList& formulaLines, QString* error);
+
+// Posts the zip as multipart/form-data with the single part "file" (application/zip) and returns
+// the reply body decoded as UTF-8.
+TransferResult UploadSharedFormula(HttpTransfer& transfer, const QString& zipPath,
+                                   const QString& address, const QString& userAgent,
+                                   int timeoutMs = 2000);
+
+// Sharing a saved formula, for the editor: builds, posts, shows the reply verbatim ("信息") or the
+// failure ("出错：" + text, "错误"), and removes the package folder in every case. The formula is
+// saved before and stays saved whatever happens here.
+class ShareModel : public QObject {
+    Q_OBJECT
+public:
+    ShareModel(QNetworkAccessManager& network, UserPrompts& prompts, QObject* parent = nullptr);
+
+    // formulaLines are the lines the person shares (the saved formula), not the whole file.
+    // Does nothing, and makes no folder, unless choice.share is set. True when the endpoint
+    // answered.
+    bool Share(const ShareChoice& choice, const QStringList& formulaLines, const QString& tempDir,
+               const QString& address, const QString& userAgent);
+    void Cancel() { transfer_.Cancel(); }
+
+    bool busy() const { return busy_; }
+    static QString BusyText() { return QStringLiteral("正在分享公式……"); }
+
+Q_SIGNALS:
+    void busyChanged(bool busy);
+
+private:
+    UserPrompts& prompts_;
+    HttpTransfer transfer_;
+    bool busy_ = false;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The reply of the update-list endpoint: the newest version, the archive address and the lines
+// that describe the changes.
+struct UpdateList {
+    QString version;
+    QString archiveAddress;
+    QStringList description;
+};
+
+// Only the text before "@@@@" counts; a reply without the marker is no list. Fields are separated
+// by "|" or by any line end (CR LF, LF or CR), blanks do not separate. On failure returns nothing
+// and sets error to a text for the person.
+std::optional<UpdateList> ParseUpdateList(const QString& reply, QString* error);
+
+// A version is digits with at most one decimal part ("2", "2.3", "2.30"); no sign, exponent,
+// blanks or words such as "inf".
+bool IsDecimalVersion(const QString& text);
+
+// Compares two decimal versions as numbers, exactly (2.3 > 2.29, 2.100 < 2.29, 2.30 == 2.3):
+// negative, zero or positive. Both must pass IsDecimalVersion.
+int CompareDecimalVersions(const QString& a, const QString& b);
