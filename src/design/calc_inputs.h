@@ -3,11 +3,6 @@
 #include "design/all_data.h"
 #include "formula/formula_object.h"
 
-#include <memory>
-#include <vector>
-
-using CityFormulaList = std::vector<std::unique_ptr<TFormulaObject>>;
-
 // The four calculation modes of the main window.
 enum class CalcMode {
     RoofSingleDrain = 1, // 屋面单斗重力流: vertical and discharge pipe

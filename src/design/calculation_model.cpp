@@ -3,20 +3,14 @@
 #include "common/number_text.h"
 #include "common/user_prompts.h"
 #include "design/calculate.h"
-#include "design/city_rules.h"
+#include "design/input_texts.h"
 #include "design/report_writer.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kRepeatYearLabel = u"[重现期P]"_s;
 constexpr int kBalloonTimeoutMs = 5000;
-
-// An edit named by its caption button is labelled with the caption less its full-width colon.
-QString LabelFromCaption(const QString& caption) {
-    return u"["_s + caption.chopped(caption.isEmpty() ? 0 : 1) + u"]"_s;
-}
 
 } // namespace
 
@@ -29,77 +23,32 @@ CalculationModel::CalculationModel(MainWindowControls& controls,
 
 bool CalculationModel::ValidateNumberInput(const EditState& edit, const QString& editName,
                                            bool nonZero, const QString& label, double& target) {
-    bool ok = false;
-    if (const std::optional<double> value = ParseNumber(edit.text)) {
-        target = *value;
-        ok = !(nonZero && target == 0);
-        if (ok && label == kRepeatYearLabel) {
-            // lg P and ln P must exist; some cities' formulas need lg P > 0 as well.
-            ok = ReturnPeriodMustExceedOneYear(controls_.cbb_City.SelectedText()) ? target > 1
-                                                                                  : target > 0;
-        }
-    }
-    if (!ok) {
-        prompts_.FocusControl(editName);
-        prompts_.ShowBalloon(editName, u"出错："_s + label + u"数值有误，请检查！"_s,
-                             kBalloonTimeoutMs);
-    }
+    const bool ok = ReadInputNumber(edit.text, nonZero, label == u"[重现期P]"_s,
+                                    controls_.cbb_City.SelectedText(), target);
+    if (!ok)
+        ShowRefusal(InputRefusal{editName, label});
     return ok;
 }
 
+void CalculationModel::ShowRefusal(const InputRefusal& refusal) {
+    prompts_.FocusControl(refusal.editName);
+    prompts_.ShowBalloon(refusal.editName, refusal.Message(), kBalloonTimeoutMs);
+}
+
 bool CalculationModel::ReadInputs() {
-    MainWindowControls& c = controls_;
-    TAllData& d = AllData;
-    const CalcMode mode = c.mode;
-    const QString stormTimeLabel = LabelFromCaption(c.btn_StormTimeCaption);
-
-    d.A_管道数量 = 1;
-    d.A_流量校正系数 = 1;
-    if (!ValidateNumberInput(c.EditStormTime, u"EditStormTime"_s, true, stormTimeLabel,
-                             d.A_地面集水时间t1))
-        return false;
-    if (mode == CalcMode::OutdoorDetailed)
-        return true;
-    if (!ValidateNumberInput(c.EditHengGuanPoDu, u"EditHengGuanPoDu"_s, true,
-                             LabelFromCaption(c.btn_HengGuanPoDuCaption), d.A_横管坡度))
-        return false;
-
-    if (!ValidateNumberInput(c.EditRepeatYear, u"EditRepeatYear"_s, true, kRepeatYearLabel,
-                             d.A_重现期) ||
-        !ValidateNumberInput(c.EditFlowArea, u"EditFlowArea"_s, true, u"[汇水面积F]"_s,
-                             d.A_汇水面积) ||
-        !ValidateNumberInput(c.EditStormTime, u"EditStormTime"_s, true, stormTimeLabel,
-                             d.A_降雨历时) ||
-        !ValidateNumberInput(c.EditRunoffCoefficient, u"EditRunoffCoefficient"_s, true,
-                             u"[综合径流系数ψ]"_s, d.A_综合径流系数) ||
-        !ValidateNumberInput(c.EditPipeNum, u"EditPipeNum"_s, true, u"[管道数量]"_s, d.A_管道数量))
-        return false;
-    if (mode == CalcMode::RoofMultiDrain &&
-        !ValidateNumberInput(c.EditXuanDiaoGuanPoDu, u"EditXuanDiaoGuanPoDu"_s, true,
-                             u"[悬吊管坡度]"_s, d.A_悬吊管坡度))
-        return false;
-    if (IsRoofMode(mode) && !ValidateNumberInput(c.EditFlowK, u"EditFlowK"_s, true,
-                                                 u"[流量校正系数k]"_s, d.A_流量校正系数))
-        return false;
-
-    d.A_管道材质 = c.cbb_Pipe.SelectedText();
-    // The material name, not the ditch kind list, decides: any name with 明沟 or 暗沟 reads the
-    // ditch inputs, and the side slope is read even where its edit is hidden.
-    const bool open = d.A_管道材质.contains(u"明沟"_s);
-    if (open || d.A_管道材质.contains(u"暗沟"_s)) {
-        const QString w = open ? u"明沟"_s : u"暗沟"_s;
-        if (!ValidateNumberInput(c.EditGouKuan, u"EditGouKuan"_s, true, u"["_s + w + u"宽度]"_s,
-                                 d.A_明沟宽_m) ||
-            !ValidateNumberInput(c.EditGouCuCaoXiShu, u"EditGouCuCaoXiShu"_s, true,
-                                 u"["_s + w + u"粗糙系数]"_s, d.A_明沟粗糙系数) ||
-            !ValidateNumberInput(c.EditBianPoXiShu, u"EditBianPoXiShu"_s, true, u"[边坡系数]"_s,
-                                 d.A_明沟边坡系数))
-            return false;
-        if (d.A_管道材质.contains(u"矩形"_s))
-            d.A_明沟边坡系数 = 0;
-        d.A_明沟水深_m = 0;
-    }
-    return true;
+    const MainWindowControls& c = controls_;
+    const CalcInputTexts texts{
+        c.EditRepeatYear.text,        c.EditStormTime.text,        c.EditFlowArea.text,
+        c.EditRunoffCoefficient.text, c.EditPipeNum.text,          c.EditFlowK.text,
+        c.EditHengGuanPoDu.text,      c.EditXuanDiaoGuanPoDu.text, c.EditGouKuan.text,
+        c.EditGouCuCaoXiShu.text,     c.EditBianPoXiShu.text};
+    const InputCaptions captions{c.btn_StormTimeCaption, c.btn_HengGuanPoDuCaption,
+                                 c.btn_PipeCaption, c.btn_CalcAreaNumCaption};
+    const std::optional<InputRefusal> refusal = ReadCalcInputTexts(
+        texts, c.mode, c.cbb_Pipe.SelectedText(), c.cbb_City.SelectedText(), captions, AllData);
+    if (refusal)
+        ShowRefusal(*refusal);
+    return !refusal;
 }
 
 std::optional<CalcOutcome> CalculationModel::MyCalcFuncMain() {

@@ -3,6 +3,7 @@
 #include "app/main_window_controls.h"
 #include "design/all_data.h"
 #include "design/calc_result.h"
+#include "design/input_texts.h"
 #include "formula/formula_object.h"
 #include "formula/formula_store.h"
 #include "hydraulics/pipe_catalogue.h"
@@ -49,6 +50,7 @@ public:
 
 private:
     bool ReadInputs();
+    void ShowRefusal(const InputRefusal& refusal);
     void ShowResult(const CalcResult& result);
     void SetPlaceholderItem(const QString& text);
     void HideFormulaLabels(const QString& panelCaption);

@@ -31,10 +31,6 @@ void CalculationModel::RadioButton1Click(int tag) {
     c.SetMode(mode);
 
     // The base arrangement, then what differs in the mode.
-    c.btn_HengGuanPoDuCaption = u"排出管坡度(‰)："_s;
-    c.btn_StormTimeCaption = u"降雨历时t(分钟)："_s;
-    c.btn_PipeCaption = u"管道材质："_s;
-    c.btn_CalcAreaNumCaption = u"管道数量n："_s;
     c.EditBianPoXiShu.visible = false;
     c.chk_CalcByInner.visible = true;
     c.EditGouKuan.visible = false;
@@ -63,7 +59,6 @@ void CalculationModel::RadioButton1Click(int tag) {
             c.EditXuanDiaoGuanPoDu.text = u"10.0"_s;
         break;
     case CalcMode::OutdoorEstimate:
-        c.btn_HengGuanPoDuCaption = u"坡度(‰)："_s;
         c.EditRepeatYear.text = u"3"_s;
         c.EditStormTime.text = u"20"_s;
         c.EditRunoffCoefficient.text = u"0.65"_s;
@@ -73,9 +68,6 @@ void CalculationModel::RadioButton1Click(int tag) {
         c.EditGouCuCaoXiShu.text = u"0.013"_s;
         break;
     case CalcMode::OutdoorDetailed:
-        c.btn_HengGuanPoDuCaption = u"默认坡度(‰)："_s;
-        c.btn_StormTimeCaption = u"地面集水t1(分钟)："_s;
-        c.btn_PipeCaption = u"默认管道材质："_s;
         c.EditRepeatYear.text = u"3"_s;
         c.EditStormTime.text = u"10"_s;
         c.EditRunoffCoefficient.text = u"0.65"_s;
@@ -95,19 +87,18 @@ void CalculationModel::RadioButton1Click(int tag) {
 
 void CalculationModel::cbb_PipeChange() {
     MainWindowControls& c = controls_;
+    const QString material = c.cbb_Pipe.SelectedText();
+    const InputCaptions captions = CaptionsFor(c.mode, material);
+    c.btn_StormTimeCaption = captions.stormTime;
+    c.btn_HengGuanPoDuCaption = captions.slope;
+    c.btn_PipeCaption = captions.material;
+    c.btn_CalcAreaNumCaption = captions.count;
     if (!IsRoofMode(c.mode)) {
-        const QString material = c.cbb_Pipe.SelectedText();
         const bool ditch = IsDitch(material);
         c.EditGouKuan.visible = ditch;
         c.EditGouCuCaoXiShu.visible = ditch;
         c.EditBianPoXiShu.visible = ditch && IsTrapezoidDitch(material);
         c.chk_CalcByInner.visible = !ditch;
-        if (c.mode == CalcMode::OutdoorEstimate) {
-            c.btn_HengGuanPoDuCaption = ditch ? u"沟渠坡度(‰)："_s : u"坡度(‰)："_s;
-            c.btn_CalcAreaNumCaption = ditch ? u"沟渠数量n："_s : u"管道数量n："_s;
-        } else {
-            c.btn_HengGuanPoDuCaption = ditch ? u"沟渠坡度(‰)："_s : u"默认坡度(‰)："_s;
-        }
     }
     MyCalcFuncMain();
 }

@@ -2,7 +2,7 @@
 
 #include "common/number_text.h"
 #include "common/user_prompts.h"
-#include "formula/chinese_numeral.h"
+#include "formula/city_formulas.h"
 #include "formula/formula_database.h"
 #include "formula/user_formula_entries.h"
 
@@ -29,50 +29,11 @@ void FormulaChoice::ClearCityFormulas() {
     cityFormulas_.clear();
 }
 
-void FormulaChoice::AddDatabaseFormulas() {
-    for (const DbRow& row : database_.SelectCityFormulas(selectedCity_, selectedProvince_)) {
-        auto formula = std::make_unique<TFormulaObject>();
-        formula->id = row.Text(u"id"_s);
-        formula->Formula_Type = qint32(row.Integer(u"type"_s));
-        formula->a1 = row.Text(u"a1"_s);
-        formula->c = row.Text(u"c"_s);
-        formula->a1c = row.Text(u"a1c"_s);
-        formula->b = row.Text(u"b"_s);
-        formula->n = row.Text(u"n"_s);
-        formula->A_Area = row.Text(u"area"_s);
-        formula->A_source = row.Text(u"source"_s);
-        // A database of the original layout has no such column; its formulas just list none.
-        if (row.Has(u"url"_s))
-            formula->A_url = row.Text(u"url"_s);
-        formula->A_title = row.Text(u"title"_s);
-        formula->A_condition = row.Text(u"condition"_s);
-        cityFormulas_.push_back(std::move(formula));
-    }
-}
-
-// A user formula with the id of one already in the set takes its place at the end of the list.
-void FormulaChoice::AddUserFormulas(const UserFormulaEntries& user) {
-    for (const UserFormulaEntry& entry : user.formulas) {
-        if (entry.Province() != selectedProvince_ || entry.City() != selectedCity_)
-            continue;
-        std::erase_if(cityFormulas_, [&](const std::unique_ptr<TFormulaObject>& f) {
-            return f->id.compare(entry.Id(), Qt::CaseInsensitive) == 0;
-        });
-        cityFormulas_.push_back(entry.MakeFormula());
-    }
-}
-
-void FormulaChoice::RemoveHiddenFormulas(const QStringList& hiddenIds) {
-    for (const QString& id : hiddenIds)
-        std::erase_if(cityFormulas_,
-                      [&](const std::unique_ptr<TFormulaObject>& f) { return f->id == id; });
-}
-
 void FormulaChoice::FillFormulaBox() {
     FormulaComboState& box = controls_.ComboBoxFormulaInCity;
     int k = 0;
     for (const std::unique_ptr<TFormulaObject>& formula : cityFormulas_) {
-        box.items.append(u"公式"_s + ChineseNumeral(++k) + u' ' + formula->A_title);
+        box.items.append(FormulaItemText(++k, *formula));
         box.itemFormulas.append(formula.get());
     }
 }
@@ -170,10 +131,8 @@ void FormulaChoice::CityFormulaSet() {
     }
 
     controls_.PanelFormula.visible = true;
-    AddDatabaseFormulas();
-    const UserFormulaEntries user = ReadUserFormulaEntries(userFormulaLines_);
-    AddUserFormulas(user);
-    RemoveHiddenFormulas(user.hiddenIds);
+    cityFormulas_ = LoadCityFormulas(database_, ReadUserFormulaEntries(userFormulaLines_),
+                                     selectedProvince_, selectedCity_);
     FillFormulaBox();
 
     controls_.ComboBoxRepeatYear.visible = false;

@@ -1,5 +1,8 @@
 #include "formula/formula_choice.h"
 
+#include "common/rain_error.h"
+#include "common/user_prompts.h"
+#include "formula/city_formulas.h"
 #include "formula/formula_database.h"
 #include "formula/user_formula_entries.h"
 
@@ -20,18 +23,18 @@ void FormulaChoice::FillBox(ComboBoxState& box, const QStringList& names) {
 }
 
 void FormulaChoice::BuildProvinceList() {
-    PlaceCatalogue names;
-    for (const QString& province : database_.SelectProvinces())
-        names.Add(province.trimmed());
-
-    // Without a file the lines stay as they are: the user may not have saved a formula yet.
+    // Without a file the lines stay as they are: the user may not have saved a formula yet. A
+    // file that cannot be read is reported, and the database's formulas stay usable without it.
     if (hooks_.loadUserFormulaFile) {
-        if (std::optional<QStringList> lines = hooks_.loadUserFormulaFile())
-            userFormulaLines_ = std::move(*lines);
+        try {
+            if (std::optional<QStringList> lines = hooks_.loadUserFormulaFile())
+                userFormulaLines_ = std::move(*lines);
+        } catch (const RainError& e) {
+            prompts_.ShowMessage(e.message(), u"提示"_s, MessageIcon::Warning);
+        }
     }
-    for (const UserFormulaEntry& entry : ReadUserFormulaEntries(userFormulaLines_).formulas)
-        names.Add(entry.Province());
-
+    PlaceCatalogue names =
+        LoadProvinceCatalogue(database_, ReadUserFormulaEntries(userFormulaLines_));
     provinceCatalogue_ = std::move(names);
     FillBox(controls_.cbb_Province, provinceCatalogue_.Names());
     if (controls_.cbb_Province.items.isEmpty())
@@ -44,20 +47,8 @@ void FormulaChoice::BuildProvinceList() {
 void FormulaChoice::BuildCityList(const QString& province) {
     if (controls_.cbb_Province.items.isEmpty())
         return;
-    const DbRows rows = database_.SelectCityIds(province);
-    const UserFormulaEntries user = ReadUserFormulaEntries(userFormulaLines_);
-
-    // A city stays as long as one of its database formulas is not hidden.
-    PlaceCatalogue names;
-    for (const DbRow& row : rows) {
-        const QString id = row.Text(u"id"_s);
-        if (!user.hiddenIds.contains(id, Qt::CaseInsensitive))
-            names.Add(row.Text(u"city"_s).trimmed());
-    }
-    for (const UserFormulaEntry& entry : user.formulas)
-        if (entry.Province() == province)
-            names.Add(entry.City());
-
+    PlaceCatalogue names =
+        LoadCityCatalogue(database_, ReadUserFormulaEntries(userFormulaLines_), province);
     cityCatalogue_ = std::move(names);
     FillBox(controls_.cbb_City, cityCatalogue_.Names());
     if (controls_.cbb_City.items.isEmpty())

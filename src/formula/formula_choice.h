@@ -80,9 +80,6 @@ private:
     void ShowSearch(ComboBoxState& box, const PlaceCatalogue& catalogue);
     void RefillKeepingSelection(ComboBoxState& box, const PlaceCatalogue& catalogue);
     void ClearCityFormulas();
-    void AddDatabaseFormulas();
-    void AddUserFormulas(const UserFormulaEntries& user);
-    void RemoveHiddenFormulas(const QStringList& hiddenIds);
     void FillFormulaBox();
     // Step of the automatic choice; false when the formula set ends there.
     bool ApplyAutomaticChoice(const DbRow& autoCity);

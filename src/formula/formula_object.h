@@ -3,6 +3,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+#include <vector>
+
 // One rainstorm intensity formula. The parameters stay texts exactly as the database or the user
 // wrote them; they only become numbers when the computation text is evaluated.
 struct TFormulaObject {
@@ -21,6 +24,9 @@ struct TFormulaObject {
     QString A_显示公式;
     QString A_计算公式;
 };
+
+// The formulas of one city in the order of its formula list.
+using CityFormulaList = std::vector<std::unique_ptr<TFormulaObject>>;
 
 // Bits of Formula_Type.
 namespace FormulaBits {

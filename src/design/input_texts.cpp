@@ -1,0 +1,110 @@
+#include "design/input_texts.h"
+
+#include "common/number_text.h"
+#include "design/city_rules.h"
+#include "hydraulics/ditch_kinds.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// An edit named by its caption button is labelled with the caption less its full-width colon.
+QString LabelFromCaption(const QString& caption) {
+    return u"["_s + caption.chopped(caption.isEmpty() ? 0 : 1) + u"]"_s;
+}
+
+} // namespace
+
+InputCaptions CaptionsFor(CalcMode mode, const QString& material) {
+    const bool ditch = IsDitch(material);
+    InputCaptions c{u"降雨历时t(分钟)："_s, u"排出管坡度(‰)："_s, u"管道材质："_s,
+                    u"管道数量n："_s};
+    switch (mode) {
+    case CalcMode::RoofSingleDrain:
+    case CalcMode::RoofMultiDrain:
+        break;
+    case CalcMode::OutdoorEstimate:
+        c.slope = ditch ? u"沟渠坡度(‰)："_s : u"坡度(‰)："_s;
+        c.count = ditch ? u"沟渠数量n："_s : u"管道数量n："_s;
+        break;
+    case CalcMode::OutdoorDetailed:
+        c.stormTime = u"地面集水t1(分钟)："_s;
+        c.slope = ditch ? u"沟渠坡度(‰)："_s : u"默认坡度(‰)："_s;
+        c.material = u"默认管道材质："_s;
+        break;
+    }
+    return c;
+}
+
+bool ReadInputNumber(const QString& text, bool nonZero, bool isReturnPeriod, const QString& city,
+                     double& target) {
+    const std::optional<double> value = ParseNumber(text);
+    if (!value)
+        return false;
+    target = *value;
+    if (nonZero && target == 0)
+        return false;
+    if (isReturnPeriod)
+        return ReturnPeriodMustExceedOneYear(city) ? target > 1 : target > 0;
+    return true;
+}
+
+std::optional<InputRefusal> ReadCalcInputTexts(const CalcInputTexts& texts, CalcMode mode,
+                                               const QString& material, const QString& city,
+                                               const InputCaptions& captions, TAllData& d) {
+    const QString stormTimeLabel = LabelFromCaption(captions.stormTime);
+    const auto read = [&](const QString& text, const QString& editName, const QString& label,
+                          double& target) -> std::optional<InputRefusal> {
+        if (ReadInputNumber(text, true, label == u"[重现期P]"_s, city, target))
+            return std::nullopt;
+        return InputRefusal{editName, label};
+    };
+
+    d.A_管道数量 = 1;
+    d.A_流量校正系数 = 1;
+    if (auto r = read(texts.stormTime, u"EditStormTime"_s, stormTimeLabel, d.A_地面集水时间t1))
+        return r;
+    if (mode == CalcMode::OutdoorDetailed)
+        return std::nullopt;
+    const std::pair<const QString*, std::pair<QString, QString>> steps[] = {
+        {&texts.slope, {u"EditHengGuanPoDu"_s, LabelFromCaption(captions.slope)}},
+        {&texts.repeatYear, {u"EditRepeatYear"_s, u"[重现期P]"_s}},
+        {&texts.flowArea, {u"EditFlowArea"_s, u"[汇水面积F]"_s}},
+        {&texts.stormTime, {u"EditStormTime"_s, stormTimeLabel}},
+        {&texts.runoff, {u"EditRunoffCoefficient"_s, u"[综合径流系数ψ]"_s}},
+        {&texts.pipeCount, {u"EditPipeNum"_s, u"[管道数量]"_s}},
+    };
+    double* const targets[] = {&d.A_横管坡度, &d.A_重现期,       &d.A_汇水面积,
+                               &d.A_降雨历时, &d.A_综合径流系数, &d.A_管道数量};
+    for (size_t i = 0; i < std::size(steps); ++i)
+        if (auto r =
+                read(*steps[i].first, steps[i].second.first, steps[i].second.second, *targets[i]))
+            return r;
+    if (mode == CalcMode::RoofMultiDrain)
+        if (auto r = read(texts.suspendedSlope, u"EditXuanDiaoGuanPoDu"_s, u"[悬吊管坡度]"_s,
+                          d.A_悬吊管坡度))
+            return r;
+    if (IsRoofMode(mode))
+        if (auto r = read(texts.flowK, u"EditFlowK"_s, u"[流量校正系数k]"_s, d.A_流量校正系数))
+            return r;
+
+    d.A_管道材质 = material;
+    // The material name, not the ditch kind list, decides: any name with 明沟 or 暗沟 reads the
+    // ditch inputs, and the side slope is read even where its edit is hidden.
+    const bool open = material.contains(u"明沟"_s);
+    if (open || material.contains(u"暗沟"_s)) {
+        const QString w = open ? u"明沟"_s : u"暗沟"_s;
+        if (auto r =
+                read(texts.ditchWidth, u"EditGouKuan"_s, u"["_s + w + u"宽度]"_s, d.A_明沟宽_m))
+            return r;
+        if (auto r = read(texts.roughness, u"EditGouCuCaoXiShu"_s, u"["_s + w + u"粗糙系数]"_s,
+                          d.A_明沟粗糙系数))
+            return r;
+        if (auto r = read(texts.sideSlope, u"EditBianPoXiShu"_s, u"[边坡系数]"_s, d.A_明沟边坡系数))
+            return r;
+        if (material.contains(u"矩形"_s))
+            d.A_明沟边坡系数 = 0;
+        d.A_明沟水深_m = 0;
+    }
+    return std::nullopt;
+}

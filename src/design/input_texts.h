@@ -1,0 +1,55 @@
+#pragma once
+
+#include "design/all_data.h"
+#include "design/calc_inputs.h"
+
+#include <QString>
+
+#include <optional>
+
+// The captions of the input buttons, which follow the mode and the material; the slope's and the
+// duration's also name their edits in refusals.
+struct InputCaptions {
+    QString stormTime;
+    QString slope;
+    QString material;
+    QString count;
+};
+InputCaptions CaptionsFor(CalcMode mode, const QString& material);
+
+// The texts of the main window's input edits as typed.
+struct CalcInputTexts {
+    QString repeatYear;     // P, years
+    QString stormTime;      // t, min (t1 in the detailed mode)
+    QString flowArea;       // F, m²
+    QString runoff;         // ψ
+    QString pipeCount;      // n
+    QString flowK;          // k
+    QString slope;          // ‰
+    QString suspendedSlope; // ‰
+    QString ditchWidth;     // m
+    QString roughness;      // Manning's n of a ditch
+    QString sideSlope;      // m of a trapezoidal ditch
+};
+
+// The field whose text was refused: its edit and the label its message names.
+struct InputRefusal {
+    QString editName;
+    QString label; // "[重现期P]"
+    QString Message() const {
+        return QStringLiteral("出错：") + label + QStringLiteral("数值有误，请检查！");
+    }
+};
+
+// Reads one number text. Refused: not a number, zero where a zero has no meaning, or a return
+// period that the city's formulas cannot take (lg P must exist, and for some cities exceed 0).
+// A refused number that reads as a number is still written to target.
+bool ReadInputNumber(const QString& text, bool nonZero, bool isReturnPeriod, const QString& city,
+                     double& target);
+
+// Reads the texts the mode uses into the record, in the order the window checks them, and
+// stops at the first refused one. Reads the ditch inputs for a material named a ditch. The
+// duration and the slope are labelled by their captions.
+std::optional<InputRefusal> ReadCalcInputTexts(const CalcInputTexts& texts, CalcMode mode,
+                                               const QString& material, const QString& city,
+                                               const InputCaptions& captions, TAllData& record);

@@ -1,0 +1,69 @@
+#include "formula/city_formulas.h"
+
+#include "formula/chinese_numeral.h"
+#include "formula/formula_database.h"
+#include "formula/user_formula_entries.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+PlaceCatalogue LoadProvinceCatalogue(FormulaDatabase& db, const UserFormulaEntries& user) {
+    PlaceCatalogue names;
+    for (const QString& province : db.SelectProvinces())
+        names.Add(province.trimmed());
+    for (const UserFormulaEntry& entry : user.formulas)
+        names.Add(entry.Province());
+    return names;
+}
+
+PlaceCatalogue LoadCityCatalogue(FormulaDatabase& db, const UserFormulaEntries& user,
+                                 const QString& province) {
+    PlaceCatalogue names;
+    for (const DbRow& row : db.SelectCityIds(province)) {
+        if (!user.hiddenIds.contains(row.Text(u"id"_s), Qt::CaseInsensitive))
+            names.Add(row.Text(u"city"_s).trimmed());
+    }
+    for (const UserFormulaEntry& entry : user.formulas)
+        if (entry.Province() == province)
+            names.Add(entry.City());
+    return names;
+}
+
+CityFormulaList LoadCityFormulas(FormulaDatabase& db, const UserFormulaEntries& user,
+                                 const QString& province, const QString& city) {
+    CityFormulaList formulas;
+    for (const DbRow& row : db.SelectCityFormulas(city, province)) {
+        auto formula = std::make_unique<TFormulaObject>();
+        formula->id = row.Text(u"id"_s);
+        formula->Formula_Type = qint32(row.Integer(u"type"_s));
+        formula->a1 = row.Text(u"a1"_s);
+        formula->c = row.Text(u"c"_s);
+        formula->a1c = row.Text(u"a1c"_s);
+        formula->b = row.Text(u"b"_s);
+        formula->n = row.Text(u"n"_s);
+        formula->A_Area = row.Text(u"area"_s);
+        formula->A_source = row.Text(u"source"_s);
+        formula->A_title = row.Text(u"title"_s);
+        formula->A_condition = row.Text(u"condition"_s);
+        if (row.Has(u"url"_s))
+            formula->A_url = row.Text(u"url"_s);
+        formulas.push_back(std::move(formula));
+    }
+    for (const UserFormulaEntry& entry : user.formulas) {
+        if (entry.Province() != province || entry.City() != city)
+            continue;
+        std::erase_if(formulas, [&](const std::unique_ptr<TFormulaObject>& f) {
+            return f->id.compare(entry.Id(), Qt::CaseInsensitive) == 0;
+        });
+        formulas.push_back(entry.MakeFormula());
+    }
+    for (const QString& id : user.hiddenIds)
+        std::erase_if(formulas,
+                      [&](const std::unique_ptr<TFormulaObject>& f) { return f->id == id; });
+    return formulas;
+}
+
+QString FormulaItemText(int position, const TFormulaObject& formula) {
+    return u"公式"_s + ChineseNumeral(position) + u' ' + formula.A_title;
+}
