@@ -48,11 +48,18 @@ void MainWindowModel::ShowError(const QString& text) {
 void MainWindowModel::FormCreate() {
     calculation_->Initialising = true;
     MovePicturesLeftByUpdate(locations_);
-    QString error;
-    formulaDbFile_ = dbSource_.writeToFile ? dbSource_.writeToFile(&error) : QString();
+    formulaDbWriteError_.clear();
+    formulaDbFile_ =
+        dbSource_.writeToFile ? dbSource_.writeToFile(&formulaDbWriteError_) : QString();
 }
 
 bool MainWindowModel::CompleteStartUp(bool restoreLastInputs) {
+    // Without its copy the database cannot open; say why the copy failed rather than blaming
+    // the program's files.
+    if (formulaDbFile_.isEmpty() && !formulaDbWriteError_.isEmpty()) {
+        ShowError(formulaDbWriteError_);
+        return false;
+    }
     if (auto failure = database_.Open(formulaDbFile_, dbSource_.passPhrase)) {
         // The program ends here; it never ends without saying why.
         if (failure->kind == FormulaDbOpenError::Kind::WrongVersion)

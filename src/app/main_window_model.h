@@ -99,6 +99,7 @@ private:
     std::unique_ptr<FormulaChoice> choice_;
     std::unique_ptr<CalculationModel> calculation_;
     QString formulaDbFile_;
+    QString formulaDbWriteError_;
     QString caption_;
     QStringList reportedProblems_;
     bool lastInputsRestored_ = false;

@@ -3,12 +3,12 @@
 #include "app/file_locations.h"
 #include "app/main_window_model.h"
 #include "common/number_text.h"
+#include "common/text_metric.h"
 #include "detail/calc_book.h"
 #include "detail/detail_data_file.h"
 #include "detail/detailed_calculation.h"
 #include "detail/main_window_driver.h"
 #include "formula/embedded_database.h"
-#include "common/text_metric.h"
 
 #include <QCommandLineParser>
 #include <QJsonArray>

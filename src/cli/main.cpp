@@ -1,222 +1,298 @@
-// raindesk-cli: the calculator for scripts and for machines without a display. It runs the same
-// main window model as the program and prints what the window would show.
+// raindesk-cli: the calculator for scripts and for machines without a display. It lists the
+// provinces, cities and formulas and runs one calculation through Calculate, printing the very
+// report the main window shows; the other commands have their own files.
 
-#include "app/file_locations.h"
-#include "app/main_window_model.h"
-#include "cli/cli_prompts.h"
+#include "cli/cli_output.h"
+#include "cli/cli_session.h"
 #include "cli/detail_command.h"
 #include "cli/tool_commands.h"
-#include "design/all_data_json.h"
-#include "formula/embedded_database.h"
-#include "formula/formula_texts.h"
+#include "common/rain_error.h"
 #include "common/text_metric.h"
+#include "design/all_data_json.h"
+#include "design/calculate.h"
+#include "design/input_texts.h"
+#include "design/report_writer.h"
+#include "formula/city_formulas.h"
+#include "formula/formula_database.h"
+#include "formula/formula_texts.h"
+#include "hydraulics/ditch_kinds.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 
-#include <cstdio>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-void Out(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
-}
+// Usage errors and unknown names.
+constexpr int kUsage = 2;
+// A refused input, a failed calculation, or one that found no intensity or no size.
+constexpr int kNoResult = 1;
 
-int Fail(const QString& message) {
-    const QByteArray utf8 = message.toUtf8();
-    std::fprintf(stderr, "%s\n", utf8.constData());
-    return 2;
+int Usage(const QString& message) {
+    Err(message);
+    return kUsage;
 }
 
 struct CalcOption {
     const char16_t* name;
     const char16_t* description;
-    EditState MainWindowControls::*edit;
+    QString CalcInputTexts::*text;
 };
 
 // The inputs of a calculation, each given as the text typed into its edit box; the program's own
 // checks judge them.
 const CalcOption kCalcOptions[] = {
-    {u"P", u"重现期P(年)", &MainWindowControls::EditRepeatYear},
-    {u"t", u"降雨历时t(分钟)", &MainWindowControls::EditStormTime},
-    {u"F", u"汇水面积F(m²)", &MainWindowControls::EditFlowArea},
-    {u"psi", u"综合径流系数ψ", &MainWindowControls::EditRunoffCoefficient},
-    {u"k", u"流量校正系数k", &MainWindowControls::EditFlowK},
-    {u"n", u"管道(沟渠)数量n", &MainWindowControls::EditPipeNum},
-    {u"slope", u"排出管/室外管道/沟渠坡度(‰)", &MainWindowControls::EditHengGuanPoDu},
-    {u"suspended-slope", u"悬吊管坡度(‰)", &MainWindowControls::EditXuanDiaoGuanPoDu},
-    {u"ditch-width", u"沟渠底宽(m)", &MainWindowControls::EditGouKuan},
-    {u"roughness", u"沟渠粗糙系数", &MainWindowControls::EditGouCuCaoXiShu},
-    {u"side-slope", u"边坡系数", &MainWindowControls::EditBianPoXiShu},
+    {u"P", u"重现期P(年)", &CalcInputTexts::repeatYear},
+    {u"t", u"降雨历时t(分钟)", &CalcInputTexts::stormTime},
+    {u"F", u"汇水面积F(m²)", &CalcInputTexts::flowArea},
+    {u"psi", u"综合径流系数ψ", &CalcInputTexts::runoff},
+    {u"k", u"流量校正系数k", &CalcInputTexts::flowK},
+    {u"n", u"管道(沟渠)数量n", &CalcInputTexts::pipeCount},
+    {u"slope", u"排出管/室外管道/沟渠坡度(‰)", &CalcInputTexts::slope},
+    {u"suspended-slope", u"悬吊管坡度(‰)", &CalcInputTexts::suspendedSlope},
+    {u"ditch-width", u"沟渠底宽(m)", &CalcInputTexts::ditchWidth},
+    {u"roughness", u"沟渠粗糙系数", &CalcInputTexts::roughness},
+    {u"side-slope", u"边坡系数", &CalcInputTexts::sideSlope},
 };
 
-class Cli {
-public:
-    Cli(const FileLocations& locations)
-        : model_(locations, {WriteEmbeddedDatabase, FormulaDbPassword()}, prompts_, metric_) {}
-
-    bool Start() {
-        prompts_.muted = true;
-        model_.FormCreate();
-        const bool started = model_.CompleteStartUp(false);
-        prompts_.muted = false;
-        if (!started)
-            return false;
-        for (const QString& problem : model_.Choice().UserFileProblems())
-            Fail(problem);
-        return true;
+// A name given on the command line: the option's value, the default when the option is absent,
+// and an error for an empty value, which would otherwise quietly mean the default.
+std::optional<QString> NamedOption(const QCommandLineParser& args, const QString& option,
+                                   const QString& fallback) {
+    if (!args.isSet(option))
+        return fallback;
+    const QString value = args.value(option).trimmed();
+    if (value.isEmpty()) {
+        Err(u"--"_s + option + u" 不能为空"_s);
+        return std::nullopt;
     }
+    return value;
+}
+
+// A whole number from 1 to count given as text, or nullopt.
+std::optional<int> Position(const QString& text, qsizetype count) {
+    bool ok = false;
+    const qlonglong number = text.trimmed().toLongLong(&ok);
+    if (!ok || number < 1 || number > count)
+        return std::nullopt;
+    return int(number);
+}
+
+// The item the formula list shows after a calculation: the placeholder it renamed, the formula
+// the automatic choice selected, or the one picked.
+QString ItemShown(const CalcResult& result, const FormulaItems& items, int picked) {
+    if (!result.placeholderItem.isEmpty())
+        return result.placeholderItem;
+    if (result.chosenByConditions >= 0) {
+        const qsizetype item = items.formulas.indexOf(result.chosenByConditions);
+        if (item >= 0)
+            return items.texts[item];
+    }
+    return items.texts.value(picked);
+}
+
+// Whether the calculation answered its question: an intensity, and outside the table lookup a
+// size for every pipe the mode sizes (or a ditch depth).
+bool HasAnswer(const CalcResult& result) {
+    if (result.outcome != CalcOutcome::Completed)
+        return false;
+    if (!result.sized)
+        return true; // a tabulated intensity, or the detailed mode's intensity and flow
+    const TAllData& d = result.data;
+    if (!d.A_横管状态)
+        return false;
+    if (IsRoofMode(result.mode) && d.A_立管管径.trimmed().isEmpty())
+        return false;
+    return result.mode != CalcMode::RoofMultiDrain || d.A_悬吊管状态;
+}
+
+class Commands {
+public:
+    explicit Commands(CliSession& session) : s_(session) {}
 
     int Provinces() {
-        for (const QString& name : model_.Choice().ProvinceCatalogue().Names())
+        for (const QString& name : ProvinceCatalogue().Names())
             Out(name + u"\n"_s);
         return 0;
     }
 
     int Cities(const QString& province) {
-        if (!SelectProvince(province))
-            return Fail(u"未知的省/直辖市："_s + province);
-        for (const QString& name : model_.Choice().CityCatalogue().Names())
+        if (!ProvinceCatalogue().Contains(province))
+            return Usage(u"未知的省/直辖市："_s + province);
+        for (const QString& name : CityCatalogue(province).Names())
             Out(name + u"\n"_s);
         return 0;
     }
 
     int Formulas(const QString& province, const QString& city) {
-        if (!SelectProvince(province))
-            return Fail(u"未知的省/直辖市："_s + province);
-        if (!SelectCity(city))
-            return Fail(province + u"没有城市："_s + city);
-        const MainWindowControls& c = model_.Controls();
-        Out(c.Label_Notice.caption + u"\n"_s);
-        const FormulaComboState& box = c.ComboBoxFormulaInCity;
-        for (int i = 0; i < box.items.size(); ++i) {
-            Out(box.items[i] + u"\n"_s);
-            const TFormulaObject* f = i < box.itemFormulas.size() ? box.itemFormulas[i] : nullptr;
-            if (!f)
-                continue;
-            TFormulaObject copy = *f;
-            BuildFormulaTexts(copy);
-            Out(u"    "_s + copy.A_显示公式 + u"\n"_s);
-            Out(u"    id="_s + f->id + u" type="_s + QString::number(f->Formula_Type) + u" a1="_s +
-                f->a1 + u" c="_s + f->c + u" a1c="_s + f->a1c + u" b="_s + f->b + u" n="_s + f->n +
-                u"\n"_s);
-            if (!f->A_condition.trimmed().isEmpty())
-                Out(u"    适用条件："_s + f->A_condition + u"\n"_s);
-            if (!f->A_Area.trimmed().isEmpty())
-                Out(u"    适用地区："_s + f->A_Area + u"\n"_s);
-            if (!f->A_source.trimmed().isEmpty())
-                Out(u"    公式出处："_s + f->A_source + u"\n"_s);
-            if (!f->A_url.trimmed().isEmpty())
-                Out(u"    网址："_s + f->A_url + u"\n"_s);
+        if (!ProvinceCatalogue().Contains(province))
+            return Usage(u"未知的省/直辖市："_s + province);
+        if (!CityCatalogue(province).Contains(city))
+            return Usage(province + u"没有城市："_s + city);
+        const CityFormulaList formulas = CityFormulas(province, city);
+        const bool automatic = s_.Store().AutoCity(province, city).has_value();
+        Out(FormulaListNotice(province, city, formulas.size(), automatic) + u"\n"_s);
+        const FormulaItems items = MakeFormulaItems(formulas, automatic);
+        for (qsizetype i = 0; i < items.texts.size(); ++i) {
+            Out(items.texts[i] + u"\n"_s);
+            if (items.formulas[i] >= 0)
+                PrintFormula(*formulas[size_t(items.formulas[i])]);
         }
         return 0;
     }
 
-    int Calc(const QCommandLineParser& args) {
-        MainWindowControls& c = model_.Controls();
-        CalculationModel& calc = model_.Calculation();
-        bool ok = false;
-        const int mode = args.isSet(u"mode"_s) ? args.value(u"mode"_s).toInt(&ok) : (ok = true, 1);
-        if (!ok || mode < 1 || mode > 3)
-            return Fail(u"计算类型只能是1（屋面单斗重力流）、2（屋面多斗重力流）或3（室外估算）"_s);
-
-        prompts_.muted = true; // the intermediate calculations of the set-up stay quiet
-        calc.RadioButton1Click(mode);
-
-        const QString province = args.value(u"province"_s);
-        const QString city = args.value(u"city"_s);
-        if (!province.isEmpty() && !SelectProvince(province))
-            return Fail(u"未知的省/直辖市："_s + province);
-        if (!city.isEmpty() && !SelectCity(city))
-            return Fail(c.cbb_Province.SelectedText() + u"没有城市："_s + city);
-
-        if (args.isSet(u"main-formula-first"_s)) {
-            // A city without a general formula unticks the option again and says so.
-            prompts_.muted = false;
-            c.chk_ShowMainFOnly.checked = true;
-            model_.Choice().chk_ShowMainFOnlyClick();
-            prompts_.muted = true;
-        }
-        for (const CalcOption& option : kCalcOptions) {
-            const QString name = QString::fromUtf16(option.name);
-            if (args.isSet(name))
-                (c.*option.edit).text = args.value(name);
-        }
-        if (args.isSet(u"by-inner"_s)) {
-            const QString v = args.value(u"by-inner"_s).toLower();
-            if (v != u"yes"_s && v != u"no"_s)
-                return Fail(u"--by-inner 只能是 yes 或 no"_s);
-            c.chk_CalcByInner.checked = v == u"yes"_s;
-        }
-        if (args.isSet(u"material"_s)) {
-            const QString material = args.value(u"material"_s);
-            int index = int(c.cbb_Pipe.items.indexOf(material));
-            bool numeric = false;
-            const int number = material.toInt(&numeric);
-            if (index < 0 && numeric)
-                index = number - 1;
-            if (index < 0 || index >= c.cbb_Pipe.items.size())
-                return Fail(u"没有这种管材："_s + material + u"（可选："_s +
-                            c.cbb_Pipe.items.join(u"、"_s) + u"）"_s);
-            c.cbb_Pipe.Select(index);
-        }
-        calc.cbb_PipeChange();
-        if (args.isSet(u"formula"_s)) {
-            const int number = args.value(u"formula"_s).toInt(&ok);
-            FormulaComboState& box = c.ComboBoxFormulaInCity;
-            if (!ok || number < 1 || number > box.items.size())
-                return Fail(u"公式编号应在1到"_s + QString::number(box.items.size()) + u"之间"_s);
-            box.Select(number - 1);
-        }
-
-        prompts_.muted = false;
-        prompts_.failed = false;
-        calc.MyCalcFuncMain();
-        if (args.isSet(u"json"_s)) {
-            QJsonObject result;
-            result[u"mode"_s] = mode;
-            result[u"formula"_s] = c.ComboBoxFormulaInCity.SelectedText();
-            result[u"report"_s] = c.Memo_Result;
-            result[u"data"_s] = AllDataToJson(calc.AllData);
-            Out(QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Indented)));
-        } else {
-            Out(c.Memo_Result);
-        }
-        return prompts_.failed || c.Memo_Result.isEmpty() ? 1 : 0;
-    }
+    int Calc(const QCommandLineParser& args);
 
 private:
-    bool SelectProvince(const QString& name) {
-        return Choose(model_.Controls().cbb_Province, model_.Choice().ProvinceCatalogue(), name,
-                      &FormulaChoice::cbb_ProvinceChange);
+    PlaceCatalogue ProvinceCatalogue() {
+        return LoadProvinceCatalogue(s_.Database(), s_.UserFormulas());
+    }
+    PlaceCatalogue CityCatalogue(const QString& province) {
+        return LoadCityCatalogue(s_.Database(), s_.UserFormulas(), province);
+    }
+    CityFormulaList CityFormulas(const QString& province, const QString& city) {
+        return LoadCityFormulas(s_.Database(), s_.UserFormulas(), province, city);
     }
 
-    bool SelectCity(const QString& name) {
-        return Choose(model_.Controls().cbb_City, model_.Choice().CityCatalogue(), name,
-                      &FormulaChoice::cbb_CityChange);
+    static void PrintFormula(const TFormulaObject& f) {
+        TFormulaObject copy = f;
+        BuildFormulaTexts(copy);
+        Out(u"    "_s + copy.A_显示公式 + u"\n"_s);
+        Out(u"    id="_s + f.id + u" type="_s + QString::number(f.Formula_Type) + u" a1="_s + f.a1 +
+            u" c="_s + f.c + u" a1c="_s + f.a1c + u" b="_s + f.b + u" n="_s + f.n + u"\n"_s);
+        if (!f.A_condition.trimmed().isEmpty())
+            Out(u"    适用条件："_s + f.A_condition + u"\n"_s);
+        if (!f.A_Area.trimmed().isEmpty())
+            Out(u"    适用地区："_s + f.A_Area + u"\n"_s);
+        if (!f.A_source.trimmed().isEmpty())
+            Out(u"    公式出处："_s + f.A_source + u"\n"_s);
+        if (!f.A_url.trimmed().isEmpty())
+            Out(u"    网址："_s + f.A_url + u"\n"_s);
     }
 
-    // Picks a name from the whole catalogue, as a user choosing from the full list does.
-    bool Choose(ComboBoxState& box, const PlaceCatalogue& catalogue, const QString& name,
-                void (FormulaChoice::*changed)()) {
-        box.items = catalogue.Names();
-        const int index = int(box.items.indexOf(name));
-        if (index < 0)
-            return false;
-        box.Select(index);
-        (model_.Choice().*changed)();
-        return true;
-    }
-
-    CliPrompts prompts_;
-    TerminalTextMetric metric_;
-    MainWindowModel model_;
+    CliSession& s_;
 };
+
+int Commands::Calc(const QCommandLineParser& args) {
+    const std::optional<int> modeNumber =
+        args.isSet(u"mode"_s) ? Position(args.value(u"mode"_s), 3) : std::optional<int>(1);
+    if (!modeNumber)
+        return Usage(u"计算类型只能是1（屋面单斗重力流）、2（屋面多斗重力流）或3（室外估算）"_s);
+    const CalcMode mode = CalcMode(*modeNumber);
+
+    const PlaceCatalogue provinces = ProvinceCatalogue();
+    const std::optional<QString> province =
+        NamedOption(args, u"province"_s, provinces.Names().value(0));
+    if (!province)
+        return kUsage;
+    if (!provinces.Contains(*province))
+        return Usage(u"未知的省/直辖市："_s + *province);
+    const PlaceCatalogue cities = CityCatalogue(*province);
+    const std::optional<QString> city = NamedOption(args, u"city"_s, cities.Names().value(0));
+    if (!city)
+        return kUsage;
+    if (!cities.Contains(*city))
+        return Usage(*province + u"没有城市："_s + *city);
+
+    // The formula list as the window fills it for this city, and the one picked in it.
+    const CityFormulaList formulas = CityFormulas(*province, *city);
+    const std::optional<AutoCityRule> autoCity = s_.Store().AutoCity(*province, *city);
+    FormulaItems items = MakeFormulaItems(formulas, autoCity.has_value());
+    bool mainFormulaFirst = args.isSet(u"main-formula-first"_s);
+    if (mainFormulaFirst && autoCity) {
+        if (!HasGeneralFormula(*autoCity)) {
+            Err(*province + u'-' + *city + u" 不包含总公式!\r\n总公式优先选项已取消！"_s);
+            mainFormulaFirst = false;
+        } else {
+            KeepMainFormulasFirst(formulas, items);
+            if (items.texts.isEmpty())
+                Err(FormulaListNotice(*province, *city, formulas.size(), true));
+        }
+    }
+    int picked = items.texts.isEmpty() ? -1 : 0;
+    if (args.isSet(u"formula"_s)) {
+        const std::optional<int> number = Position(args.value(u"formula"_s), items.texts.size());
+        if (!number)
+            return Usage(u"公式编号应在1到"_s + QString::number(items.texts.size()) + u"之间"_s);
+        picked = *number - 1;
+        if (autoCity && !mainFormulaFirst)
+            Err(u"提示："_s + *province + u'-' + *city +
+                u"的公式按P和t自动选择，--formula 只在 --main-formula-first 时起作用"_s);
+    }
+
+    // The inputs, as typed into the window's edits; what is not given keeps the mode's default.
+    const QStringList materials = s_.Pipes().MaterialList();
+    QStringList materialItems = materials;
+    ToggleDitchItems(materialItems, IsRoofMode(mode));
+    const int defaultPosition = DefaultMaterialPosition(materials, mode);
+    QString material = defaultPosition >= 0 ? materialItems[defaultPosition] : QString();
+    if (args.isSet(u"material"_s)) {
+        const QString wanted = args.value(u"material"_s);
+        qsizetype index = materialItems.indexOf(wanted);
+        if (index < 0)
+            if (const auto number = Position(wanted, materialItems.size()))
+                index = *number - 1;
+        if (index < 0)
+            return Usage(u"没有这种管材："_s + wanted + u"（可选："_s +
+                         materialItems.join(u"、"_s) + u"）"_s);
+        material = materialItems[index];
+    }
+    CalcInputTexts texts = ModeDefaultTexts(mode);
+    if (autoCity && autoCity->Type() == CalcType::AutoReturnPeriodList && !formulas.empty())
+        texts.repeatYear = ReturnPeriodText(*formulas.front());
+    for (const CalcOption& option : kCalcOptions) {
+        const QString name = QString::fromUtf16(option.name);
+        if (args.isSet(name))
+            texts.*option.text = args.value(name);
+    }
+    bool byInner = true;
+    if (args.isSet(u"by-inner"_s)) {
+        const QString v = args.value(u"by-inner"_s).toLower();
+        if (v != u"yes"_s && v != u"no"_s)
+            return Usage(u"--by-inner 只能是 yes 或 no"_s);
+        byInner = v == u"yes"_s;
+    }
+
+    CalcInputs inputs;
+    inputs.mode = mode;
+    inputs.record.Province = *province;
+    inputs.record.City = *city;
+    inputs.record.A_按内径计算 = byInner;
+    if (const auto refusal = ReadCalcInputTexts(texts, mode, material, *city,
+                                                CaptionsFor(mode, material), inputs.record)) {
+        Err(refusal->Message());
+        return kNoResult;
+    }
+    inputs.formulas = &formulas;
+    inputs.picked = picked >= 0 && items.formulas[picked] >= 0
+                        ? formulas[size_t(items.formulas[picked])].get()
+                        : nullptr;
+    inputs.mainFormulaFirst = mainFormulaFirst;
+
+    const CalcResult result = Calculate(inputs, s_.Store(), s_.Pipes());
+    if (result.outcome == CalcOutcome::Refused) {
+        Err(u"出错："_s + result.error);
+        return kNoResult;
+    }
+    const CalcReport report = WriteCalcReport(result, TerminalTextMetric());
+    const QString shown = result.outcome == CalcOutcome::NoFormulaPicked ? QString() : report.text;
+    if (args.isSet(u"json"_s)) {
+        QJsonObject json;
+        json[u"mode"_s] = *modeNumber;
+        json[u"formula"_s] = ItemShown(result, items, picked);
+        json[u"report"_s] = shown;
+        json[u"data"_s] = AllDataToJson(result.data);
+        OutJson(json);
+    } else {
+        Out(shown);
+    }
+    if (!report.error.isEmpty())
+        Err(u"出错："_s + report.error);
+    return report.error.isEmpty() && HasAnswer(result) ? 0 : kNoResult;
+}
 
 } // namespace
 
@@ -224,9 +300,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"RainDesk"_s);
     QCoreApplication::setOrganizationName(u"tessaly"_s);
-    QCoreApplication::setApplicationVersion(MainWindowModel::ProgramVersion());
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(FormulaDatabase::ProgramVersion));
     if (argc > 1 && qstrcmp(argv[1], "detail") == 0)
-        return RunDetailCommand(QCoreApplication::arguments().mid(2));
+        return RunDetailCommand(app.arguments().mid(2));
     if (argc > 1 && qstrcmp(argv[1], "pipe-tool") == 0)
         return RunPipeToolCommand(app.arguments().mid(2));
     if (argc > 1 && qstrcmp(argv[1], "ditch-tool") == 0)
@@ -238,11 +314,13 @@ int main(int argc, char** argv) {
         u"commands:\n"
         u"  provinces                              list the provinces\n"
         u"  cities --province 北京                  list the cities of a province\n"
-        u"  formulas --province 北京 --city 北京     list a city's formulas\n"
+        u"  formulas --province 北京 --city 北京[I区]   list a city's formulas\n"
         u"  calc [--mode 1|2|3] --province .. --city .. [inputs]   one calculation\n"
         u"  detail FILE [--initial] [--xlsx OUT] [--save OUT] [--json]   detailed calculation\n"
         u"  pipe-tool --flow 10 [--material ..] [--slope ..|--diameter ..]   rain-pipe tool\n"
-        u"  ditch-tool [--kind ..] [--depth ..|--flow ..]   open-ditch tool"_s);
+        u"  ditch-tool [--kind ..] [--depth ..|--flow ..]   open-ditch tool\n\n"
+        u"exit codes: 0 a result; 1 a refused input, an error, or no intensity or size found;\n"
+        u"2 a usage error or an unknown province, city, material or formula"_s);
     args.addHelpOption();
     args.addVersionOption();
     args.addPositionalArgument(u"command"_s, u"provinces, cities, formulas or calc"_s);
@@ -264,9 +342,17 @@ int main(int argc, char** argv) {
 
     const QStringList positional = args.positionalArguments();
     if (positional.size() != 1)
-        return Fail(
-            u"用法：raindesk-cli provinces | cities | formulas | calc（--help 查看选项）"_s);
+        return Usage(
+            u"用法：raindesk-cli provinces | cities | formulas | calc | detail | pipe-tool | "
+            u"ditch-tool（--help 查看选项）"_s);
     const QString command = positional.first();
+    const QStringList known = {u"provinces"_s, u"cities"_s, u"formulas"_s, u"calc"_s};
+    if (!known.contains(command))
+        return Usage(u"未知的命令："_s + command);
+    if (command == u"cities"_s && !args.isSet(u"province"_s))
+        return Usage(u"cities 需要 --province"_s);
+    if (command == u"formulas"_s && (!args.isSet(u"province"_s) || !args.isSet(u"city"_s)))
+        return Usage(u"formulas 需要 --province 和 --city"_s);
 
     FileLocations locations = ResolveFileLocationsForThisProgram();
     if (args.isSet(u"user-formulas"_s))
@@ -274,22 +360,20 @@ int main(int argc, char** argv) {
     if (args.isSet(u"pipes"_s))
         locations.CustomPipeFile = args.value(u"pipes"_s);
 
-    Cli cli(locations);
-    if (!cli.Start())
-        return 1;
-    if (command == u"provinces"_s)
-        return cli.Provinces();
-    if (command == u"cities"_s) {
-        if (!args.isSet(u"province"_s))
-            return Fail(u"cities 需要 --province"_s);
-        return cli.Cities(args.value(u"province"_s));
+    CliSession session(locations);
+    if (!session.Start())
+        return kNoResult;
+    Commands commands(session);
+    try {
+        if (command == u"provinces"_s)
+            return commands.Provinces();
+        if (command == u"cities"_s)
+            return commands.Cities(args.value(u"province"_s));
+        if (command == u"formulas"_s)
+            return commands.Formulas(args.value(u"province"_s), args.value(u"city"_s));
+        return commands.Calc(args);
+    } catch (const RainError& e) {
+        Err(u"出错："_s + e.message());
+        return kNoResult;
     }
-    if (command == u"formulas"_s) {
-        if (!args.isSet(u"province"_s) || !args.isSet(u"city"_s))
-            return Fail(u"formulas 需要 --province 和 --city"_s);
-        return cli.Formulas(args.value(u"province"_s), args.value(u"city"_s));
-    }
-    if (command == u"calc"_s)
-        return cli.Calc(args);
-    return Fail(u"未知的命令："_s + command);
 }

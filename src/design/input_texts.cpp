@@ -4,6 +4,8 @@
 #include "design/city_rules.h"
 #include "hydraulics/ditch_kinds.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -34,6 +36,42 @@ InputCaptions CaptionsFor(CalcMode mode, const QString& material) {
         break;
     }
     return c;
+}
+
+CalcInputTexts ModeDefaultTexts(CalcMode mode) {
+    CalcInputTexts t{u"5"_s,  u"5"_s,  u"500"_s,  u"0.65"_s,  u"1"_s,  u"1"_s,
+                     u"10"_s, u"10"_s, u"0.40"_s, u"0.013"_s, u"2.0"_s};
+    switch (mode) {
+    case CalcMode::RoofSingleDrain:
+    case CalcMode::RoofMultiDrain:
+        t.runoff = u"1.00"_s;
+        t.slope = u"10.0"_s;
+        t.flowK = u"1.0"_s;
+        if (mode == CalcMode::RoofMultiDrain)
+            t.suspendedSlope = u"10.0"_s;
+        break;
+    case CalcMode::OutdoorEstimate:
+        t.repeatYear = u"3"_s;
+        t.stormTime = u"20"_s;
+        t.slope = u"5.0"_s;
+        break;
+    case CalcMode::OutdoorDetailed:
+        t.repeatYear = u"3"_s;
+        t.stormTime = u"10"_s;
+        t.slope = u"3.0"_s;
+        break;
+    }
+    return t;
+}
+
+int DefaultMaterialPosition(const QStringList& materials, CalcMode mode) {
+    constexpr int kRoofMaterialIndex = 3;
+    constexpr int kOutdoorMaterialIndex = 7;
+    int pipeCount = int(materials.size());
+    if (pipeCount > 0 && IsDitch(materials.last()))
+        pipeCount -= int(DitchKinds().size());
+    const int position = IsRoofMode(mode) ? kRoofMaterialIndex : kOutdoorMaterialIndex;
+    return pipeCount > 0 ? std::min(position, pipeCount - 1) : -1;
 }
 
 bool ReadInputNumber(const QString& text, bool nonZero, bool isReturnPeriod, const QString& city,

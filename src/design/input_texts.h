@@ -32,6 +32,14 @@ struct CalcInputTexts {
     QString sideSlope;      // m of a trapezoidal ditch
 };
 
+// The texts a mode starts with: what the window shows before any input.
+CalcInputTexts ModeDefaultTexts(CalcMode mode);
+
+// The material a mode starts with, as a position in the material list: a roof pipe for the roof
+// modes, a large outdoor pipe for the outdoor modes. The ditch kinds at the end of the list do not
+// count: a catalogue with fewer pipes takes its last pipe rather than a ditch. -1: no pipes.
+int DefaultMaterialPosition(const QStringList& materials, CalcMode mode);
+
 // The field whose text was refused: its edit and the label its message names.
 struct InputRefusal {
     QString editName;

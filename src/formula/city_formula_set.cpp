@@ -4,20 +4,12 @@
 #include "common/user_prompts.h"
 #include "formula/city_formulas.h"
 #include "formula/formula_database.h"
+#include "formula/formula_store.h"
 #include "formula/user_formula_entries.h"
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// calc_type values of automatic cities that have no general formula to fall back on.
-bool HasNoGeneralFormula(qint64 calcType) {
-    return calcType == 1 || calcType == 4 || calcType == 5 || calcType == 6;
-}
-
-} // namespace
 
 // The formula box refers to the formulas, so it is emptied with them; it is filled again at once
 // unless no city is chosen.
@@ -38,16 +30,24 @@ void FormulaChoice::FillFormulaBox() {
     }
 }
 
+int FormulaChoice::IndexOfFormula(const TFormulaObject* formula) const {
+    for (size_t i = 0; i < cityFormulas_.size(); ++i)
+        if (cityFormulas_[i].get() == formula)
+            return int(i);
+    return -1;
+}
+
 bool FormulaChoice::ApplyAutomaticChoice(const DbRow& autoCity) {
     FormulaComboState& box = controls_.ComboBoxFormulaInCity;
-    controls_.Label_Notice.caption += u" [按P-t自动选择]"_s;
+    controls_.Label_Notice.caption =
+        FormulaListNotice(selectedProvince_, selectedCity_, cityFormulas_.size(), true);
     // The item that the automatic choice renames and selects when it calculates.
     box.items.append(u"临时"_s);
     box.itemFormulas.append(nullptr);
     box.enabled = false;
 
     if (controls_.chk_ShowMainFOnly.checked) {
-        if (HasNoGeneralFormula(autoCity.Integer(u"calc_type"_s))) {
+        if (!HasGeneralFormula(AutoCityRule{autoCity.Integer(u"calc_type"_s), 0})) {
             // Unticking runs the click handler, which rebuilds this city without the option; the
             // warning follows once that run is over.
             prompts_.FocusControl(u"chk_ShowMainFOnly"_s);
@@ -59,25 +59,14 @@ bool FormulaChoice::ApplyAutomaticChoice(const DbRow& autoCity) {
                                  u"注意"_s, MessageIcon::Warning);
             return false;
         }
-        for (qsizetype i = box.items.size() - 1; i >= 0; --i) {
-            const TFormulaObject* formula = box.itemFormulas[i];
-            if (box.items[i].trimmed().contains(u"临时"_s) ||
-                (formula && formula->n.trimmed().contains(u'P'))) {
-                box.items.removeAt(i);
-                box.itemFormulas.removeAt(i);
-            }
-        }
-        const auto isMain = [](const QString& item) {
-            return item.trimmed().contains(u"总公式"_s);
-        };
-        if (std::any_of(box.items.cbegin(), box.items.cend(), isMain)) {
-            for (qsizetype i = box.items.size() - 1; i >= 0; --i) {
-                if (!isMain(box.items[i])) {
-                    box.items.removeAt(i);
-                    box.itemFormulas.removeAt(i);
-                }
-            }
-        }
+        FormulaItems items{box.items, {}};
+        for (const TFormulaObject* formula : box.itemFormulas)
+            items.formulas.append(IndexOfFormula(formula));
+        KeepMainFormulasFirst(cityFormulas_, items);
+        box.items = items.texts;
+        box.itemFormulas.clear();
+        for (const int i : items.formulas)
+            box.itemFormulas.append(i >= 0 ? cityFormulas_[size_t(i)].get() : nullptr);
         box.enabled = true;
         if (box.items.isEmpty()) {
             // Nothing left to edit or delete either. A plain message: no caption of its own, the
@@ -106,7 +95,7 @@ void FormulaChoice::FillReturnPeriods() {
     years.itemIndex = -1;
     for (const std::unique_ptr<TFormulaObject>& formula : cityFormulas_) {
         // The condition reads "P=" and the period; 10.0 is listed as 10.
-        years.items.append(FormatG(ParseNumberOrThrow(formula->A_condition.mid(2))));
+        years.items.append(ReturnPeriodText(*formula));
     }
     if (!years.items.isEmpty()) {
         years.Select(0);
@@ -139,8 +128,8 @@ void FormulaChoice::CityFormulaSet() {
     controls_.EditRepeatYear.visible = true;
     controls_.ComboBoxFormulaInCity.enabled = true;
     EnableFormulaEditing(!cityFormulas_.empty());
-    controls_.Label_Notice.caption = u"[%1-%2] 共包括%3个公式"_s.arg(
-        selectedProvince_, selectedCity_, QString::number(cityFormulas_.size()));
+    controls_.Label_Notice.caption =
+        FormulaListNotice(selectedProvince_, selectedCity_, cityFormulas_.size(), false);
 
     const DbRows autoCity = database_.SelectAutoCity(selectedCity_, selectedProvince_);
     qint64 calcType = 0;
@@ -175,7 +164,8 @@ void FormulaChoice::chk_ShowMainFOnlyClick() {
 
 bool FormulaChoice::SelectedCityHasGeneralFormula() {
     const DbRows autoCity = database_.SelectAutoCity(selectedCity_, selectedProvince_);
-    return autoCity.isEmpty() || !HasNoGeneralFormula(autoCity.first().Integer(u"calc_type"_s));
+    return autoCity.isEmpty() ||
+           HasGeneralFormula(AutoCityRule{autoCity.first().Integer(u"calc_type"_s), 0});
 }
 
 void FormulaChoice::chk_ShowMainFOnlyKeyDown() {

@@ -1,5 +1,6 @@
 #include "formula/city_formulas.h"
 
+#include "common/number_text.h"
 #include "formula/chinese_numeral.h"
 #include "formula/formula_database.h"
 #include "formula/user_formula_entries.h"
@@ -66,4 +67,50 @@ CityFormulaList LoadCityFormulas(FormulaDatabase& db, const UserFormulaEntries& 
 
 QString FormulaItemText(int position, const TFormulaObject& formula) {
     return u"公式"_s + ChineseNumeral(position) + u' ' + formula.A_title;
+}
+
+QString ReturnPeriodText(const TFormulaObject& formula) {
+    // The condition reads "P=" and the period; 10.0 is listed as 10.
+    return FormatG(ParseNumberOrThrow(formula.A_condition.mid(2)));
+}
+
+QString FormulaListNotice(const QString& province, const QString& city, size_t count,
+                          bool automatic) {
+    return u"[%1-%2] 共包括%3个公式"_s.arg(province, city, QString::number(count)) +
+           (automatic ? u" [按P-t自动选择]"_s : QString());
+}
+
+FormulaItems MakeFormulaItems(const CityFormulaList& formulas, bool automatic) {
+    FormulaItems items;
+    for (size_t i = 0; i < formulas.size(); ++i) {
+        items.texts.append(FormulaItemText(int(i) + 1, *formulas[i]));
+        items.formulas.append(int(i));
+    }
+    if (automatic) {
+        items.texts.append(u"临时"_s);
+        items.formulas.append(-1);
+    }
+    return items;
+}
+
+void KeepMainFormulasFirst(const CityFormulaList& formulas, FormulaItems& items) {
+    const auto removeWhere = [&](const auto& drop) {
+        for (qsizetype i = items.texts.size() - 1; i >= 0; --i) {
+            if (drop(i)) {
+                items.texts.removeAt(i);
+                items.formulas.removeAt(i);
+            }
+        }
+    };
+    removeWhere([&](qsizetype i) {
+        const int formula = items.formulas[i];
+        return items.texts[i].trimmed().contains(u"临时"_s) ||
+               (formula >= 0 && formulas[size_t(formula)]->n.trimmed().contains(u'P'));
+    });
+    const auto isMain = [&](qsizetype i) { return items.texts[i].trimmed().contains(u"总公式"_s); };
+    bool anyMain = false;
+    for (qsizetype i = 0; i < items.texts.size(); ++i)
+        anyMain = anyMain || isMain(i);
+    if (anyMain)
+        removeWhere([&](qsizetype i) { return !isMain(i); });
 }

@@ -28,3 +28,25 @@ CityFormulaList LoadCityFormulas(FormulaDatabase& db, const UserFormulaEntries& 
 
 // The text of a formula's item in the formula list: "公式一 " and its title.
 QString FormulaItemText(int position, const TFormulaObject& formula);
+
+// The return period of a formula that holds for one period ("P=10"), as the list of periods shows
+// it ("10"). Throws RainError when the condition holds no number.
+QString ReturnPeriodText(const TFormulaObject& formula);
+
+// What the formula list says of a city: "[广东-广州] 共包括3个公式", and " [按P-t自动选择]" where
+// the formula is chosen by P and t.
+QString FormulaListNotice(const QString& province, const QString& city, size_t count,
+                          bool automatic);
+
+// The items of a city's formula list and the position in the city's formulas of the formula each
+// stands for. A city whose formula is chosen by P and t ends its list with the item "临时" (-1, no
+// formula), which the automatic choice renames when it calculates.
+struct FormulaItems {
+    QStringList texts;
+    QList<int> formulas;
+};
+FormulaItems MakeFormulaItems(const CityFormulaList& formulas, bool automatic);
+
+// 总公式优先 on a city chosen by P and t: the placeholder and the formulas whose exponent depends
+// on P leave the list, and where general formulas (总公式) remain, only they stay.
+void KeepMainFormulasFirst(const CityFormulaList& formulas, FormulaItems& items);

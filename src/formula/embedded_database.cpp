@@ -30,14 +30,17 @@ QString WriteEmbeddedDatabase(QString* error) {
         return fail(u"程序中找不到公式数据库资源"_s);
     const QByteArray data = resource.readAll();
 
+    // The folder is named in the message: a full or unwritable temporary folder is the user's
+    // to fix, and the program cannot start without this copy.
+    const QString folder = QDir::toNativeSeparators(QDir::tempPath());
     QTemporaryFile file(QDir::tempPath() + u"/tmpXXXXXX.tmp"_s);
     file.setAutoRemove(false);
     if (!file.open())
-        return fail(u"无法创建临时文件："_s + file.errorString());
+        return fail(u"无法在临时文件夹 %1 中写出公式数据库：%2"_s.arg(folder, file.errorString()));
     if (file.write(data) != data.size() || !file.flush()) {
         const QString reason = file.errorString();
         file.remove();
-        return fail(u"无法写入临时文件："_s + reason);
+        return fail(u"无法在临时文件夹 %1 中写出公式数据库：%2"_s.arg(folder, reason));
     }
     file.close();
     return file.fileName();

@@ -83,6 +83,7 @@ private:
     void FillFormulaBox();
     // Step of the automatic choice; false when the formula set ends there.
     bool ApplyAutomaticChoice(const DbRow& autoCity);
+    int IndexOfFormula(const TFormulaObject* formula) const;
     void FillReturnPeriods();
     // 修改 and 删除 (button and menus) act on the selected formula of the list.
     void EnableFormulaEditing(bool enabled);

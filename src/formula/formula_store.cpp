@@ -22,6 +22,11 @@ CalcType CalcTypeFromCode(qint64 calc_type) {
     }
 }
 
+bool HasGeneralFormula(const AutoCityRule& rule) {
+    const qint64 code = rule.calcTypeCode;
+    return !(code == 1 || code == 4 || code == 5 || code == 6);
+}
+
 std::optional<AutoCityRule> FormulaStore::AutoCity(const QString& province,
                                                    const QString& city) const {
     // A separator no province name holds keeps ("a", "bc") apart from ("ab", "c").

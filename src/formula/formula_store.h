@@ -27,6 +27,10 @@ struct AutoCityRule {
     CalcType Type() const { return CalcTypeFromCode(calcTypeCode); }
 };
 
+// Whether a city chosen automatically also has a general formula (总公式) to fall back on when the
+// user asks for it (总公式优先): not where every formula holds for a period or a duration only.
+bool HasGeneralFormula(const AutoCityRule& rule);
+
 // A tabulated intensity: the value and the unit code of its type (bits 4-5).
 struct TabulatedIntensity {
     qint32 type = 0;

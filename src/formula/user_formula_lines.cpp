@@ -2,7 +2,9 @@
 
 using namespace Qt::StringLiterals;
 
-QStringList SplitUserLineRaw(const QString& line) { return line.split(u'|'); }
+QStringList SplitUserLineRaw(const QString& line) {
+    return line.split(u'|');
+}
 
 QStringList SplitUserLineTrimmed(const QString& line) {
     QStringList fields = SplitUserLineRaw(line);

@@ -1,9 +1,9 @@
 #include "app/main_window_model.h"
 
 #include "common/ini_file.h"
-#include "support/recorded_prompts.h"
 #include "common/text_metric.h"
 #include "support/qstring_print.h"
+#include "support/recorded_prompts.h"
 #include "support/test_formula_db.h"
 
 #include <QFile>
@@ -195,6 +195,34 @@ TEST_F(MainWindowModelTest, UnusableDatabaseEndsTheStart) {
     ASSERT_EQ(prompts.messages.size(), 2);
     EXPECT_EQ(prompts.messages[1].text, u"出错：file is encrypted or is not a database"_s);
     EXPECT_EQ(prompts.messages[1].caption, u"错误"_s);
+}
+
+// A start that cannot even write its database copy says why, instead of blaming the program's
+// files; a user formula file that cannot be read is named and the database's lists still load.
+TEST_F(MainWindowModelTest, StartUpFailuresSayWhatFailed) {
+    FormulaDbSource full{
+        [](QString* error) {
+            *error = u"无法在临时文件夹 /tmp 中写出公式数据库：No space left on device"_s;
+            return QString();
+        },
+        TestFormulaDb::kPassPhrase};
+    MainWindowModel model(locations, full, prompts, metric);
+    model.FormCreate();
+    EXPECT_FALSE(model.CompleteStartUp());
+    ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_EQ(prompts.messages[0].text,
+              u"出错：无法在临时文件夹 /tmp 中写出公式数据库：No space left on device"_s);
+    EXPECT_EQ(prompts.messages[0].caption, u"错误"_s);
+
+    prompts = RecordedPrompts();
+    ASSERT_TRUE(QDir().mkpath(locations.UserFormulaFile)); // a folder where the file belongs
+    auto started = Run();
+    EXPECT_TRUE(this->started);
+    EXPECT_FALSE(started->Controls().cbb_Province.items.isEmpty());
+    EXPECT_FALSE(started->Controls().cbb_City.items.isEmpty());
+    ASSERT_FALSE(prompts.messages.isEmpty());
+    EXPECT_TRUE(prompts.messages[0].text.startsWith(u"无法读取自定义公式文件 "_s))
+        << prompts.messages[0].text.toStdString();
 }
 
 TEST_F(MainWindowModelTest, MalformedUserLinesAreNamedOnceAndTheRestLoads) {

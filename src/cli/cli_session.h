@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/file_locations.h"
+#include "formula/formula_database.h"
+#include "formula/formula_store.h"
+#include "formula/user_formula_entries.h"
+#include "hydraulics/pipe_catalogue.h"
+
+#include <QString>
+
+#include <memory>
+
+// What one command needs of the program's data, opened the way the program opens it: the formula
+// database written out to a temporary file and opened read-only, the user's formula file and the
+// custom pipe file. The temporary file is deleted when the session ends.
+class CliSession {
+public:
+    explicit CliSession(FileLocations locations);
+    ~CliSession();
+    CliSession(const CliSession&) = delete;
+    CliSession& operator=(const CliSession&) = delete;
+
+    // Opens everything; false after printing why the program cannot start. A user formula file
+    // that cannot be read, or holds malformed lines, is reported and the rest works on.
+    bool Start();
+
+    FormulaDatabase& Database() { return db_; }
+    const FormulaStore& Store() const { return *store_; }
+    const PipeCatalogue& Pipes() const { return *pipes_; }
+    const UserFormulaEntries& UserFormulas() const { return user_; }
+
+private:
+    FileLocations locations_;
+    QString dbFile_;
+    FormulaDatabase db_;
+    UserFormulaEntries user_;
+    std::unique_ptr<FormulaStore> store_;
+    std::unique_ptr<PipeCatalogue> pipes_;
+};
