@@ -13,6 +13,7 @@
 #include "ui/hint_window.h"
 #include "ui/online_services.h"
 #include "ui/ui_fonts.h"
+#include "ui/update_window_tour.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -859,4 +860,6 @@ void TFormStormCalc::ScreenshotTour(const QString& dir) {
     shot(this, u"refused-input"_s);
     if (prompts_.Balloon()->isVisible())
         shot(prompts_.Balloon(), u"balloon"_s);
+
+    UpdateWindowScreenshots(this, dir);
 }

@@ -79,7 +79,8 @@ void TFormUpdate::Start() {
 void TFormUpdate::Render() {
     Memo_WhatNew->setPlainText(checking_ ? u"正在检查更新……"_s : model_.memoText());
     Button_OK->setEnabled(!running_ && model_.upgradeEnabled());
-    Label_Transfer->setText(model_.transferText());
+    // The list's few bytes are no news; the line counts the archive only.
+    Label_Transfer->setText(upgrading_ ? model_.transferText() : QString());
     if (checking_) {
         ProgressBar1->setRange(0, 0); // busy: nothing to count yet
         return;
@@ -116,6 +117,7 @@ void TFormUpdate::Upgrade() {
     if (running_ || !model_.upgradeEnabled())
         return;
     running_ = true;
+    upgrading_ = true;
     Render();
     const UpdateModel::Outcome outcome = model_.Upgrade();
     if (outcome == UpdateModel::Outcome::Installed) {

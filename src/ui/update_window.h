@@ -48,5 +48,6 @@ private:
     QPushButton* Button_Cancle;
     bool running_ = false;
     bool checking_ = false;
+    bool upgrading_ = false;
     bool closed_ = false;
 };
