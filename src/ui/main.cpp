@@ -1,6 +1,8 @@
 #include "app/file_locations.h"
+#include "common/ini_file.h"
 #include "formula/embedded_database.h"
 #include "ui/main_window.h"
+#include "ui/online_services.h"
 #include "ui/ui_fonts.h"
 
 #include <QApplication>
@@ -19,8 +21,9 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon::fromTheme(u"raindesk"_s));
     QApplication::setFont(UiFont(9));
 
-    TFormStormCalc window(ResolveFileLocationsForThisProgram(),
-                          {WriteEmbeddedDatabase, FormulaDbPassword()});
+    const FileLocations locations = ResolveFileLocationsForThisProgram();
+    TFormStormCalc window(locations, {WriteEmbeddedDatabase, FormulaDbPassword()});
+    window.Online().SetSettings(ReadNetworkSettings(IniFile::Load(locations.OptionsFile)));
     // A developer option: walk the typical states, write screenshots of each, and end.
     const QString shots = qEnvironmentVariable("RAINDESK_SCREENSHOTS");
     if (!shots.isEmpty())

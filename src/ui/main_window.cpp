@@ -11,7 +11,9 @@
 #include "ui/formula_picture.h"
 #include "ui/hint_pictures.h"
 #include "ui/hint_window.h"
+#include "ui/online_services.h"
 #include "ui/ui_fonts.h"
+#include "ui/update_window_tour.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -116,6 +118,9 @@ TFormStormCalc::TFormStormCalc(FileLocations locations, FormulaDbSource dbSource
     layout->addWidget(BuildChoiceGroup());
     layout->addWidget(BuildInputGroup(), 1);
     setCentralWidget(central);
+    online_ = new OnlineServices(this, prompts_, model_.Locations().AppDir,
+                                 MainWindowModel::ProgramVersion());
+    connect(online_, &OnlineServices::updateInstalled, this, &QWidget::close);
     BuildMenus();
     resize(520, 700);
 
@@ -489,7 +494,9 @@ void TFormStormCalc::BuildMenus() {
     connect(help->addAction(u"帮助"_s), &QAction::triggered, this, &TFormStormCalc::OpenHelp);
     connect(help->addAction(u"公式城市列表"_s), &QAction::triggered, this,
             [this] { QDesktopServices::openUrl(QUrl(web_.cityList)); });
-    help->addAction(u"检查更新..."_s)->setEnabled(false);
+    QAction* update = help->addAction(u"检查更新..."_s);
+    update->setObjectName(u"Menu_Update"_s);
+    connect(update, &QAction::triggered, this, [this] { online_->OpenUpdateWindow(); });
     help->addSeparator();
     connect(help->addAction(u"加QQ讨论群"_s), &QAction::triggered, this,
             [this] { QDesktopServices::openUrl(QUrl(web_.discussionGroup)); });
@@ -546,6 +553,7 @@ void TFormStormCalc::FormDestroy() {
 }
 
 void TFormStormCalc::closeEvent(QCloseEvent* event) {
+    online_->CancelAll();
     FormDestroy();
     delete areaWindow_;
     event->accept();
@@ -852,4 +860,6 @@ void TFormStormCalc::ScreenshotTour(const QString& dir) {
     shot(this, u"refused-input"_s);
     if (prompts_.Balloon()->isVisible())
         shot(prompts_.Balloon(), u"balloon"_s);
+
+    UpdateWindowScreenshots(this, dir);
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 class FormulaPanel;
+class OnlineServices;
 class QAction;
 class QCheckBox;
 class QCompleter;
@@ -44,6 +45,8 @@ public:
     WidgetPrompts& Prompts() { return prompts_; }
     bool StartUpDone() const { return startUpDone_; }
     const WebSettings& Web() const { return web_; }
+    // The update window and formula sharing.
+    OnlineServices& Online() { return *online_; }
 
     // Shows the state of the models.
     void Render();
@@ -84,6 +87,7 @@ private:
     WidgetPrompts prompts_;
     MainWindowModel model_;
     WebSettings web_;
+    OnlineServices* online_;
     bool startUpDone_ = false;
     bool destroyed_ = false;
     bool rendering_ = false;

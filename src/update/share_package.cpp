@@ -110,7 +110,7 @@ TransferResult UploadSharedFormula(HttpTransfer& transfer, const QString& zipPat
     part.setHeader(QNetworkRequest::ContentTypeHeader, u"application/zip"_s);
     part.setBodyDevice(file);
     body->append(part);
-    return transfer.Post(url, {.userAgent = userAgent, .idleTimeoutMs = timeoutMs}, body);
+    return transfer.Post(url, {.userAgent = userAgent, .accept = {}, .idleTimeoutMs = timeoutMs}, body);
 }
 
 ShareModel::ShareModel(QNetworkAccessManager& network, UserPrompts& prompts, QObject* parent)
@@ -122,24 +122,32 @@ bool ShareModel::Share(const ShareChoice& choice, const QStringList& formulaLine
         return false;
     busy_ = true;
     Q_EMIT busyChanged(true);
-    const auto cleanUp = qScopeGuard([this, &tempDir] {
-        QDir(SharePackageFolder(tempDir)).removeRecursively();
-        busy_ = false;
-        Q_EMIT busyChanged(false);
-    });
-    auto failed = [this](const QString& why) {
-        prompts_.ShowMessage(u"出错："_s + why, u"错误"_s, MessageIcon::Error);
-        return false;
-    };
-    QString why;
-    const auto zipPath = BuildSharePackage(tempDir, choice, formulaLines, &why);
-    if (!zipPath)
-        return failed(why);
-    const TransferResult reply = UploadSharedFormula(transfer_, *zipPath, address, userAgent);
-    if (reply.status == TransferStatus::Cancelled)
-        return false;
-    if (reply.status != TransferStatus::Ok)
-        return failed(u"分享公式失败，%1"_s.arg(reply.error));
-    prompts_.ShowMessage(QString::fromUtf8(reply.body), u"信息"_s, MessageIcon::Information);
-    return true;
+    // The answer is shown only after the work is over, so no "working" window stays up behind it.
+    QString message;
+    bool answered = false;
+    {
+        const auto cleanUp = qScopeGuard([this, &tempDir] {
+            QDir(SharePackageFolder(tempDir)).removeRecursively();
+            busy_ = false;
+            Q_EMIT busyChanged(false);
+        });
+        QString why;
+        const auto zipPath = BuildSharePackage(tempDir, choice, formulaLines, &why);
+        if (!zipPath) {
+            message = why;
+        } else {
+            const TransferResult reply =
+                UploadSharedFormula(transfer_, *zipPath, address, userAgent);
+            if (reply.status == TransferStatus::Cancelled)
+                return false;
+            answered = reply.status == TransferStatus::Ok;
+            message =
+                answered ? QString::fromUtf8(reply.body) : u"分享公式失败，%1"_s.arg(reply.error);
+        }
+    }
+    if (answered)
+        prompts_.ShowMessage(message, u"信息"_s, MessageIcon::Information);
+    else
+        prompts_.ShowMessage(u"出错："_s + message, u"错误"_s, MessageIcon::Error);
+    return answered;
 }

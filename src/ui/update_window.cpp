@@ -1,0 +1,162 @@
+#include "ui/update_window.h"
+
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <climits>
+
+using namespace Qt::StringLiterals;
+
+TFormUpdate::TFormUpdate(UpdateEnvironment environment, QNetworkAccessManager& network,
+                         UserPrompts& prompts, ProcessLauncher& launcher, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      model_(std::move(environment), network, prompts, launcher, this) {
+    setObjectName(u"TFormUpdate"_s);
+    setWindowTitle(UpdateModel::Caption());
+    setWindowModality(Qt::WindowModal);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    auto* group = new QGroupBox(u"更新内容"_s, this);
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->setContentsMargins(6, 6, 6, 6);
+    Memo_WhatNew = new QPlainTextEdit(group);
+    Memo_WhatNew->setObjectName(u"Memo_WhatNew"_s);
+    Memo_WhatNew->setReadOnly(true);
+    Memo_WhatNew->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette tip = Memo_WhatNew->palette();
+    tip.setColor(QPalette::Base, tip.color(QPalette::ToolTipBase));
+    tip.setColor(QPalette::Text, tip.color(QPalette::ToolTipText));
+    Memo_WhatNew->setPalette(tip);
+    groupLayout->addWidget(Memo_WhatNew);
+    layout->addWidget(group, 1);
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(u"ProgressBar1"_s);
+    ProgressBar1->setTextVisible(false);
+    layout->addWidget(ProgressBar1);
+
+    auto* bottom = new QHBoxLayout;
+    Label_Transfer = new QLabel(this);
+    Label_Transfer->setObjectName(u"Label_Transfer"_s);
+    bottom->addWidget(Label_Transfer, 1);
+    Button_OK = new QPushButton(u"升级"_s, this);
+    Button_OK->setObjectName(u"Button_OK"_s);
+    Button_OK->setDefault(true);
+    Button_Cancle = new QPushButton(u"取消"_s, this);
+    Button_Cancle->setObjectName(u"Button_Cancle"_s);
+    Button_Cancle->setAutoDefault(false);
+    bottom->addWidget(Button_OK);
+    bottom->addWidget(Button_Cancle);
+    layout->addLayout(bottom);
+    resize(420, 300);
+
+    connect(&model_, &UpdateModel::changed, this, &TFormUpdate::Render);
+    connect(Button_OK, &QPushButton::clicked, this, &TFormUpdate::Upgrade);
+    connect(Button_Cancle, &QPushButton::clicked, this, &TFormUpdate::reject);
+    connect(this, &QDialog::finished, this, [this] {
+        closed_ = true;
+        Finished();
+    });
+    Render();
+}
+
+void TFormUpdate::Start() {
+    checking_ = true;
+    Render();
+    open();
+    // After the window is up, so that the person sees it and can cancel.
+    QTimer::singleShot(0, this, &TFormUpdate::Check);
+}
+
+void TFormUpdate::Render() {
+    Memo_WhatNew->setPlainText(checking_ ? u"正在检查更新……"_s : model_.memoText());
+    Button_OK->setEnabled(!running_ && model_.upgradeEnabled());
+    // The list's few bytes are no news; the line counts the archive only.
+    Label_Transfer->setText(upgrading_ ? model_.transferText() : QString());
+    if (checking_) {
+        ProgressBar1->setRange(0, 0); // busy: nothing to count yet
+        return;
+    }
+    // A QProgressBar counts in int; very large archives are shown in coarser steps.
+    qint64 maximum = std::max<qint64>(model_.progressMaximum(), 1);
+    qint64 position = std::clamp<qint64>(model_.progressPosition(), 0, maximum);
+    while (maximum > INT_MAX) {
+        maximum /= 2;
+        position /= 2;
+    }
+    ProgressBar1->setRange(0, int(maximum));
+    ProgressBar1->setValue(int(position));
+}
+
+void TFormUpdate::Check() {
+    if (closed_) {
+        Finished();
+        return;
+    }
+    running_ = true;
+    const bool show = model_.Check();
+    running_ = false;
+    checking_ = false;
+    if (!closed_) {
+        Render();
+        if (!show)
+            done(QDialog::Rejected);
+    }
+    Finished();
+}
+
+void TFormUpdate::Upgrade() {
+    if (running_ || !model_.upgradeEnabled())
+        return;
+    running_ = true;
+    upgrading_ = true;
+    Render();
+    const UpdateModel::Outcome outcome = model_.Upgrade();
+    if (outcome == UpdateModel::Outcome::Installed) {
+        // Let the person see the full bar before the program ends.
+        Render();
+        repaint();
+        Delay(300);
+        repaint();
+        Delay(300);
+        repaint();
+        running_ = false;
+        if (!closed_)
+            done(QDialog::Accepted);
+        Q_EMIT installed();
+    } else {
+        running_ = false;
+        if (!closed_) {
+            Render();
+            if (outcome == UpdateModel::Outcome::Cancelled)
+                done(QDialog::Rejected);
+        }
+    }
+    Finished();
+}
+
+void TFormUpdate::reject() {
+    model_.Cancel();
+    QDialog::reject();
+}
+
+void TFormUpdate::Delay(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void TFormUpdate::Finished() {
+    // The check or the download may still be on the stack under a nested event loop; only once it
+    // has returned may the window go.
+    if (closed_ && !running_)
+        deleteLater();
+}
