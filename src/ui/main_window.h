@@ -19,6 +19,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
 class QToolButton;
+class SegmentPanel;
 class TFormAbout;
 class TFormAreaDefine;
 class TFormMyHint;
@@ -42,6 +43,7 @@ public:
 
     MainWindowModel& Model() { return model_; }
     WidgetPrompts& Prompts() { return prompts_; }
+    SegmentPanel& Segments() { return *Panel_CalcDetail; }
     bool StartUpDone() const { return startUpDone_; }
     const WebSettings& Web() const { return web_; }
 
@@ -109,7 +111,8 @@ private:
     QComboBox* cbb_Pipe;
     QCheckBox* chk_CalcByInner;
     QPlainTextEdit* Memo_Result;
-    QWidget* Panel_CalcDetail;
+    SegmentPanel* Panel_CalcDetail;
+    QList<QAction*> dataFileActions_; // the detailed mode's file entries of the menu
     QAction* menu_ShowAreaDefine;
     QAction* menu_Del;
     QAction* menu_modify;
