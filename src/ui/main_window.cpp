@@ -816,6 +816,8 @@ void TFormStormCalc::ScreenshotTour(const QString& dir) {
             selectMaterial(u"梯形明沟"_s);
             shot(this, u"mode3-ditch"_s);
         }
+        if (mode == 4)
+            SegmentTour(shot);
     }
     Handle([this] { model_.ModeButtonClick(1); });
     shot(PanelFormula, u"formula-panel"_s);
@@ -846,4 +848,46 @@ void TFormStormCalc::ScreenshotTour(const QString& dir) {
     shot(this, u"refused-input"_s);
     if (prompts_.Balloon()->isVisible())
         shot(prompts_.Balloon(), u"balloon"_s);
+}
+
+void TFormStormCalc::SegmentTour(const std::function<void(QWidget*, const QString&)>& shot) {
+    // A short line of pipes and ditches, worked by the initial calculation.
+    DetailCalcModel& table = Panel_CalcDetail->Table();
+    const QString pipe = model_.Controls().cbb_Pipe.SelectedText();
+    const struct {
+        double length_m, area_ha, runoff;
+        QString material;
+        double width_m, sideSlope;
+    } segments[] = {{40, 0.35, 0.65, pipe, 0, 0},
+                    {55, 0.42, 0.7, pipe, 0, 0},
+                    {60, 0.3, 0.6, u"矩形明沟"_s, 0.6, 0},
+                    {48, 0.25, 0.6, u"梯形明沟"_s, 0.5, 1.5},
+                    {35, 0.5, 0.8, pipe, 0, 0}};
+    for (const auto& s : segments) {
+        SegmentInput in;
+        in.length_m = s.length_m;
+        in.area_ha = s.area_ha;
+        in.returnPeriod_y = 3;
+        in.runoff = s.runoff;
+        in.material = s.material;
+        in.roughness = 0.013;
+        in.width_m = s.width_m;
+        in.sideSlope = s.sideSlope;
+        table.AddSegment(in);
+    }
+    table.RunDetailedCalculation(false);
+    table.SelectRow(1);
+    shot(this, u"mode4-segments"_s);
+
+    Panel_CalcDetail->OpenSegmentWindow(SegmentWindowMode::Modify);
+    shot(Panel_CalcDetail->SegmentWindow(), u"segment-window-modify"_s);
+    Panel_CalcDetail->OpenSegmentWindow(SegmentWindowMode::Add);
+    TFormAddDetailData* window = Panel_CalcDetail->SegmentWindow();
+    SegmentWindowModel& form = window->Model();
+    form.cbb_Pipe.Select(int(form.cbb_Pipe.items.indexOf(u"梯形明沟"_s)));
+    form.cbb_PipeChange();
+    window->Render();
+    shot(window, u"segment-window-ditch"_s);
+    window->close();
+    table.SelectRow(-1);
 }

@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
+
 class FormulaPanel;
 class QAction;
 class QCheckBox;
@@ -79,6 +81,7 @@ private:
     void ShowAreaPicture(const QString& province, const QString& city);
     void ReadWebSettings();
     void OpenHelp();
+    void SegmentTour(const std::function<void(QWidget*, const QString&)>& shot);
     // Runs a model handler on an event of the user, then shows the result.
     template <typename F> void Handle(F&& handler);
 
