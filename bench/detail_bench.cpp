@@ -1,10 +1,10 @@
+#include "common/text_metric.h"
 #include "common/user_prompts.h"
 #include "design/calculation_model.h"
 #include "detail/calc_book.h"
 #include "detail/detail_data_file.h"
 #include "detail/detailed_calculation.h"
-#include "detail/main_window_driver.h"
-#include "common/text_metric.h"
+#include "detail/segment_calculator.h"
 #include "support/test_formula_db.h"
 
 #include <QTemporaryDir>
@@ -24,9 +24,16 @@ struct DetailWindow {
     MainWindowControls controls;
     CityFormulaList formulas;
     PipeSources pipes;
-    DriverPromptTap tap;
+    struct : UserPrompts {
+        void ShowMessage(const QString&, const QString&, MessageIcon) override {}
+        bool Confirm(const QString&, const QString&) override { return true; }
+        void ShowBalloon(const QString&, const QString&, int) override {}
+        void HideBalloon() override {}
+        void FocusControl(const QString&) override {}
+    } quiet;
     TerminalTextMetric metric;
     std::unique_ptr<CalculationModel> model;
+    std::unique_ptr<SegmentCalculator> calculator;
     SegmentDriver driver;
     DetailFile table;
     QTemporaryDir dir;
@@ -56,8 +63,10 @@ struct DetailWindow {
         formulas.push_back(std::move(f));
         pipes.db = &store.Open();
         model =
-            std::make_unique<CalculationModel>(controls, formulas, *pipes.db, pipes, tap, metric);
-        driver = MakeMainWindowDriver(*model, tap);
+            std::make_unique<CalculationModel>(controls, formulas, *pipes.db, pipes, quiet, metric);
+        calculator =
+            std::make_unique<SegmentCalculator>(controls, formulas, model->Store(), model->Pipes());
+        driver = calculator->Driver();
         table.settings = {u"北京"_s, u"北京"_s, u"3"_s, u"10"_s, u"钢筋混凝土管"_s, false, u"3"_s};
         for (int i = 0; i < kSegments; ++i) {
             SegmentInput in;

@@ -4,10 +4,11 @@
 #include "app/main_window_model.h"
 #include "common/number_text.h"
 #include "common/text_metric.h"
+#include "common/user_prompts.h"
 #include "detail/calc_book.h"
 #include "detail/detail_data_file.h"
 #include "detail/detailed_calculation.h"
-#include "detail/main_window_driver.h"
+#include "detail/segment_calculator.h"
 #include "formula/embedded_database.h"
 
 #include <QCommandLineParser>
@@ -16,10 +17,33 @@
 #include <QJsonObject>
 
 #include <cstdio>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Keeps the first error or refusal for one message on stderr; the start-up's other messages
+// are not this command's business.
+class FirstFailurePrompts : public UserPrompts {
+public:
+    QString TakeFailure() { return std::exchange(failure_, QString()); }
+    void ShowMessage(const QString& text, const QString&, MessageIcon icon) override {
+        if (icon == MessageIcon::Error)
+            Keep(text);
+    }
+    bool Confirm(const QString&, const QString&) override { return true; }
+    void ShowBalloon(const QString&, const QString& text, int) override { Keep(text); }
+    void HideBalloon() override {}
+    void FocusControl(const QString&) override {}
+
+private:
+    void Keep(const QString& text) {
+        if (failure_.isEmpty())
+            failure_ = text;
+    }
+    QString failure_;
+};
 
 void Out(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
@@ -135,8 +159,8 @@ int RunDetailCommand(const QStringList& arguments) {
         locations.UserFormulaFile = args.value(u"user-formulas"_s);
     if (args.isSet(u"pipes"_s))
         locations.CustomPipeFile = args.value(u"pipes"_s);
-    // The driver's refusals come back as the table's own message, printed once below.
-    DriverPromptTap tap;
+    // A segment's refusal comes back as the table's own message, printed once below.
+    FirstFailurePrompts tap;
     TerminalTextMetric metric;
     MainWindowModel model(locations, {WriteEmbeddedDatabase, FormulaDbPassword()}, tap, metric);
     model.FormCreate();
@@ -156,8 +180,9 @@ int RunDetailCommand(const QStringList& arguments) {
     settings.t1_min = ParseNumber(c.EditStormTime.text).value_or(0);
     settings.defaultSlopeText = c.EditHengGuanPoDu.text;
     settings.byInner = c.chk_CalcByInner.checked;
-    const DetailRunResult result = RunDetailedCalculation(
-        file.segments, calc.AllData, settings, MakeMainWindowDriver(calc, tap), model.Pipes());
+    SegmentCalculator calculator(c, model.Choice().CityFormulas(), calc.Store(), calc.Pipes());
+    const DetailRunResult result = RunDetailedCalculation(file.segments, calc.AllData, settings,
+                                                          calculator.Driver(), model.Pipes());
     const QList<QStringList> rows = RefreshSegmentRows(file.segments, c.chk_CalcByInner.checked);
     if (args.isSet(u"json"_s))
         PrintJson(rows, result, c);
@@ -174,7 +199,7 @@ int RunDetailCommand(const QStringList& arguments) {
         CalcBookInputs book;
         book.rows = rows;
         book.returnPeriod_y = calc.AllData.A_重现期;
-        book.formulaText = calc.CurrentFormula ? calc.CurrentFormula->A_显示公式 : QString();
+        book.formulaText = calculator.FormulaText();
         book.province = c.cbb_Province.SelectedText();
         book.city = c.cbb_City.SelectedText();
         book.defaultMaterial = c.cbb_Pipe.SelectedText();

@@ -20,4 +20,31 @@ public:
     virtual void HideBalloon() = 0;
     // Moves the input focus to the named control.
     virtual void FocusControl(const QString& controlName) = 0;
+
+    // A question whose OK throws data away: the icon given, Cancel the default button, so that a
+    // hasty Enter keeps the data. Where no such box exists it is an ordinary question.
+    virtual bool ConfirmDiscard(const QString& text, const QString& caption, MessageIcon icon) {
+        (void)icon;
+        return Confirm(text, caption);
+    }
+    // File dialogs: the chosen path, or an empty text when cancelled. `filters` are name filters
+    // such as "文本文件（*.txt）(*.txt)"; a save dialog asks before overwriting. Without a
+    // person to ask, nothing is chosen.
+    virtual QString ChooseOpenFile(const QString& caption, const QStringList& filters) {
+        (void)caption;
+        (void)filters;
+        return QString();
+    }
+    virtual QString ChooseSaveFile(const QString& caption, const QString& proposedName,
+                                   const QStringList& filters) {
+        (void)caption;
+        (void)proposedName;
+        (void)filters;
+        return QString();
+    }
+    // Opens a file with the program the system associates with it; false when none started.
+    virtual bool OpenWithDefaultProgram(const QString& path) {
+        (void)path;
+        return false;
+    }
 };

@@ -12,6 +12,8 @@
 #include "ui/hint_pictures.h"
 #include "ui/hint_window.h"
 #include "ui/online_services.h"
+#include "ui/segment_panel.h"
+#include "ui/segment_window.h"
 #include "ui/ui_fonts.h"
 #include "ui/update_window_tour.h"
 
@@ -413,37 +415,10 @@ QWidget* TFormStormCalc::BuildInputGroup() {
     Memo_Result->setFont(UiFont(9));
     layout->addWidget(Memo_Result, 1);
 
-    // The segment table of the detailed calculation: its columns stand, its rows and buttons
-    // come with the detailed calculation itself.
-    Panel_CalcDetail = new QWidget(this);
-    Panel_CalcDetail->setObjectName(u"Panel_CalcDetail"_s);
-    auto* detail = new QVBoxLayout(Panel_CalcDetail);
-    detail->setContentsMargins(0, 0, 0, 0);
-    auto* table = new QTableWidget(0, 20, Panel_CalcDetail);
-    table->setObjectName(u"SG_DetailCalc"_s);
-    table->setHorizontalHeaderLabels(
-        {u"管段编号"_s,    u"管段长度m"_s,    u"本段面积ha"_s,     u"转输面积ha"_s,
-         u"重现期Y"_s,     u"汇流时间min"_s,  u"管内时间min"_s,    u"暴雨强度L/s.ha"_s,
-         u"径流系数"_s,    u"平均径流系数"_s, u"单位流量L/s.ha"_s, u"附加流量L/s"_s,
-         u"设计流量L/s"_s, u"管(沟)材质"_s,   u"管径|沟底宽(m)"_s, u"内径mm|沟W×H(m)"_s,
-         u"坡度‰"_s,       u"流速m/s"_s,      u"排水能力L/s"_s,    u"管道坡降m"_s});
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    detail->addWidget(table, 1);
-    auto* totals = new QHBoxLayout;
-    for (const auto& [caption, name, unit] :
-         {std::tuple{u"管(沟)总长度："_s, u"edt_TotalPipeLength"_s, u"m"_s},
-          std::tuple{u"区域总面积："_s, u"edt_TotalAreaNum"_s, u"ha"_s}}) {
-        totals->addWidget(new QLabel(caption, Panel_CalcDetail));
-        auto* total = new QLineEdit(u"0.00"_s, Panel_CalcDetail);
-        total->setObjectName(name);
-        total->setReadOnly(true);
-        total->setMaximumWidth(90);
-        totals->addWidget(total);
-        totals->addWidget(new QLabel(unit, Panel_CalcDetail));
-        totals->addSpacing(12);
-    }
-    totals->addStretch();
-    detail->addLayout(totals);
+    // The segment table of the detailed calculation; a loaded data file sets inputs of this
+    // window too.
+    Panel_CalcDetail = new SegmentPanel(model_, prompts_, this);
+    connect(Panel_CalcDetail, &SegmentPanel::mainWindowChanged, this, [this] { Render(); });
     Panel_CalcDetail->setVisible(false);
     layout->addWidget(Panel_CalcDetail, 1);
     return group;
@@ -465,6 +440,23 @@ void TFormStormCalc::BuildMenus() {
                 delete areaWindow_;
         });
     });
+    file->addSeparator();
+    // The data file and the calculation book of the detailed mode, as its buttons do them.
+    const struct {
+        const char16_t* name;
+        const char16_t* caption;
+        int tag;
+    } dataFile[] = {{u"Menu_OpenData", u"打开数据文件...", 3},
+                    {u"Menu_SaveData", u"保存数据文件...", 2},
+                    {u"Menu_ExportCalcBook", u"导出计算书...", 5}};
+    for (const auto& entry : dataFile) {
+        QAction* action = file->addAction(QString::fromUtf16(entry.caption));
+        action->setObjectName(QString::fromUtf16(entry.name));
+        connect(action, &QAction::triggered, this, [this, tag = entry.tag] {
+            Handle([this, tag] { Panel_CalcDetail->btn_XiangSuan1Click(tag); });
+        });
+        dataFileActions_.append(action);
+    }
     file->addSeparator();
     file->addAction(u"编辑管道参数"_s)->setEnabled(false);
     file->addSeparator();
@@ -643,6 +635,8 @@ void TFormStormCalc::Render() {
         Memo_Result->setPlainText(report);
     Memo_Result->setVisible(c.Memo_ResultVisible);
     Panel_CalcDetail->setVisible(c.Panel_CalcDetailVisible);
+    for (QAction* action : std::as_const(dataFileActions_))
+        action->setEnabled(c.mode == CalcMode::OutdoorDetailed);
     rendering_ = false;
 }
 
@@ -830,6 +824,8 @@ void TFormStormCalc::ScreenshotTour(const QString& dir) {
             selectMaterial(u"梯形明沟"_s);
             shot(this, u"mode3-ditch"_s);
         }
+        if (mode == 4)
+            SegmentTour(shot);
     }
     Handle([this] { model_.ModeButtonClick(1); });
     shot(PanelFormula, u"formula-panel"_s);
@@ -862,4 +858,46 @@ void TFormStormCalc::ScreenshotTour(const QString& dir) {
         shot(prompts_.Balloon(), u"balloon"_s);
 
     UpdateWindowScreenshots(this, dir);
+}
+
+void TFormStormCalc::SegmentTour(const std::function<void(QWidget*, const QString&)>& shot) {
+    // A short line of pipes and ditches, worked by the initial calculation.
+    DetailCalcModel& table = Panel_CalcDetail->Table();
+    const QString pipe = model_.Controls().cbb_Pipe.SelectedText();
+    const struct {
+        double length_m, area_ha, runoff;
+        QString material;
+        double width_m, sideSlope;
+    } segments[] = {{40, 0.35, 0.65, pipe, 0, 0},
+                    {55, 0.42, 0.7, pipe, 0, 0},
+                    {60, 0.3, 0.6, u"矩形明沟"_s, 0.6, 0},
+                    {48, 0.25, 0.6, u"梯形明沟"_s, 0.5, 1.5},
+                    {35, 0.5, 0.8, pipe, 0, 0}};
+    for (const auto& s : segments) {
+        SegmentInput in;
+        in.length_m = s.length_m;
+        in.area_ha = s.area_ha;
+        in.returnPeriod_y = 3;
+        in.runoff = s.runoff;
+        in.material = s.material;
+        in.roughness = 0.013;
+        in.width_m = s.width_m;
+        in.sideSlope = s.sideSlope;
+        table.AddSegment(in);
+    }
+    table.RunDetailedCalculation(false);
+    table.SelectRow(1);
+    shot(this, u"mode4-segments"_s);
+
+    Panel_CalcDetail->OpenSegmentWindow(SegmentWindowMode::Modify);
+    shot(Panel_CalcDetail->SegmentWindow(), u"segment-window-modify"_s);
+    Panel_CalcDetail->OpenSegmentWindow(SegmentWindowMode::Add);
+    TFormAddDetailData* window = Panel_CalcDetail->SegmentWindow();
+    SegmentWindowModel& form = window->Model();
+    form.cbb_Pipe.Select(int(form.cbb_Pipe.items.indexOf(u"梯形明沟"_s)));
+    form.cbb_PipeChange();
+    window->Render();
+    shot(window, u"segment-window-ditch"_s);
+    window->close();
+    table.SelectRow(-1);
 }

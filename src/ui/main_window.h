@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
+
 class FormulaPanel;
 class OnlineServices;
 class QAction;
@@ -20,6 +22,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
 class QToolButton;
+class SegmentPanel;
 class TFormAbout;
 class TFormAreaDefine;
 class TFormMyHint;
@@ -43,6 +46,7 @@ public:
 
     MainWindowModel& Model() { return model_; }
     WidgetPrompts& Prompts() { return prompts_; }
+    SegmentPanel& Segments() { return *Panel_CalcDetail; }
     bool StartUpDone() const { return startUpDone_; }
     const WebSettings& Web() const { return web_; }
     // The update window and formula sharing.
@@ -80,6 +84,7 @@ private:
     void ShowAreaPicture(const QString& province, const QString& city);
     void ReadWebSettings();
     void OpenHelp();
+    void SegmentTour(const std::function<void(QWidget*, const QString&)>& shot);
     // Runs a model handler on an event of the user, then shows the result.
     template <typename F> void Handle(F&& handler);
 
@@ -113,7 +118,8 @@ private:
     QComboBox* cbb_Pipe;
     QCheckBox* chk_CalcByInner;
     QPlainTextEdit* Memo_Result;
-    QWidget* Panel_CalcDetail;
+    SegmentPanel* Panel_CalcDetail;
+    QList<QAction*> dataFileActions_; // the detailed mode's file entries of the menu
     QAction* menu_ShowAreaDefine;
     QAction* menu_Del;
     QAction* menu_modify;

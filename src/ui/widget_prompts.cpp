@@ -2,7 +2,10 @@
 
 #include "ui/balloon_hint.h"
 
+#include <QDesktopServices>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -66,4 +69,40 @@ void WidgetPrompts::FocusControl(const QString& controlName) {
         script_->FocusControl(controlName);
     if (QWidget* w = window_->findChild<QWidget*>(controlName))
         w->setFocus(Qt::OtherFocusReason);
+}
+
+bool WidgetPrompts::ConfirmDiscard(const QString& text, const QString& caption, MessageIcon icon) {
+    if (script_)
+        return script_->ConfirmDiscard(text, caption, icon);
+    QMessageBox box(BoxIcon(icon), caption, text, QMessageBox::Ok | QMessageBox::Cancel, window_);
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
+QString WidgetPrompts::ChooseOpenFile(const QString& caption, const QStringList& filters) {
+    if (script_)
+        return script_->ChooseOpenFile(caption, filters);
+    QFileDialog dialog(window_, caption);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(filters);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+QString WidgetPrompts::ChooseSaveFile(const QString& caption, const QString& proposedName,
+                                      const QStringList& filters) {
+    if (script_)
+        return script_->ChooseSaveFile(caption, proposedName, filters);
+    QFileDialog dialog(window_, caption);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    dialog.selectFile(proposedName);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+bool WidgetPrompts::OpenWithDefaultProgram(const QString& path) {
+    if (script_)
+        return script_->OpenWithDefaultProgram(path);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

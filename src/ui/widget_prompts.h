@@ -19,6 +19,11 @@ public:
     void ShowBalloon(const QString& controlName, const QString& text, int timeoutMs) override;
     void HideBalloon() override;
     void FocusControl(const QString& controlName) override;
+    bool ConfirmDiscard(const QString& text, const QString& caption, MessageIcon icon) override;
+    QString ChooseOpenFile(const QString& caption, const QStringList& filters) override;
+    QString ChooseSaveFile(const QString& caption, const QString& proposedName,
+                           const QStringList& filters) override;
+    bool OpenWithDefaultProgram(const QString& path) override;
 
     void SetScript(UserPrompts* script) { script_ = script; }
     BalloonHint* Balloon() const { return balloon_; }

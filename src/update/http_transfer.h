@@ -14,8 +14,9 @@ class QNetworkReply;
 class QNetworkRequest;
 
 struct HttpOptions {
+    // Each field has an initializer, so a designated initializer may leave any of them out.
     QString userAgent;
-    QByteArray accept;
+    QByteArray accept{};
     // A transfer during which nothing arrives or leaves for this long fails; it covers the
     // connection, the wait for the reply and a stalled download alike.
     int idleTimeoutMs = 30000;

@@ -14,10 +14,11 @@ class QNetworkAccessManager;
 // What the person chose in the editor. Sharing never happens by default: share stays false
 // until the person ticks the box for this formula.
 struct ShareChoice {
+    // Each field has an initializer, so a designated initializer may leave any of them out.
     bool share = false;
-    QString memo;
-    QString source;
-    QStringList attachments; // full paths
+    QString memo{};
+    QString source{};
+    QStringList attachments{}; // full paths
 };
 
 // The folder that holds the package while it is built and sent.

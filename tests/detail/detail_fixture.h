@@ -2,11 +2,11 @@
 
 #include "app/main_window_controls.h"
 #include "common/number_text.h"
-#include "support/recorded_prompts.h"
+#include "common/text_metric.h"
 #include "design/calculation_model.h"
 #include "detail/detailed_calculation.h"
-#include "detail/main_window_driver.h"
-#include "common/text_metric.h"
+#include "detail/segment_calculator.h"
+#include "support/recorded_prompts.h"
 #include "support/test_formula_db.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include <memory>
 
 // The main window in the detailed mode without the window: a city with one formula in
-// L/(s·ha), a few pipe series and the real driver behind the segment runs.
+// L/(s·ha), a few pipe series and the real calculation behind the segment runs.
 class DetailTest : public ::testing::Test {
 protected:
     DetailTest() {
@@ -50,9 +50,11 @@ protected:
         controls.ComboBoxFormulaInCity.Select(0);
         formulas.push_back(std::move(f));
         pipes.db = &store.Open();
-        model =
-            std::make_unique<CalculationModel>(controls, formulas, *pipes.db, pipes, tap, metric);
-        driver = MakeMainWindowDriver(*model, tap);
+        model = std::make_unique<CalculationModel>(controls, formulas, *pipes.db, pipes, prompts,
+                                                   metric);
+        calculator = std::make_unique<SegmentCalculator>(controls, formulas, model->Store(),
+                                                         model->Pipes(), &prompts);
+        driver = calculator->Driver();
     }
 
     // A run as the buttons start it: t1 and the check box as the window shows them.
@@ -70,9 +72,9 @@ protected:
     CityFormulaList formulas;
     PipeSources pipes;
     RecordedPrompts prompts;
-    DriverPromptTap tap{&prompts};
     TerminalTextMetric metric;
     std::unique_ptr<CalculationModel> model;
+    std::unique_ptr<SegmentCalculator> calculator;
     SegmentDriver driver;
 };
 

@@ -19,12 +19,31 @@ public:
     QStringList focused;
     QList<bool> confirmAnswers; // consumed front first
     int balloonHides = 0;
+    QStringList fileAnswers;   // paths the file dialogs return, front first; empty: cancelled
+    QStringList proposedNames; // the names the save dialogs offered
+    QStringList opened;        // files opened with their default program
 
     void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override;
     bool Confirm(const QString& text, const QString& caption) override;
     void ShowBalloon(const QString& controlName, const QString& text, int timeoutMs) override;
     void HideBalloon() override;
     void FocusControl(const QString& controlName) override;
+    bool ConfirmDiscard(const QString& text, const QString& caption, MessageIcon icon) override {
+        messages.append({text, caption, icon});
+        return confirmAnswers.isEmpty() ? true : confirmAnswers.takeFirst();
+    }
+    QString ChooseOpenFile(const QString&, const QStringList&) override {
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    }
+    QString ChooseSaveFile(const QString&, const QString& proposedName,
+                           const QStringList&) override {
+        proposedNames.append(proposedName);
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    }
+    bool OpenWithDefaultProgram(const QString& path) override {
+        opened.append(path);
+        return true;
+    }
 };
 
 inline void RecordedPrompts::ShowMessage(const QString& text, const QString& caption,

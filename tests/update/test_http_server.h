@@ -17,14 +17,15 @@ struct HttpRequestSeen {
     QByteArray method;
     QByteArray target;                    // the request line's path and query, as sent
     QMap<QByteArray, QByteArray> headers; // names in lower case
-    QByteArray body;
+    QByteArray body{};
 };
 
 struct HttpReply {
+    // Each field has an initializer, so a designated initializer may leave any of them out.
     int status = 200;
     QByteArray reason = "OK";
-    QList<std::pair<QByteArray, QByteArray>> headers;
-    QByteArray body;
+    QList<std::pair<QByteArray, QByteArray>> headers{};
+    QByteArray body{};
     qint64 announcedLength = -1; // Content-Length sent; -1: the body's size
     bool silent = false;         // never answer (a server that hangs)
     int chunkBytes = 0;          // >0: send the body in pieces of this size ...

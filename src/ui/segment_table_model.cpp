@@ -1,0 +1,59 @@
+#include "ui/segment_table_model.h"
+
+#include "detail/detail_calc_model.h"
+
+namespace {
+constexpr int kColumns = 20;
+constexpr int kMaterialColumn = 13;
+constexpr int kSizeColumn = 14;
+} // namespace
+
+SegmentTableModel::SegmentTableModel(const DetailCalcModel& table, QObject* parent)
+    : QAbstractTableModel(parent), table_(table), shownRows_(table.RowCount()) {}
+
+int SegmentTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : shownRows_;
+}
+
+int SegmentTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumns;
+}
+
+QVariant SegmentTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= shownRows_ || index.column() >= kColumns)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return table_.Rows().value(index.row()).value(index.column());
+    case Qt::TextAlignmentRole:
+        // Numbers line up at their right edge; names and labels read from the left.
+        if (index.column() == 0 || index.column() == kMaterialColumn)
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        if (index.column() == kSizeColumn)
+            return int(Qt::AlignCenter);
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant SegmentTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= kColumns)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const QStringList headers = SegmentColumnHeaders();
+    return headers[section];
+}
+
+void SegmentTableModel::Refresh() {
+    const int rows = table_.RowCount();
+    // The texts of every row may change with any edit (the numbers follow the position).
+    if (rows != shownRows_) {
+        beginResetModel();
+        shownRows_ = rows;
+        endResetModel();
+    } else if (rows > 0) {
+        Q_EMIT dataChanged(index(0, 0), index(rows - 1, kColumns - 1));
+    }
+}

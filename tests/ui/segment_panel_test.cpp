@@ -1,0 +1,258 @@
+#include "app/file_locations.h"
+#include "formula/embedded_database.h"
+#include "support/recorded_prompts.h"
+#include "ui/main_window.h"
+#include "ui/segment_panel.h"
+#include "ui/segment_table_model.h"
+#include "ui/segment_window.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+class SegmentPanelTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void segmentsEnteredInTheWindowFillTheGrid();
+    void segmentWindowStacksItsRowsOnePitchApart();
+    void dataFileAndBookThroughTheMenus();
+    void enlargedAreaTakesThePanelAndGivesItBack();
+
+private:
+    // The main window started on this test's own folders, in the detailed mode.
+    SegmentPanel& Start();
+    template <typename T> T* Find(QWidget* parent, const QString& name) {
+        T* w = parent->findChild<T*>(name);
+        if (!w)
+            qFatal("no control %s", qPrintable(name));
+        return w;
+    }
+    QAction* Action(const QString& name) { return Find<QAction>(window_.get(), name); }
+    void Click(const QString& button) {
+        QTest::mouseClick(Find<QPushButton>(window_.get(), button), Qt::LeftButton);
+    }
+    // Types into the open segment window and confirms, as a person does.
+    void EnterSegment(const QString& length, const QString& area);
+    QString Cell(int row, int column) {
+        SegmentTableModel* grid = window_->Segments().GridModel();
+        return grid->data(grid->index(row, column)).toString();
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TFormStormCalc> window_;
+    RecordedPrompts prompts_;
+};
+
+void SegmentPanelTest::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", dir_->filePath(u"config"_s).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", dir_->filePath(u"data"_s).toLocal8Bit());
+    prompts_ = RecordedPrompts();
+}
+
+void SegmentPanelTest::cleanup() {
+    window_.reset();
+    dir_.reset();
+}
+
+SegmentPanel& SegmentPanelTest::Start() {
+    QDir().mkpath(dir_->filePath(u"bin"_s));
+    const FileLocations locations = ResolveFileLocations(
+        dir_->filePath(u"bin"_s), dir_->filePath(u"config"_s), dir_->filePath(u"data"_s));
+    window_ = std::make_unique<TFormStormCalc>(
+        locations, FormulaDbSource{WriteEmbeddedDatabase, FormulaDbPassword()});
+    window_->Prompts().SetScript(&prompts_);
+    QSignalSpy started(window_.get(), &TFormStormCalc::startUpFinished);
+    window_->show();
+    if (!started.wait(10000) || !started.first().first().toBool())
+        qFatal("the start-up did not finish");
+    QTest::mouseClick(Find<QRadioButton>(window_.get(), u"RadioButton4"_s), Qt::LeftButton);
+    return window_->Segments();
+}
+
+void SegmentPanelTest::EnterSegment(const QString& length, const QString& area) {
+    TFormAddDetailData* w = window_->Segments().SegmentWindow();
+    QVERIFY(w && w->isVisible());
+    for (const auto& [name, text] :
+         {std::pair{u"edt_PipeLength"_s, length}, std::pair{u"edt_WaterArea"_s, area}}) {
+        auto* edit = static_cast<QLineEdit*>(w->Control(name));
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    QTest::mouseClick(Find<QPushButton>(w, u"btn_Add"_s), Qt::LeftButton);
+}
+
+void SegmentPanelTest::segmentsEnteredInTheWindowFillTheGrid() {
+    SegmentPanel& panel = Start();
+    QAbstractItemModelTester tester(panel.GridModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(Find<QWidget>(window_.get(), u"Panel_CalcDetail"_s)->isVisible());
+    QCOMPARE(panel.GridModel()->rowCount(), 0);
+    QCOMPARE(panel.GridModel()->headerData(15, Qt::Horizontal).toString(), u"内径mm|沟W×H(m)"_s);
+
+    Click(u"btn_XiangSuan1"_s);
+    QCOMPARE(panel.SegmentWindow()->windowTitle(), u"添加数据"_s);
+    EnterSegment(u"40"_s, u"2000"_s);
+    EnterSegment(u"5x0"_s, u"3000"_s); // the letter never reaches the edit
+    EnterSegment(u"60"_s, u"1000"_s);
+    QVERIFY(panel.SegmentWindow()->isVisible()); // open for the next segment
+    QCOMPARE(panel.GridModel()->rowCount(), 3);
+    QCOMPARE(Cell(1, 0), u"2-3"_s);
+    QCOMPARE(Cell(1, 1), u"50.00"_s);
+    QCOMPARE(Cell(1, 2), u"0.3000"_s);
+    QCOMPARE(Cell(1, 14), QString()); // no size before the initial calculation
+
+    Click(u"btn_XiangSuan4"_s);
+    QVERIFY2(prompts_.messages.isEmpty(), qPrintable(prompts_.messages.value(0).text));
+    for (int row = 0; row < 3; ++row)
+        QVERIFY(!Cell(row, 14).isEmpty() && !Cell(row, 7).isEmpty());
+    QCOMPARE(Find<QLineEdit>(window_.get(), u"edt_TotalPipeLength"_s)->text(), u"150.00"_s);
+    QCOMPARE(Find<QLineEdit>(window_.get(), u"edt_TotalAreaNum"_s)->text(), u"0.6000"_s);
+
+    // Insert before the second row, then move it back down.
+    panel.Grid()->selectRow(1);
+    Action(u"mni_InsertRow"_s)->trigger();
+    QCOMPARE(panel.SegmentWindow()->windowTitle(), u"插入数据"_s);
+    EnterSegment(u"7"_s, u"100"_s);
+    QCOMPARE(panel.GridModel()->rowCount(), 4);
+    QCOMPARE(Cell(1, 1), u"7.00"_s);
+    QCOMPARE(Cell(3, 0), u"4-5"_s);
+    Action(u"mni_MoveDown"_s)->trigger();
+    QCOMPARE(Cell(2, 1), u"7.00"_s);
+    QCOMPARE(panel.Grid()->currentIndex().row(), 2);
+
+    // A double click modifies the selected row.
+    panel.Grid()->selectRow(0);
+    Q_EMIT panel.Grid()->doubleClicked(panel.GridModel()->index(0, 0));
+    QCOMPARE(panel.SegmentWindow()->windowTitle(), u"修改数据"_s);
+    QCOMPARE(static_cast<QLineEdit*>(panel.SegmentWindow()->Control(u"edt_WaterArea"_s))->text(),
+             u"2000"_s);
+    EnterSegment(u"45"_s, u"2000"_s);
+    QCOMPARE(Cell(0, 1), u"45.00"_s);
+    QVERIFY(!Cell(0, 14).isEmpty()); // the size stays until the next calculation
+}
+
+void SegmentPanelTest::segmentWindowStacksItsRowsOnePitchApart() {
+    SegmentPanel& panel = Start();
+    Click(u"btn_XiangSuan1"_s);
+    TFormAddDetailData* w = panel.SegmentWindow();
+    auto* material = static_cast<QComboBox*>(w->Control(u"cbb_Pipe"_s));
+    struct Case {
+        QString material;
+        QStringList shown;
+        QStringList hidden;
+    };
+    const Case cases[] = {
+        {u"梯形明沟"_s,
+         {u"EditGouKuan"_s, u"EditBianPoXiShu"_s, u"EditGouCuCaoXiShu"_s, u"edt_HengGuanPoDu"_s,
+          u"edt_ZhuanFlow"_s},
+         {u"EditGouShen"_s, u"cbb_Diameter"_s}},
+        {u"矩形暗沟"_s,
+         {u"EditGouKuan"_s, u"EditGouCuCaoXiShu"_s, u"edt_HengGuanPoDu"_s, u"edt_ZhuanFlow"_s},
+         {u"EditGouShen"_s, u"EditBianPoXiShu"_s, u"cbb_Diameter"_s}},
+        {material->itemText(0),
+         {u"edt_HengGuanPoDu"_s, u"edt_ZhuanFlow"_s},
+         {u"EditGouShen"_s, u"EditGouKuan"_s, u"cbb_Diameter"_s}},
+    };
+    const int materialBottom = material->geometry().bottom();
+    for (const Case& c : cases) {
+        const int index = material->findText(c.material);
+        QVERIFY2(index >= 0, qPrintable(c.material));
+        Q_EMIT material->activated(index);
+        int previous = material->y();
+        int pitch = -1;
+        for (const QString& name : c.shown) {
+            QWidget* row = w->Control(name);
+            QVERIFY2(row->isVisible(), qPrintable(name));
+            const int step = row->y() - previous;
+            if (pitch < 0)
+                pitch = step;
+            QCOMPARE(step, pitch);
+            previous = row->y();
+        }
+        QCOMPARE(pitch, w->Control(u"edt_ZhuanFlow"_s)->height() + 6);
+        for (const QString& name : c.hidden)
+            QVERIFY2(w->Control(name)->isHidden(), qPrintable(name));
+        QVERIFY(w->Control(c.shown.first())->y() > materialBottom);
+        // The buttons stand below the last row, inside the window.
+        auto* add = Find<QPushButton>(w, u"btn_Add"_s);
+        QVERIFY(add->y() > w->Control(u"edt_ZhuanFlow"_s)->mapTo(w, QPoint(0, 0)).y());
+        QVERIFY(add->geometry().bottom() < w->height());
+    }
+}
+
+void SegmentPanelTest::dataFileAndBookThroughTheMenus() {
+    SegmentPanel& panel = Start();
+    QVERIFY(Action(u"Menu_SaveData"_s)->isEnabled());
+    Click(u"btn_XiangSuan1"_s);
+    EnterSegment(u"40"_s, u"2000"_s);
+    EnterSegment(u"50"_s, u"3000"_s);
+    panel.SegmentWindow()->close();
+    Click(u"btn_XiangSuan4"_s);
+    const QStringList before = {Cell(1, 7), Cell(1, 14), Cell(1, 17)};
+
+    const QString data = dir_->filePath(u"table"_s);
+    prompts_.fileAnswers = {data};
+    Action(u"Menu_SaveData"_s)->trigger();
+    QVERIFY(QFile::exists(data + u".txt"_s));
+
+    prompts_.confirmAnswers = {true};
+    Action(u"mni_ClearAllData"_s)->trigger();
+    QCOMPARE(panel.GridModel()->rowCount(), 0);
+    QCOMPARE(Find<QLineEdit>(window_.get(), u"edt_TotalAreaNum"_s)->text(), u"0.0000"_s);
+
+    prompts_.fileAnswers = {data + u".txt"_s};
+    Action(u"Menu_OpenData"_s)->trigger();
+    QCOMPARE(prompts_.messages.last().text, u"计算数据载入成功！"_s);
+    QCOMPARE((QStringList{Cell(1, 7), Cell(1, 14), Cell(1, 17)}), before);
+
+    prompts_.fileAnswers = {dir_->filePath(u"book"_s)};
+    Action(u"Menu_ExportCalcBook"_s)->trigger();
+    QCOMPARE(prompts_.opened, QStringList{dir_->filePath(u"book.xlsx"_s)});
+    QVERIFY(QFile::exists(dir_->filePath(u"book.xlsx"_s)));
+
+    QTest::mouseClick(Find<QRadioButton>(window_.get(), u"RadioButton1"_s), Qt::LeftButton);
+    QVERIFY(!Action(u"Menu_ExportCalcBook"_s)->isEnabled());
+}
+
+void SegmentPanelTest::enlargedAreaTakesThePanelAndGivesItBack() {
+    SegmentPanel& panel = Start();
+    QWidget* home = panel.parentWidget();
+    const QRect before = panel.geometry();
+    QString caption;
+    bool gridShown = false;
+    QTimer::singleShot(0, this, [&] {
+        QDialog* enlarged = panel.EnlargedWindow();
+        caption = enlarged ? enlarged->windowTitle() : QString();
+        gridShown = panel.window() == enlarged && panel.Grid()->isVisible();
+        panel.EnlargeAction()->trigger(); // F11 again closes it
+    });
+    panel.EnlargeAction()->trigger();
+    QCOMPARE(caption, u"室外详算"_s);
+    QVERIFY(gridShown);
+    QCOMPARE(panel.parentWidget(), home);
+    QVERIFY(!panel.EnlargeAction()->isChecked());
+    QVERIFY(!panel.EnlargedWindow());
+    QVERIFY(panel.isVisible());
+    QCOMPARE(panel.geometry().width(), before.width());
+}
+
+QTEST_MAIN(SegmentPanelTest)
+#include "segment_panel_test.moc"
