@@ -73,3 +73,12 @@ bool DeleteFiles(const QString& pathWithWildcards) {
     }
     return allGone;
 }
+
+bool DeleteFile(const QString& path) {
+    const QFileInfo target(path);
+    if (!target.exists() && !target.isSymLink())
+        return true;
+    if (target.isDir())
+        return false;
+    return (TrashUsable() && QFile::moveToTrash(path)) || QFile::remove(path);
+}

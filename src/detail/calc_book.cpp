@@ -1,5 +1,7 @@
 #include "detail/calc_book.h"
 
+#include "common/delete_files.h"
+
 #include "common/number_text.h"
 #include "common/text_codec.h"
 
@@ -228,8 +230,7 @@ std::optional<QString> ExportCalcBook(const CalcBookInputs& in, const QString& t
     const std::optional<QByteArray> bytes = Zip(parts);
     if (!bytes)
         return u"计算书打包不成功"_s;
-    if (QFileInfo::exists(targetPath) && !QFile::moveToTrash(targetPath) &&
-        !QFile::remove(targetPath))
+    if (!DeleteFile(targetPath))
         return u"创建文件不成功，请确定文件是否被占用！"_s;
     QString error;
     if (!WriteFileAtomically(targetPath, *bytes, &error))
