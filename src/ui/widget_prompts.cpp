@@ -67,3 +67,7 @@ void WidgetPrompts::FocusControl(const QString& controlName) {
     if (QWidget* w = window_->findChild<QWidget*>(controlName))
         w->setFocus(Qt::OtherFocusReason);
 }
+
+WidgetPrompts& DialogPrompts::Current() const {
+    return dialog_ && dialog_->Window()->isVisible() ? *dialog_ : main_;
+}
