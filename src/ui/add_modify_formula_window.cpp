@@ -74,7 +74,7 @@ TFormAddModifyFormula::TFormAddModifyFormula(AddModifyFormulaModel& model, UserP
     field(places, u"省/直辖市："_s, EditProvince, 0, 0);
     field(places, u"市/地："_s, EditCity, 0, 2);
     field(places, u"公式类型："_s, ComboBoxType_DanWei, 1, 0);
-    field(places, u"公式样式："_s, ComboBoxType_YangShi, 1, 2);
+    field(places, u"公式样式："_s, ComboBoxType_YangShi, 2, 0);
     field(places, u"对数："_s, ComboBoxType_DuiShu, 2, 2);
     places->setColumnStretch(1, 1);
     places->setColumnStretch(3, 1);
@@ -107,13 +107,11 @@ TFormAddModifyFormula::TFormAddModifyFormula(AddModifyFormulaModel& model, UserP
 
     auto* upper = new QHBoxLayout;
     upper->setSpacing(3);
-    upper->addStretch();
     upper->addWidget(Edit_a1_1);
     upper->addWidget(Label_LeftBracket_1);
     upper->addWidget(Edit_c_1);
     upper->addWidget(Label_LGLN_1);
     upper->addWidget(Label_RightBracket_1);
-    upper->addStretch();
     auto* exponent = new QVBoxLayout;
     exponent->addWidget(Edit_n_1);
     exponent->addSpacing(Edit_n_1->sizeHint().height() * 2 / 3); // raised, as an exponent
@@ -128,11 +126,13 @@ TFormAddModifyFormula::TFormAddModifyFormula(AddModifyFormulaModel& model, UserP
     auto* expression = new QGridLayout(PanelExpression_1);
     expression->setContentsMargins(12, 8, 16, 8);
     expression->setVerticalSpacing(4);
-    expression->addWidget(Label_qi_1, 0, 0, 3, 1, Qt::AlignVCenter);
-    expression->addLayout(upper, 0, 1);
-    expression->addWidget(bar, 1, 1);
-    expression->addLayout(lower, 2, 1);
-    expression->setColumnStretch(1, 1);
+    // The bar is as wide as the longer of the two lines, the formula centred in the panel.
+    expression->setColumnStretch(0, 1);
+    expression->addWidget(Label_qi_1, 0, 1, 3, 1, Qt::AlignVCenter);
+    expression->addLayout(upper, 0, 2);
+    expression->addWidget(bar, 1, 2);
+    expression->addLayout(lower, 2, 2);
+    expression->setColumnStretch(3, 1);
 
     auto* ButtonOK = new QPushButton(u"确定"_s, this);
     ButtonOK->setObjectName(u"ButtonOK"_s);

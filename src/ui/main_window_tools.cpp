@@ -9,8 +9,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 using namespace Qt::StringLiterals;
 
@@ -104,13 +106,26 @@ void TFormStormCalc::ToolWindowsTour(const QString& dir) {
         m.edt_GouKuan.text = u"0"_s;
         m.btn_CalcClick();
         tool.Render();
-        shot(&tool, u"ditch-tool-refused"_s);
+        // The balloon is a window of its own: the screen shows both.
+        QApplication::processEvents();
+        const QRect area = tool.frameGeometry().united(
+            tool.findChild<BalloonHint*>(u"BalloonHint1"_s)->geometry());
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .save(QDir(dir).filePath(u"ditch-tool-refused.png"_s));
     }
     TFormPipeInfo* pipes = PipeInfoWindow();
     pipes->show();
     shot(pipes, u"pipe-editor"_s);
     pipes->hide();
 
+    // 修改 needs a formula the user picked: the first province whose first city has one.
+    MainWindowControls& c = model_.Controls();
+    for (int p = 0; p < c.cbb_Province.items.size() && !formulaEditor_->CanModifyOrDelete(); ++p)
+        HandleTool([this, &c, p] {
+            c.cbb_Province.Select(p);
+            model_.Choice().cbb_ProvinceChange();
+        });
     TFormAddModifyFormula* editor = EditorWindow();
     for (int tag : {1, 2}) {
         if (!formulaEditor_->buttonAddClick(tag))

@@ -49,6 +49,8 @@ TFormPipeInfo::TFormPipeInfo(PipeSources sources, UserPrompts* script, QWidget* 
     StringGrid1->horizontalHeader()->setDefaultSectionSize(kColumnWidth);
     StringGrid1->horizontalHeader()->setHighlightSections(false);
     StringGrid1->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    StringGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     // Rows are moved by dragging their number.
     StringGrid1->verticalHeader()->setSectionsMovable(true);
     StringGrid1->verticalHeader()->setToolTip(u"拖动行号可移动该行"_s);

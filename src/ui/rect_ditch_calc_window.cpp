@@ -63,7 +63,7 @@ TFormRectDitchCalc::TFormRectDitchCalc(UserPrompts* script, QWidget* parent)
         grid->addWidget(caption, row, column, Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(input, row, column + 1);
         if (unit)
-            grid->addWidget(unit, row, column + 2);
+            grid->addWidget(unit, row, column + 2, Qt::AlignLeft | Qt::AlignVCenter);
     };
     put(MakeCaptionButton(this, u"btn_GouStyle"_s, u"明沟样式："_s), cbb_GouStyleList, 0, 0);
     put(MakeCaptionButton(this, u"btn_GouKuan"_s, u"沟底宽(m)："_s), edt_GouKuan, 1, 0);
