@@ -68,10 +68,13 @@ void ShowCombo(QComboBox* box, const ComboBoxState& state) {
         box->clear();
         box->addItems(state.items);
     }
-    if (box->currentIndex() != state.itemIndex)
+    // A typed name stands in the edit as the user left it, cursor included.
+    if (box->isEditable() && state.itemIndex < 0) {
+        if (box->currentText() != state.text)
+            box->setEditText(state.text);
+    } else if (box->currentIndex() != state.itemIndex) {
         box->setCurrentIndex(state.itemIndex);
-    if (box->isEditable() && state.itemIndex < 0 && box->currentText() != state.text)
-        box->setEditText(state.text);
+    }
     box->setVisible(state.visible);
     box->setEnabled(state.enabled);
 }
