@@ -4,6 +4,7 @@
 #include "common/ini_file.h"
 #include "common/rain_error.h"
 #include "common/user_prompts.h"
+#include "hydraulics/ditch_kinds.h"
 
 #include <QFile>
 
@@ -28,6 +29,11 @@ MainWindowModel::MainWindowModel(FileLocations locations, FormulaDbSource dbSour
             throw RainError(u"无法读取自定义公式文件 "_s + userFormulaFile_.Path() + u"："_s +
                             error);
         return lines;
+    };
+    // The formula in use may be one of them or derived from them; either belongs to the old city.
+    hooks.formulasFreed = [this] {
+        if (calculation_)
+            calculation_->CurrentFormula = nullptr;
     };
     choice_ = std::make_unique<FormulaChoice>(controls_, database_, prompts_, std::move(hooks));
     calculation_ = std::make_unique<CalculationModel>(controls_, choice_->CityFormulas(), database_,
@@ -126,6 +132,19 @@ void MainWindowModel::LoadPipeMaterials() {
     controls_.cbb_Pipe.itemIndex = -1;
     if (!controls_.cbb_Pipe.items.isEmpty())
         controls_.cbb_Pipe.Select(0);
+}
+
+void MainWindowModel::ReloadPipeMaterials() {
+    ComboBoxState& box = controls_.cbb_Pipe;
+    const QString selected = box.SelectedText();
+    QStringList pipesOnly = box.items;
+    ToggleDitchItems(pipesOnly, true);
+    const bool withDitchKinds = pipesOnly.size() != box.items.size();
+    box.items = PipeMaterialList(pipes_);
+    if (withDitchKinds)
+        ToggleDitchItems(box.items, false);
+    box.Select(int(box.items.indexOf(selected)));
+    calculation_->cbb_PipeChange();
 }
 
 void MainWindowModel::SetChecked(CheckBoxState& box, bool checked,

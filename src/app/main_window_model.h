@@ -47,6 +47,9 @@ public:
     bool CompleteStartUp(bool restoreLastInputs = true);
 
     void LoadPipeMaterials();
+    // After the pipe editor saved a series: the list takes up a new name, keeps the ditch kinds
+    // of an outdoor mode and the chosen material, and the calculation uses the saved series.
+    void ReloadPipeMaterials();
     void RestoreLastInputs();
     // Writes the controls into the settings file, but only once the last inputs have been
     // restored: a start-up that failed before that would write half-built lists over the user's

@@ -18,6 +18,8 @@ void FormulaChoice::ClearCityFormulas() {
     box.items.clear();
     box.itemFormulas.clear();
     box.itemIndex = -1;
+    if (hooks_.formulasFreed)
+        hooks_.formulasFreed();
     cityFormulas_.clear();
 }
 

@@ -25,6 +25,8 @@ struct FormulaChoiceHooks {
     std::function<void(const QString& province, const QString& city)> showAreaPicture;
     // The lines of the user formula file, or nullopt when there is no file.
     std::function<std::optional<QStringList>()> loadUserFormulaFile;
+    // The city's formula objects are about to be freed: whatever refers to them must let go.
+    std::function<void()> formulasFreed;
 };
 
 // The main window's choice of province, city and formula, without a window: it fills the

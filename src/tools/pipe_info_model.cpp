@@ -77,6 +77,14 @@ void PipeInfoModel::cbb_PipeChange() {
     currentRow = rows.isEmpty() ? -1 : 0;
 }
 
+void PipeInfoModel::cbb_PipeEdited(const QString& text) {
+    const bool leftListedMaterial = cbb_Pipe.HasSelection();
+    cbb_Pipe.itemIndex = -1;
+    cbb_Pipe.text = text;
+    if (leftListedMaterial)
+        cbb_PipeChange();
+}
+
 void PipeInfoModel::SetCell(int row, int column, const QString& text) {
     if (row < 0 || row >= rows.size())
         return;
@@ -220,4 +228,6 @@ void PipeInfoModel::Save() {
         cbb_Pipe.items.append(name);
     cbb_Pipe.Select(int(cbb_Pipe.items.indexOf(name)));
     prompts_.ShowMessage(u"保存成功"_s, u"确认"_s, MessageIcon::Information);
+    if (onSaved)
+        onSaved(name);
 }

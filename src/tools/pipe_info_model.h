@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <functional>
+
 class UserPrompts;
 
 // One size row of the grid, as typed.
@@ -31,6 +33,10 @@ public:
     // Loads the selected material; while a name is being typed nothing is selected, and the
     // fields start empty for the new material.
     void cbb_PipeChange();
+    // A name typed into the material box. Leaving a listed material empties the fields for the
+    // new one; further typing only renames, so rows entered for a new material survive a
+    // corrected name.
+    void cbb_PipeEdited(const QString& text);
     // The grid's in-place editing and row dragging.
     void SetCell(int row, int column, const QString& text);
     void MoveRow(int from, int to);
@@ -49,6 +55,9 @@ public:
     QStringList gridHeader{QStringLiteral("管径"), QStringLiteral("计算内径(mm)")};
     QList<PipeGridRow> rows;
     int currentRow = -1;
+
+    // After a checked write of a series: the material lists elsewhere can take up a new name.
+    std::function<void(const QString& name)> onSaved;
 
 private:
     void Save();

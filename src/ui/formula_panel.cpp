@@ -77,6 +77,11 @@ void FormulaPanel::paintEvent(QPaintEvent*) {
                texts_.exponent);
 }
 
+void FormulaPanel::SetFormulaEditing(bool modify, bool remove) {
+    modifyEnabled_ = modify;
+    deleteEnabled_ = remove;
+}
+
 void FormulaPanel::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     const QString captions[] = {u"保存公式图片(BMP格式)"_s, u"保存公式图片(JPG格式)"_s,
@@ -85,7 +90,11 @@ void FormulaPanel::contextMenuEvent(QContextMenuEvent* event) {
         connect(menu.addAction(captions[tag - 1]), &QAction::triggered, this,
                 [this, tag] { Q_EMIT savePictureRequested(tag); });
     menu.addSeparator();
-    menu.addAction(u"编辑公式"_s)->setEnabled(false);
-    menu.addAction(u"删除公式"_s)->setEnabled(false);
+    QAction* modify = menu.addAction(u"编辑公式"_s);
+    modify->setEnabled(modifyEnabled_);
+    connect(modify, &QAction::triggered, this, &FormulaPanel::modifyRequested);
+    QAction* Menu_DelCurrentFormula = menu.addAction(u"删除公式"_s);
+    Menu_DelCurrentFormula->setEnabled(deleteEnabled_);
+    connect(Menu_DelCurrentFormula, &QAction::triggered, this, &FormulaPanel::deleteRequested);
     menu.exec(event->globalPos());
 }

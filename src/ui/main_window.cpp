@@ -5,6 +5,7 @@
 #include "common/rain_error.h"
 #include "hydraulics/ditch_kinds.h"
 #include "ui/about_window.h"
+#include "ui/add_modify_formula_window.h"
 #include "ui/area_picture_window.h"
 #include "ui/balloon_hint.h"
 #include "ui/formula_panel.h"
@@ -14,6 +15,9 @@
 #include "ui/online_services.h"
 #include "ui/segment_panel.h"
 #include "ui/segment_window.h"
+#include "ui/pipe_calc_window.h"
+#include "ui/pipe_info_window.h"
+#include "ui/rect_ditch_calc_window.h"
 #include "ui/ui_fonts.h"
 #include "ui/update_window_tour.h"
 
@@ -113,6 +117,8 @@ TFormStormCalc::TFormStormCalc(FileLocations locations, FormulaDbSource dbSource
     setObjectName(u"TFormStormCalc"_s);
     setWindowTitle(u"澜衡雨强通"_s);
     setFont(UiFont(9));
+    formulaEditor_ = std::make_unique<AddModifyFormulaModel>(model_.Controls(), model_.Choice(),
+                                                             model_.UserFormulas(), editorPrompts_);
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -232,23 +238,28 @@ QWidget* TFormStormCalc::BuildChoiceGroup() {
         });
     });
 
-    auto* buttonAdd = new QToolButton(this);
+    buttonAdd = new QToolButton(this);
     buttonAdd->setObjectName(u"buttonAdd"_s);
     buttonAdd->setText(u"添加"_s);
-    buttonAdd->setEnabled(false);
-    auto* buttonModify = new QToolButton(this);
-    buttonModify->setObjectName(u"ButtonModify"_s);
-    buttonModify->setText(u"修改"_s);
-    buttonModify->setEnabled(false);
+    connect(buttonAdd, &QToolButton::clicked, this, [this] { buttonAddClick(1); });
+    ButtonModify = new QToolButton(this);
+    ButtonModify->setObjectName(u"ButtonModify"_s);
+    ButtonModify->setText(u"修改"_s);
+    ButtonModify->setEnabled(false);
+    connect(ButtonModify, &QToolButton::clicked, this, [this] { buttonAddClick(2); });
 
     PanelFormula = new FormulaPanel(this);
     connect(PanelFormula, &FormulaPanel::savePictureRequested, this, &TFormStormCalc::SavePicture);
+    connect(PanelFormula, &FormulaPanel::modifyRequested, this, [this] { buttonAddClick(2); });
+    connect(PanelFormula, &FormulaPanel::deleteRequested, this,
+            &TFormStormCalc::Menu_DelCurrentFormulaClick);
     Label_Notice = new QLabel(this);
     Label_Notice->setObjectName(u"Label_Notice"_s);
     Label_Notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* goShare = new QLabel(u" 我有新公式 "_s, this);
-    goShare->setObjectName(u"LabelGoShare"_s);
-    goShare->setEnabled(false);
+    LabelGoShare = new QLabel(u"<a href=\"add\">&nbsp;我有新公式&nbsp;</a>"_s, this);
+    LabelGoShare->setObjectName(u"LabelGoShare"_s);
+    LabelGoShare->setCursor(Qt::PointingHandCursor);
+    connect(LabelGoShare, &QLabel::linkActivated, this, [this] { buttonAddClick(1); });
 
     auto* places1 = new QHBoxLayout;
     places1->addWidget(new QLabel(u"省/直辖市："_s, this));
@@ -258,7 +269,7 @@ QWidget* TFormStormCalc::BuildChoiceGroup() {
     places1->addWidget(cbb_City, 1);
     places1->addSpacing(4);
     places1->addWidget(buttonAdd);
-    places1->addWidget(buttonModify);
+    places1->addWidget(ButtonModify);
     grid->addLayout(places1, 0, 0, 1, 2);
     grid->addWidget(new QLabel(u"暴雨强度："_s, this), 1, 0);
     auto* formulas = new QHBoxLayout;
@@ -268,7 +279,7 @@ QWidget* TFormStormCalc::BuildChoiceGroup() {
     grid->addWidget(PanelFormula, 2, 0, 1, 2);
     auto* notice = new QHBoxLayout;
     notice->addWidget(Label_Notice, 1);
-    notice->addWidget(goShare);
+    notice->addWidget(LabelGoShare);
     grid->addLayout(notice, 3, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     return group;
@@ -458,7 +469,9 @@ void TFormStormCalc::BuildMenus() {
         dataFileActions_.append(action);
     }
     file->addSeparator();
-    file->addAction(u"编辑管道参数"_s)->setEnabled(false);
+    QAction* menu_PipeInfo = file->addAction(u"编辑管道参数"_s);
+    menu_PipeInfo->setObjectName(u"menu_PipeInfo"_s);
+    connect(menu_PipeInfo, &QAction::triggered, this, &TFormStormCalc::menu_PipeInfoClick);
     file->addSeparator();
     QAction* exit = file->addAction(u"退出"_s);
     exit->setObjectName(u"Menu_Exit"_s);
@@ -471,16 +484,26 @@ void TFormStormCalc::BuildMenus() {
         connect(edit->addAction(saveCaptions[tag - 1]), &QAction::triggered, this,
                 [this, tag] { SavePicture(tag); });
     edit->addSeparator();
-    edit->addAction(u"添加新公式"_s)->setEnabled(false);
+    Menu_AddNew = edit->addAction(u"添加新公式"_s);
+    Menu_AddNew->setObjectName(u"Menu_AddNew"_s);
+    connect(Menu_AddNew, &QAction::triggered, this, [this] { buttonAddClick(1); });
     menu_modify = edit->addAction(u"修改公式"_s);
+    menu_modify->setObjectName(u"menu_modify"_s);
     menu_modify->setEnabled(false);
+    connect(menu_modify, &QAction::triggered, this, [this] { buttonAddClick(2); });
     edit->addSeparator();
     menu_Del = edit->addAction(u"删除公式"_s);
+    menu_Del->setObjectName(u"menu_Del"_s);
     menu_Del->setEnabled(false);
+    connect(menu_Del, &QAction::triggered, this, &TFormStormCalc::Menu_DelCurrentFormulaClick);
 
     QMenu* tools = menuBar()->addMenu(u"工具(&T)"_s);
-    tools->addAction(u"雨水管优化计算"_s)->setEnabled(false);
-    tools->addAction(u"矩形(梯形)明沟计算"_s)->setEnabled(false);
+    const QString toolCaptions[] = {u"雨水管优化计算"_s, u"矩形(梯形)明沟计算"_s};
+    for (int tag = 1; tag <= 2; ++tag) {
+        QAction* tool = tools->addAction(toolCaptions[tag - 1]);
+        tool->setObjectName(u"SmallTool%1"_s.arg(tag));
+        connect(tool, &QAction::triggered, this, [this, tag] { SmallToolClick(tag); });
+    }
 
     QMenu* help = menuBar()->addMenu(u"帮助(&H)"_s);
     connect(help->addAction(u"帮助"_s), &QAction::triggered, this, &TFormStormCalc::OpenHelp);
@@ -526,6 +549,10 @@ template <typename F> void TFormStormCalc::Handle(F&& handler) {
         prompts_.ShowMessage(e.message(), u"澜衡雨强通"_s, MessageIcon::Error);
     }
     Render();
+}
+
+void TFormStormCalc::HandleTool(const std::function<void()>& handler) {
+    Handle(handler);
 }
 
 void TFormStormCalc::CompleteStartUp() {
@@ -602,6 +629,12 @@ void TFormStormCalc::Render() {
     PanelFormula->setVisible(c.PanelFormula.visible);
     PanelFormula->Show(c.panelTexts, c.PanelMidVisible, c.PanelFormula.caption);
     menu_ShowAreaDefine->setChecked(c.menu_ShowAreaDefineChecked);
+    const bool editable = formulaEditor_->CanModifyOrDelete();
+    ButtonModify->setEnabled(editable && c.ButtonModifyEnabled);
+    menu_modify->setEnabled(editable && c.menu_modifyEnabled);
+    menu_Del->setEnabled(editable && c.menu_DelEnabled);
+    PanelFormula->SetFormulaEditing(editable && c.menu_modifyEnabled,
+                                    editable && c.Menu_DelCurrentFormulaEnabled);
 
     for (int i = 0; i < 4; ++i)
         RadioButton[i]->setChecked(c.CalcMode() == i + 1);
@@ -858,6 +891,7 @@ void TFormStormCalc::ScreenshotTour(const QString& dir) {
         shot(prompts_.Balloon(), u"balloon"_s);
 
     UpdateWindowScreenshots(this, dir);
+    ToolWindowsTour(dir);
 }
 
 void TFormStormCalc::SegmentTour(const std::function<void(QWidget*, const QString&)>& shot) {

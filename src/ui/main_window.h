@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/main_window_model.h"
+#include "tools/add_modify_formula_model.h"
 #include "ui/font_text_metric.h"
 #include "ui/widget_prompts.h"
 
@@ -24,8 +25,11 @@ class QRadioButton;
 class QToolButton;
 class SegmentPanel;
 class TFormAbout;
+class TFormAddModifyFormula;
 class TFormAreaDefine;
 class TFormMyHint;
+class TFormPipeCalc;
+class TFormPipeInfo;
 
 // The web addresses and the help document the help menu and About open; kept in the settings
 // file so a deployment can point them elsewhere.
@@ -61,6 +65,15 @@ public:
     void ShowAbout();
     // Writes PNGs of the window in its typical states into dir (for documentation and review).
     void ScreenshotTour(const QString& dir);
+
+    // The tools menu (1 rain-pipe tool, 2 open-ditch tool) and the pipe parameter editor, each
+    // opened modally with the values of this window.
+    void SmallToolClick(int tag);
+    void menu_PipeInfoClick();
+    // The formula editor: 1 adds a formula, 2 modifies the selected one; and 删除公式.
+    void buttonAddClick(int tag);
+    void Menu_DelCurrentFormulaClick();
+    AddModifyFormulaModel& FormulaEditor() { return *formulaEditor_; }
 
 Q_SIGNALS:
     // The start-up at the first idle moment is over; false when the program has to end.
@@ -126,4 +139,20 @@ private:
     QPointer<TFormMyHint> hintWindow_;
     QPointer<TFormAbout> aboutWindow_;
     QPointer<TFormAreaDefine> areaWindow_;
+
+    // The tool windows and the formula editor.
+    std::unique_ptr<TFormPipeCalc> MakePipeTool();
+    TFormPipeInfo* PipeInfoWindow();
+    TFormAddModifyFormula* EditorWindow();
+    void ToolWindowsTour(const QString& dir);
+    // Handle for the tool and editor events, which live in a file of their own.
+    void HandleTool(const std::function<void()>& handler);
+    DialogPrompts editorPrompts_{prompts_};
+    std::unique_ptr<AddModifyFormulaModel> formulaEditor_;
+    QPointer<TFormAddModifyFormula> editorWindow_;
+    QPointer<TFormPipeInfo> pipeInfoWindow_;
+    QToolButton* buttonAdd;
+    QToolButton* ButtonModify;
+    QLabel* LabelGoShare;
+    QAction* Menu_AddNew;
 };

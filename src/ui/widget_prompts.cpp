@@ -106,3 +106,7 @@ bool WidgetPrompts::OpenWithDefaultProgram(const QString& path) {
         return script_->OpenWithDefaultProgram(path);
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
+
+WidgetPrompts& DialogPrompts::Current() const {
+    return dialog_ && dialog_->Window()->isVisible() ? *dialog_ : main_;
+}

@@ -26,10 +26,38 @@ public:
     bool OpenWithDefaultProgram(const QString& path) override;
 
     void SetScript(UserPrompts* script) { script_ = script; }
+    UserPrompts* Script() const { return script_; }
     BalloonHint* Balloon() const { return balloon_; }
+    QWidget* Window() const { return window_; }
 
 private:
     QWidget* window_;
     BalloonHint* balloon_; // a child of the window
     UserPrompts* script_ = nullptr;
+};
+
+// The prompts of a model that outlives its dialog (the formula editor also deletes formulas from
+// the main window): while the dialog is on screen it asks there, otherwise the main window asks.
+class DialogPrompts : public UserPrompts {
+public:
+    explicit DialogPrompts(WidgetPrompts& main) : main_(main) {}
+    void SetDialog(WidgetPrompts* dialog) { dialog_ = dialog; }
+
+    void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override {
+        Current().ShowMessage(text, caption, icon);
+    }
+    bool Confirm(const QString& text, const QString& caption) override {
+        return Current().Confirm(text, caption);
+    }
+    void ShowBalloon(const QString& controlName, const QString& text, int timeoutMs) override {
+        Current().ShowBalloon(controlName, text, timeoutMs);
+    }
+    void HideBalloon() override { Current().HideBalloon(); }
+    void FocusControl(const QString& controlName) override { Current().FocusControl(controlName); }
+
+private:
+    WidgetPrompts& Current() const;
+
+    WidgetPrompts& main_;
+    WidgetPrompts* dialog_ = nullptr;
 };

@@ -179,6 +179,29 @@ TEST_F(MainWindowModelTest, TypedProvinceSearchSavesAnEmptyProvince) {
     EXPECT_EQ(ini.ReadString(u"LASTDATA"_s, u"省"_s, u"x"_s), u""_s);
 }
 
+// The formula in use goes with the city's formulas, also when no calculation follows to set a
+// new one (a refused input, a city typed but not chosen): 修改 and 删除 must never reach it.
+TEST_F(MainWindowModelTest, TheFormulaInUseGoesWithTheCitysFormulas) {
+    const std::function<void(MainWindowModel&)> cityChanges[] = {
+        [](MainWindowModel& m) { // the next calculation is refused
+            MainWindowControls& c = m.Controls();
+            c.EditRepeatYear.text = u"0"_s;
+            c.cbb_Province.Select(int(c.cbb_Province.items.indexOf(u"北京"_s)));
+            m.Choice().cbb_ProvinceChange();
+        },
+        [](MainWindowModel& m) { // the city's set ends empty: every formula hidden
+            m.Choice().UserFormulaLines() = {u"0|201"_s};
+            m.Choice().cbb_CityChange();
+        },
+    };
+    for (const auto& change : cityChanges) {
+        auto model = Run();
+        ASSERT_NE(model->Calculation().CurrentFormula, nullptr);
+        change(*model);
+        EXPECT_EQ(model->Calculation().CurrentFormula, nullptr);
+    }
+}
+
 TEST_F(MainWindowModelTest, UnusableDatabaseEndsTheStart) {
     FormulaDbSource missing{[](QString*) { return QString(); }, TestFormulaDb::kPassPhrase};
     MainWindowModel model(locations, missing, prompts, metric);

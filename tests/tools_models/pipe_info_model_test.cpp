@@ -1,10 +1,10 @@
 #include "tools/pipe_info_model.h"
 
 #include "common/text_codec.h"
-#include "support/recorded_prompts.h"
 #include "hydraulics/pipe_selection.h"
 #include "support/file_bytes.h"
 #include "support/qstring_print.h"
+#include "support/recorded_prompts.h"
 #include "support/test_formula_db.h"
 
 #include <QDir>
@@ -97,7 +97,10 @@ TEST_F(PipeEditorTest, ANewSeriesIsReadBackListedAndUsedByTheNextCalculation) {
     AddRow(u"160"_s, u"150"_s);
     AddRow(u"200"_s, u"190"_s);
     model->cbb_PipeType.Select(2);
+    QStringList saved;
+    model->onSaved = [&saved](const QString& name) { saved.append(name); };
     model->Button1Click(5);
+    EXPECT_EQ(saved, QStringList{u"UPVC"_s});
     ASSERT_EQ(prompts.messages.size(), 1);
     EXPECT_EQ(prompts.messages[0].text, u"保存成功"_s);
 
@@ -114,6 +117,19 @@ TEST_F(PipeEditorTest, ANewSeriesIsReadBackListedAndUsedByTheNextCalculation) {
     ASSERT_TRUE(SelectPipeSize(sources, u"UPVC"_s, true, 0.010, 1.0, 10, size));
     EXPECT_EQ(size.nominal_mm, 160);
     EXPECT_EQ(size.prefix, u"De"_s);
+}
+
+// Typing over a listed material starts a new one; correcting the new name keeps its rows.
+TEST_F(PipeEditorTest, TypingANameEmptiesTheFieldsOnceThenOnlyRenames) {
+    Create();
+    model->cbb_PipeEdited(u"U"_s);
+    EXPECT_TRUE(model->rows.isEmpty());
+    EXPECT_EQ(model->edt_HW.text, u"0.013"_s);
+    AddRow(u"110"_s, u"100"_s);
+    model->cbb_PipeEdited(u"UPVC"_s);
+    EXPECT_EQ(model->rows.size(), 1);
+    EXPECT_FALSE(model->cbb_Pipe.HasSelection());
+    EXPECT_EQ(model->cbb_Pipe.text, u"UPVC"_s);
 }
 
 TEST_F(PipeEditorTest, AnEditedDatabaseSeriesTakesItsPlace) {
@@ -175,7 +191,10 @@ TEST_F(PipeEditorTest, WhatCannotBeReadBackIsRefusedAndNothingIsWritten) {
 
 TEST_F(PipeEditorTest, AFailedWriteIsReportedNotCalledASuccess) {
     sources.customPipeFile = dir.filePath(u"missing/folder/自定义管道.ini"_s);
-    Create().Button1Click(5);
+    bool saved = false;
+    Create().onSaved = [&saved](const QString&) { saved = true; };
+    model->Button1Click(5);
+    EXPECT_FALSE(saved);
     ASSERT_EQ(prompts.messages.size(), 1);
     EXPECT_EQ(prompts.messages[0].caption, u"错误"_s);
     EXPECT_TRUE(prompts.messages[0].text.startsWith(u"出错：无法保存到 "_s));

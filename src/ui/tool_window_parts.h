@@ -1,0 +1,33 @@
+#pragma once
+
+#include "common/control_state.h"
+#include "tools/tool_inputs.h"
+
+#include <QValidator>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QWidget;
+
+// What the small tool windows share: their number edits, the flat caption buttons that only
+// label an edit, and showing control states without firing the user-event signals.
+
+// The number edits let the digits and the point through, typed or pasted; anything else is
+// dropped, so a paste cannot bring in what typing could not.
+class NumberKeyFilter : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override;
+};
+
+QLineEdit* MakeNumberEdit(QWidget* parent, const QString& name, bool centred);
+QToolButton* MakeCaptionButton(QWidget* parent, const QString& name, const QString& caption);
+QLabel* MakeResultLine(QWidget* parent, const QString& name);
+
+void ShowEdit(QLineEdit* edit, const EditState& state);
+void ShowCombo(QComboBox* box, const ComboBoxState& state);
+void ShowCaption(QToolButton* button, const CaptionState& state);
+// Keeps a control's place in the layout while it is hidden, so the window does not jump.
+void KeepPlaceWhenHidden(QWidget* widget);
