@@ -135,6 +135,7 @@ int RunTableCommand(const QStringList& arguments) {
     args.addOption({u"formula"_s, u"公式编号（从1起，如公式列表所示）"_s, u"number"_s});
     args.addOption({u"main-formula-first"_s, u"总公式优先，取消自动选择"_s});
     args.addOption({u"user-formulas"_s, u"自定义暴雨强度公式文件"_s, u"file"_s});
+    args.addOption({u"pipes"_s, u"自定义管道文件"_s, u"file"_s});
     if (!args.parse(QStringList{u"raindesk-cli table"_s} + arguments))
         return Usage(args.errorText());
     if (args.isSet(u"help"_s)) {
@@ -150,6 +151,8 @@ int RunTableCommand(const QStringList& arguments) {
     FileLocations locations = ResolveFileLocationsForThisProgram();
     if (args.isSet(u"user-formulas"_s))
         locations.UserFormulaFile = args.value(u"user-formulas"_s);
+    if (args.isSet(u"pipes"_s))
+        locations.CustomPipeFile = args.value(u"pipes"_s);
     CliSession session(locations);
     if (!session.Start())
         return kNoResult;
