@@ -124,10 +124,10 @@ int RunTableCommand(const QStringList& arguments) {
     args.addHelpOption();
     args.addOption({u"province"_s, u"省/直辖市"_s, u"name"_s});
     args.addOption({u"city"_s, u"市/地"_s, u"name"_s});
-    args.addOption({u"P"_s, u"重现期P(年)，以逗号分隔；默认1,2,3,5,10,20,30,50,100中该城市公式适用的"_s,
+    args.addOption({u"P"_s,
+                    u"重现期P(年)，以逗号分隔；默认1,2,3,5,10,20,30,50,100中该城市公式适用的"_s,
                     u"list"_s});
-    args.addOption({u"t"_s,
-                    u"降雨历时t(分钟)，以逗号分隔；默认5至180，公式适用更长时加240至1440"_s,
+    args.addOption({u"t"_s, u"降雨历时t(分钟)，以逗号分隔；默认5至180，公式适用更长时加240至1440"_s,
                     u"list"_s});
     args.addOption({u"unit"_s, u"单位：L/s.ha（默认）、mm/min、mm/h"_s, u"unit"_s});
     args.addOption({u"csv"_s, u"以CSV输出"_s});

@@ -115,9 +115,8 @@ private:
         case CalcType::AutoOrInterpolate:
             periods.insert(named.begin(), named.end());
             if (!named.empty())
-                std::erase_if(periods, [&](double p) {
-                    return p < *named.begin() || p > *named.rbegin();
-                });
+                std::erase_if(periods,
+                              [&](double p) { return p < *named.begin() || p > *named.rbegin(); });
             break;
         case CalcType::AutoOrNone:
         case CalcType::AutoOnly:
@@ -199,7 +198,7 @@ private:
             cell.source = CellSource::Table;
             return cell;
         }
-        cell.source = result.trace.interpolated        ? CellSource::Interpolated
+        cell.source = result.trace.interpolated          ? CellSource::Interpolated
                       : result.trace.parametersEvaluated ? CellSource::Interval
                                                          : CellSource::Formula;
         cell.formulaTitle = result.formula ? result.formula->A_title : QString();
@@ -217,9 +216,9 @@ private:
 
     static void DropEmptyColumns(IntensityTable& table) {
         for (qsizetype c = table.durations_min.size() - 1; c >= 0; --c) {
-            const bool empty = std::none_of(
-                table.cells.cbegin(), table.cells.cend(),
-                [c](const QList<IntensityCell>& row) { return row[c].HasValue(); });
+            const bool empty =
+                std::none_of(table.cells.cbegin(), table.cells.cend(),
+                             [c](const QList<IntensityCell>& row) { return row[c].HasValue(); });
             if (!empty)
                 continue;
             table.durations_min.removeAt(c);

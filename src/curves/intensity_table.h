@@ -24,9 +24,9 @@ enum class CellSource {
 
 struct IntensityCell {
     CellSource source = CellSource::None;
-    double q_lsha = 0;  // L/(s·ha)
-    double q_mmmin = 0; // mm/min
-    double q_mmh = 0;   // mm/h
+    double q_lsha = 0;    // L/(s·ha)
+    double q_mmmin = 0;   // mm/min
+    double q_mmh = 0;     // mm/h
     QString formulaTitle; // the title of the formula used; empty for a tabulated value
 
     bool HasValue() const { return source != CellSource::None; }

@@ -98,8 +98,8 @@ QString IntensityTableText(const IntensityTable& table, IntensityUnit unit) {
         for (qsizetype c = 0; c < row.size(); ++c)
             widths[c] = std::max(widths[c], DisplayWidth(row[c]));
 
-    QString out = table.province + u'-' + table.city + u" 暴雨强度查算表 q ("_s + UnitText(unit) +
-                  u")\n"_s;
+    QString out =
+        table.province + u'-' + table.city + u" 暴雨强度查算表 q ("_s + UnitText(unit) + u")\n"_s;
     for (const QStringList& row : rows) {
         QString line = PadLeft(row[0], widths[0]);
         for (qsizetype c = 1; c < row.size(); ++c)

@@ -23,8 +23,7 @@ QString CellText(const IntensityCell& cell, IntensityUnit unit);
 QString IntensityTableText(const IntensityTable& table, IntensityUnit unit);
 // Lines end in CR LF. By default periods down and durations across; transposed, durations down
 // and periods across, as the curves window shows it.
-QString IntensityTableCsv(const IntensityTable& table, IntensityUnit unit,
-                          bool transposed = false);
+QString IntensityTableCsv(const IntensityTable& table, IntensityUnit unit, bool transposed = false);
 QJsonObject IntensityTableJson(const IntensityTable& table, IntensityUnit unit);
 
 // "table", "formula", "interval", "interpolated", or empty for an empty cell.

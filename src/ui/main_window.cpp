@@ -11,6 +11,7 @@
 #include "ui/formula_picture.h"
 #include "ui/hint_pictures.h"
 #include "ui/hint_window.h"
+#include "ui/intensity_curves_window.h"
 #include "ui/ui_fonts.h"
 
 #include <QAbstractItemView>
@@ -484,6 +485,8 @@ void TFormStormCalc::BuildMenus() {
     QMenu* tools = menuBar()->addMenu(u"工具(&T)"_s);
     tools->addAction(u"雨水管优化计算"_s)->setEnabled(false);
     tools->addAction(u"矩形(梯形)明沟计算"_s)->setEnabled(false);
+    connect(tools->addAction(u"暴雨强度曲线与查算表"_s), &QAction::triggered, this,
+            [this] { ShowIntensityCurves(this); });
 
     QMenu* help = menuBar()->addMenu(u"帮助(&H)"_s);
     connect(help->addAction(u"帮助"_s), &QAction::triggered, this, &TFormStormCalc::OpenHelp);

@@ -121,7 +121,7 @@ double HuaduAtSeven(double t) {
 
 TEST_F(IntensityTableTest, GuangzhouZoneAtSevenYearsFollowsItsIntervalFormulasUpToADay) {
     const IntensityTable table = Table(u"广东"_s, u"广州[花都区]"_s, {7});
-    const QList<double> expected = {5,  10,  15,  20,  30,  45,  60,  90,
+    const QList<double> expected = {5,   10,  15,  20,  30,  45,  60,  90,
                                     120, 150, 180, 240, 360, 720, 1440};
     ASSERT_EQ(table.durations_min, expected);
     for (qsizetype c = 0; c < expected.size(); ++c) {
@@ -177,7 +177,8 @@ TEST_F(IntensityTableTest, TheCitysOwnGridHoldsWhatItsFormulasAndTableReach) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.city).toStdString());
-        const IntensityTable table = Table(QString::fromUtf16(c.province), QString::fromUtf16(c.city));
+        const IntensityTable table =
+            Table(QString::fromUtf16(c.province), QString::fromUtf16(c.city));
         EXPECT_EQ(table.periods_y, c.periods);
         ASSERT_FALSE(table.durations_min.isEmpty());
         EXPECT_EQ(table.durations_min.first(), 5);
