@@ -5,6 +5,7 @@
 #include "cli/cli_output.h"
 #include "cli/cli_session.h"
 #include "cli/detail_command.h"
+#include "cli/table_command.h"
 #include "cli/tool_commands.h"
 #include "common/rain_error.h"
 #include "common/text_metric.h"
@@ -307,6 +308,8 @@ int main(int argc, char** argv) {
         return RunPipeToolCommand(app.arguments().mid(2));
     if (argc > 1 && qstrcmp(argv[1], "ditch-tool") == 0)
         return RunDitchToolCommand(app.arguments().mid(2));
+    if (argc > 1 && qstrcmp(argv[1], "table") == 0)
+        return RunTableCommand(app.arguments().mid(2));
 
     QCommandLineParser args;
     args.setApplicationDescription(
@@ -318,7 +321,8 @@ int main(int argc, char** argv) {
         u"  calc [--mode 1|2|3] --province .. --city .. [inputs]   one calculation\n"
         u"  detail FILE [--initial] [--xlsx OUT] [--save OUT] [--json]   detailed calculation\n"
         u"  pipe-tool --flow 10 [--material ..] [--slope ..|--diameter ..]   rain-pipe tool\n"
-        u"  ditch-tool [--kind ..] [--depth ..|--flow ..]   open-ditch tool\n\n"
+        u"  ditch-tool [--kind ..] [--depth ..|--flow ..]   open-ditch tool\n"
+        u"  table --province .. --city .. [-P ..] [-t ..] [--unit ..] [--csv|--json]   intensity table\n\n"
         u"exit codes: 0 a result; 1 a refused input, an error, or no intensity or size found;\n"
         u"2 a usage error or an unknown province, city, material or formula"_s);
     args.addHelpOption();

@@ -18,6 +18,7 @@
 #include "ui/pipe_calc_window.h"
 #include "ui/pipe_info_window.h"
 #include "ui/rect_ditch_calc_window.h"
+#include "ui/intensity_curves_window.h"
 #include "ui/ui_fonts.h"
 #include "ui/update_window_tour.h"
 
@@ -504,6 +505,8 @@ void TFormStormCalc::BuildMenus() {
         tool->setObjectName(u"SmallTool%1"_s.arg(tag));
         connect(tool, &QAction::triggered, this, [this, tag] { SmallToolClick(tag); });
     }
+    connect(tools->addAction(u"暴雨强度曲线与查算表"_s), &QAction::triggered, this,
+            [this] { ShowIntensityCurves(this); });
 
     QMenu* help = menuBar()->addMenu(u"帮助(&H)"_s);
     connect(help->addAction(u"帮助"_s), &QAction::triggered, this, &TFormStormCalc::OpenHelp);

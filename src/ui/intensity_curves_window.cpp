@@ -1,0 +1,362 @@
+#include "ui/intensity_curves_window.h"
+
+#include "common/number_text.h"
+#include "common/user_prompts.h"
+#include "curves/intensity_table_text.h"
+#include "formula/city_formulas.h"
+#include "formula/user_formula_entries.h"
+#include "ui/main_window.h"
+#include "ui/ui_fonts.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineSeries>
+#include <QLogValueAxis>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSplitter>
+#include <QSvgGenerator>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Nine periods need nine colours that stay apart on paper; the charts' own theme repeats after
+// five.
+const QColor kCurveColors[] = {
+    QColor(0x1f, 0x77, 0xb4), QColor(0xff, 0x7f, 0x0e), QColor(0x2c, 0xa0, 0x2c),
+    QColor(0xd6, 0x27, 0x28), QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
+    QColor(0xe3, 0x77, 0xc2), QColor(0x7f, 0x7f, 0x7f), QColor(0xbc, 0xbd, 0x22),
+    QColor(0x17, 0xbe, 0xcf),
+};
+
+QString CellTip(const IntensityCell& cell) {
+    switch (cell.source) {
+    case CellSource::None:
+        return u"没有对应的公式"_s;
+    case CellSource::Table:
+        return u"查表"_s;
+    case CellSource::Formula:
+        return u"公式："_s + cell.formulaTitle;
+    case CellSource::Interval:
+        return u"区间公式："_s + cell.formulaTitle;
+    case CellSource::Interpolated:
+        return u"插值法公式 "_s + cell.formulaTitle;
+    }
+    return {};
+}
+
+// Adds the extension of the chosen filter where the name has none of the two.
+QString WithSuffix(QString path, const QString& suffix, const QStringList& known) {
+    const QString current = QFileInfo(path).suffix().toLower();
+    if (!known.contains(current))
+        path += u'.' + suffix;
+    return path;
+}
+
+} // namespace
+
+TFormIntensityCurves::TFormIntensityCurves(FormulaDatabase& db, UserPrompts& prompts,
+                                           QWidget* owner)
+    : QWidget(owner, Qt::Window), store_(db), prompts_(prompts) {
+    setObjectName(u"TFormIntensityCurves"_s);
+    setWindowTitle(u"暴雨强度曲线与查算表"_s);
+    setFont(UiFont(9));
+
+    lbl_Caption = new QLabel(this);
+    lbl_Caption->setObjectName(u"lbl_Caption"_s);
+    lbl_Caption->setFont(UiFont(10));
+    cbb_Unit = new QComboBox(this);
+    cbb_Unit->setObjectName(u"cbb_Unit"_s);
+    for (IntensityUnit unit : {IntensityUnit::LSha, IntensityUnit::MmMin, IntensityUnit::MmH})
+        cbb_Unit->addItem(UnitText(unit), int(unit));
+    chk_LogTime = new QCheckBox(u"历时取对数坐标"_s, this);
+    chk_LogTime->setObjectName(u"chk_LogTime"_s);
+    chk_LogTime->setChecked(model_.logTimeAxis);
+    auto* btn_ExportChart = new QPushButton(u"导出曲线图..."_s, this);
+    btn_ExportChart->setObjectName(u"btn_ExportChart"_s);
+    auto* btn_ExportTable = new QPushButton(u"导出查算表..."_s, this);
+    btn_ExportTable->setObjectName(u"btn_ExportTable"_s);
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(lbl_Caption, 1);
+    bar->addWidget(new QLabel(u"单位"_s, this));
+    bar->addWidget(cbb_Unit);
+    bar->addSpacing(12);
+    bar->addWidget(chk_LogTime);
+    bar->addSpacing(12);
+    bar->addWidget(btn_ExportChart);
+    bar->addWidget(btn_ExportTable);
+
+    chart_ = new QChart;
+    chart_->setBackgroundRoundness(0);
+    chart_->setMargins(QMargins(6, 6, 6, 6));
+    chart_->legend()->setAlignment(Qt::AlignRight);
+    chart_->legend()->setFont(UiFont(9));
+    chart_->setTitleFont(UiFont(11));
+    chartView_ = new QChartView(chart_, this);
+    chartView_->setObjectName(u"chartView"_s);
+    chartView_->setRenderHint(QPainter::Antialiasing);
+    chartView_->setMinimumSize(520, 380);
+
+    grid_Table = new QTableWidget(this);
+    grid_Table->setObjectName(u"grid_Table"_s);
+    grid_Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_Table->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    grid_Table->horizontalHeader()->setMinimumSectionSize(48);
+    grid_Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid_Table->verticalHeader()->setDefaultSectionSize(22);
+    lbl_TableTitle = new QLabel(this);
+    lbl_TableTitle->setObjectName(u"lbl_TableTitle"_s);
+    auto* tablePane = new QWidget(this);
+    auto* tableLayout = new QVBoxLayout(tablePane);
+    tableLayout->setContentsMargins(0, 0, 0, 0);
+    tableLayout->addWidget(lbl_TableTitle);
+    tableLayout->addWidget(grid_Table, 1);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(chartView_);
+    splitter->addWidget(tablePane);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    splitter->setSizes({720, 500});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addLayout(bar);
+    layout->addWidget(splitter, 1);
+    resize(1240, 620);
+
+    connect(cbb_Unit, &QComboBox::currentIndexChanged, this, [this](int index) {
+        model_.unit = IntensityUnit(cbb_Unit->itemData(index).toInt());
+        Render();
+    });
+    connect(chk_LogTime, &QCheckBox::toggled, this, [this](bool checked) {
+        model_.logTimeAxis = checked;
+        RenderChart();
+    });
+    connect(btn_ExportChart, &QPushButton::clicked, this, &TFormIntensityCurves::ChooseChartFile);
+    connect(btn_ExportTable, &QPushButton::clicked, this, &TFormIntensityCurves::ChooseTableFile);
+}
+
+void TFormIntensityCurves::ShowChoice(const QString& province, const QString& city,
+                                      const CityFormulaList& formulas, const TFormulaObject* picked,
+                                      bool mainFormulaFirst) {
+    model_.SetChoice(province, city, formulas, picked, mainFormulaFirst, store_);
+    Render();
+}
+
+void TFormIntensityCurves::Render() {
+    lbl_Caption->setText(model_.Error().isEmpty() ? model_.Caption()
+                                                  : model_.Caption() + u"    "_s + model_.Error());
+    RenderChart();
+    RenderTable();
+}
+
+void TFormIntensityCurves::RenderChart() {
+    chart_->removeAllSeries();
+    for (QAbstractAxis* axis : chart_->axes())
+        chart_->removeAxis(axis);
+    chart_->setTitle(u"暴雨强度曲线 q–t"_s);
+    const QList<IntensityCurve> curves = model_.Curves();
+    if (curves.isEmpty())
+        return;
+
+    double tMin = 0, tMax = 0, qMax = 0;
+    bool first = true;
+    for (const IntensityCurve& curve : curves)
+        for (const QPointF& p : curve.points) {
+            tMin = first ? p.x() : std::min(tMin, p.x());
+            tMax = first ? p.x() : std::max(tMax, p.x());
+            qMax = std::max(qMax, p.y());
+            first = false;
+        }
+
+    QAbstractAxis* timeAxis = nullptr;
+    if (model_.logTimeAxis) {
+        auto* axis = new QLogValueAxis;
+        axis->setBase(10);
+        axis->setLabelFormat(u"%g"_s);
+        axis->setMinorTickCount(8);
+        // A margin on either side keeps the first and last points off the frame.
+        axis->setRange(tMin / 1.3, tMax * 1.3);
+        timeAxis = axis;
+    } else {
+        auto* axis = new QValueAxis;
+        axis->setLabelFormat(u"%g"_s);
+        axis->setRange(0, tMax);
+        axis->applyNiceNumbers();
+        timeAxis = axis;
+    }
+    timeAxis->setTitleText(model_.logTimeAxis ? u"降雨历时 t (min，对数坐标)"_s
+                                              : u"降雨历时 t (min)"_s);
+    auto* qAxis = new QValueAxis;
+    qAxis->setRange(0, qMax * 1.05);
+    qAxis->applyNiceNumbers();
+    qAxis->setLabelFormat(u"%g"_s);
+    qAxis->setTitleText(u"暴雨强度 "_s + model_.AxisTitle());
+    for (QAbstractAxis* axis : {timeAxis, static_cast<QAbstractAxis*>(qAxis)}) {
+        axis->setTitleFont(UiFont(9));
+        axis->setLabelsFont(UiFont(8));
+    }
+    chart_->addAxis(timeAxis, Qt::AlignBottom);
+    chart_->addAxis(qAxis, Qt::AlignLeft);
+
+    for (qsizetype i = 0; i < curves.size(); ++i) {
+        auto* series = new QLineSeries;
+        series->setName(curves[i].name);
+        series->append(curves[i].points);
+        QPen pen(kCurveColors[i % std::size(kCurveColors)]);
+        pen.setWidthF(2);
+        series->setPen(pen);
+        series->setPointsVisible(true);
+        series->setMarkerSize(4);
+        chart_->addSeries(series);
+        series->attachAxis(timeAxis);
+        series->attachAxis(qAxis);
+    }
+}
+
+void TFormIntensityCurves::RenderTable() {
+    const IntensityTable& table = model_.Table();
+    grid_Table->clear();
+    grid_Table->setColumnCount(int(table.periods_y.size()));
+    grid_Table->setRowCount(int(table.durations_min.size()));
+    QStringList periods;
+    for (double p : table.periods_y)
+        periods.append(u"P="_s + FormatG(p));
+    QStringList durations;
+    for (double t : table.durations_min)
+        durations.append(u"t="_s + FormatG(t));
+    grid_Table->setHorizontalHeaderLabels(periods);
+    grid_Table->setVerticalHeaderLabels(durations);
+    for (qsizetype r = 0; r < table.periods_y.size(); ++r)
+        for (qsizetype c = 0; c < table.durations_min.size(); ++c) {
+            const IntensityCell& cell = table.cells[r][c];
+            const QString text = CellText(cell, model_.unit);
+            auto* item = new QTableWidgetItem(text.isEmpty() ? u"-"_s : text);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            item->setToolTip(CellTip(cell));
+            grid_Table->setItem(int(c), int(r), item);
+        }
+    lbl_TableTitle->setText(u"暴雨强度查算表 q ("_s + UnitText(model_.unit) +
+                            u")    列：重现期P(年)，行：降雨历时t(min)"_s);
+}
+
+std::optional<QString> TFormIntensityCurves::ExportChart(const QString& path) {
+    if (model_.Curves().isEmpty())
+        return u"没有曲线可以保存！"_s;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return u"创建文件不成功："_s + file.errorString();
+    const QSize size = chartView_->size();
+    if (path.endsWith(u".svg"_s, Qt::CaseInsensitive)) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        svg.setTitle(model_.ChartFileBaseName());
+        QPainter painter(&svg);
+        chartView_->render(&painter);
+    } else {
+        // Twice the screen's pixels, so the picture stays sharp in a printed report.
+        QImage image(size * 2, QImage::Format_ARGB32);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            chartView_->render(&painter);
+        }
+        if (!image.save(&file, "PNG"))
+            return u"图片无法写入："_s + path;
+    }
+    if (!file.commit())
+        return u"创建文件不成功："_s + file.errorString();
+    return std::nullopt;
+}
+
+std::optional<QString> TFormIntensityCurves::ExportTable(const QString& path) {
+    return model_.SaveTableCsv(path);
+}
+
+void TFormIntensityCurves::ChooseChartFile() {
+    const QStringList filters = {u"PNG图片 (*.png)"_s, u"SVG矢量图 (*.svg)"_s};
+    QString filter = filters.first();
+    QString path =
+        QFileDialog::getSaveFileName(this, u"导出曲线图"_s, model_.ChartFileBaseName() + u".png"_s,
+                                     filters.join(u";;"_s), &filter);
+    if (path.trimmed().isEmpty())
+        return;
+    path = WithSuffix(path, filter == filters[1] ? u"svg"_s : u"png"_s, {u"png"_s, u"svg"_s});
+    if (const auto error = ExportChart(path))
+        prompts_.ShowMessage(*error, u"错误"_s, MessageIcon::Error);
+}
+
+void TFormIntensityCurves::ChooseTableFile() {
+    QString path = QFileDialog::getSaveFileName(
+        this, u"导出查算表"_s, model_.TableFileBaseName() + u".csv"_s, u"CSV表格 (*.csv)"_s);
+    if (path.trimmed().isEmpty())
+        return;
+    path = WithSuffix(path, u"csv"_s, {u"csv"_s});
+    if (const auto error = ExportTable(path))
+        prompts_.ShowMessage(*error, u"错误"_s, MessageIcon::Error);
+}
+
+namespace {
+
+TFormIntensityCurves* CurvesWindowOf(TFormStormCalc* mainWindow) {
+    auto* window = mainWindow->findChild<TFormIntensityCurves*>(u"TFormIntensityCurves"_s,
+                                                                Qt::FindDirectChildrenOnly);
+    if (!window)
+        window = new TFormIntensityCurves(mainWindow->Model().Database(), mainWindow->Prompts(),
+                                          mainWindow);
+    return window;
+}
+
+} // namespace
+
+void ShowIntensityCurves(TFormStormCalc* mainWindow) {
+    MainWindowModel& model = mainWindow->Model();
+    const MainWindowControls& c = model.Controls();
+    TFormIntensityCurves* window = CurvesWindowOf(mainWindow);
+    window->ShowChoice(c.cbb_Province.SelectedText(), c.cbb_City.SelectedText(),
+                       model.Choice().CityFormulas(), c.ComboBoxFormulaInCity.SelectedFormula(),
+                       c.chk_ShowMainFOnly.checked);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void IntensityCurvesScreenshot(TFormStormCalc* mainWindow, const QString& province,
+                               const QString& city, const QString& dir) {
+    MainWindowModel& model = mainWindow->Model();
+    const CityFormulaList formulas =
+        LoadCityFormulas(model.Database(),
+                         ReadUserFormulaEntries(model.Choice().UserFormulaLines()), province, city);
+    const FormulaItems items = MakeFormulaItems(formulas, false);
+    const TFormulaObject* picked =
+        items.formulas.isEmpty() ? nullptr : formulas[size_t(items.formulas.first())].get();
+    TFormIntensityCurves* window = CurvesWindowOf(mainWindow);
+    window->ShowChoice(province, city, formulas, picked, false);
+    window->show();
+    QApplication::processEvents();
+    window->grab().save(QDir(dir).filePath(u"curves.png"_s));
+    window->hide();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "curves/intensity_curves_model.h"
+#include "formula/formula_store.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class FormulaDatabase;
+class QChart;
+class QChartView;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QTableWidget;
+class TFormStormCalc;
+class UserPrompts;
+
+// 暴雨强度曲线与查算表: the q–t curves of a city, one per return period, beside its intensity
+// table, with the chart exported as PNG or SVG and the table as CSV.
+class TFormIntensityCurves : public QWidget {
+    Q_OBJECT
+public:
+    TFormIntensityCurves(FormulaDatabase& db, UserPrompts& prompts, QWidget* owner);
+
+    // Computes and shows the table and curves of this choice (copied: the window keeps it).
+    void ShowChoice(const QString& province, const QString& city, const CityFormulaList& formulas,
+                    const TFormulaObject* picked, bool mainFormulaFirst);
+
+    // Writes the chart (SVG for a name ending in .svg, else PNG) or the table (CSV); the error
+    // text on failure. Nothing is written when the table is empty.
+    std::optional<QString> ExportChart(const QString& path);
+    std::optional<QString> ExportTable(const QString& path);
+
+    IntensityCurvesModel& Model() { return model_; }
+    QChart* Chart() const { return chart_; }
+
+private:
+    void Render();
+    void RenderChart();
+    void RenderTable();
+    void ChooseChartFile();
+    void ChooseTableFile();
+
+    FormulaStore store_;
+    UserPrompts& prompts_;
+    IntensityCurvesModel model_;
+    QLabel* lbl_Caption;
+    QComboBox* cbb_Unit;
+    QCheckBox* chk_LogTime;
+    QChartView* chartView_;
+    QChart* chart_;
+    QLabel* lbl_TableTitle;
+    QTableWidget* grid_Table;
+};
+
+// The menu entry of the main window: opens the window (one per main window) on the main window's
+// current province, city and formula choice.
+void ShowIntensityCurves(TFormStormCalc* mainWindow);
+
+// For the screenshots: the window on one city with its first formula item picked, written to
+// dir/curves.png.
+void IntensityCurvesScreenshot(TFormStormCalc* mainWindow, const QString& province,
+                               const QString& city, const QString& dir);

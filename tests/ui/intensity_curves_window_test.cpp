@@ -1,0 +1,164 @@
+#include "app/file_locations.h"
+#include "formula/embedded_database.h"
+#include "support/recorded_prompts.h"
+#include "ui/intensity_curves_window.h"
+#include "ui/main_window.h"
+
+#include <QAbstractSeries>
+#include <QAction>
+#include <QChart>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLogValueAxis>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QValueAxis>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+class IntensityCurvesWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void menuOpensTheCurvesOfTheMainWindowsCity();
+    void unitAndAxisChangeWhatIsShown();
+    void exportsChartAndTable();
+
+private:
+    TFormIntensityCurves* Open();
+    template <typename T> T* Find(const QString& name) {
+        T* w = curves_->findChild<T*>(name);
+        if (!w)
+            qFatal("no control %s", qPrintable(name));
+        return w;
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TFormStormCalc> window_;
+    TFormIntensityCurves* curves_ = nullptr;
+    RecordedPrompts prompts_;
+};
+
+void IntensityCurvesWindowTest::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", dir_->filePath(u"config"_s).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", dir_->filePath(u"data"_s).toLocal8Bit());
+    prompts_ = RecordedPrompts();
+}
+
+void IntensityCurvesWindowTest::cleanup() {
+    window_.reset();
+    dir_.reset();
+}
+
+// The main window on the test's own folders, and the curves window from its tools menu.
+TFormIntensityCurves* IntensityCurvesWindowTest::Open() {
+    QDir().mkpath(dir_->filePath(u"bin"_s));
+    const FileLocations locations = ResolveFileLocations(
+        dir_->filePath(u"bin"_s), dir_->filePath(u"config"_s), dir_->filePath(u"data"_s));
+    window_ = std::make_unique<TFormStormCalc>(
+        locations, FormulaDbSource{WriteEmbeddedDatabase, FormulaDbPassword()});
+    window_->Prompts().SetScript(&prompts_);
+    QSignalSpy started(window_.get(), &TFormStormCalc::startUpFinished);
+    window_->show();
+    if (!started.wait(10000) || !started.first().first().toBool())
+        qFatal("the start-up did not finish");
+    QAction* entry = nullptr;
+    for (QAction* action : window_->menuBar()->findChildren<QAction*>())
+        if (action->text() == u"暴雨强度曲线与查算表"_s)
+            entry = action;
+    if (!entry)
+        qFatal("no menu entry");
+    entry->trigger();
+    curves_ = window_->findChild<TFormIntensityCurves*>(u"TFormIntensityCurves"_s);
+    if (!curves_)
+        qFatal("the menu opened no curves window");
+    return curves_;
+}
+
+void IntensityCurvesWindowTest::menuOpensTheCurvesOfTheMainWindowsCity() {
+    Open();
+    QVERIFY(curves_->isVisible());
+    QCOMPARE(curves_->windowTitle(), u"暴雨强度曲线与查算表"_s);
+    // The first province and city of the lists: 北京[I区], its formula chosen by t.
+    QCOMPARE(Find<QLabel>(u"lbl_Caption"_s)->text(), u"北京-北京[I区]  [按P-t自动选择]"_s);
+    const QTableWidget* grid = Find<QTableWidget>(u"grid_Table"_s);
+    QCOMPARE(grid->columnCount(), 9);               // P 1 … 100
+    QCOMPARE(grid->rowCount(), 15);                 // t 5 … 180, 240, 360, 720, 1440
+    QCOMPARE(curves_->Chart()->series().size(), 9); // one curve per period
+    // 北京[I区] P 5, t 5: the 1–5 min formula, 1558(1+0.955lg5)/(5+5.551)^0.835 = 363.2347.
+    QCOMPARE(grid->horizontalHeaderItem(3)->text(), u"P=5"_s);
+    QCOMPARE(grid->item(0, 3)->text(), u"363.235"_s);
+    QVERIFY(grid->item(0, 3)->toolTip().contains(u"1≤t≤5min"_s));
+
+    // Opening again shows the same window, on the choice of that moment.
+    ShowIntensityCurves(window_.get());
+    QCOMPARE(window_->findChildren<TFormIntensityCurves*>().size(), 1);
+}
+
+void IntensityCurvesWindowTest::unitAndAxisChangeWhatIsShown() {
+    Open();
+    QVERIFY(qobject_cast<QLogValueAxis*>(curves_->Chart()->axes(Qt::Horizontal).value(0)));
+    Find<QCheckBox>(u"chk_LogTime"_s)->setChecked(false);
+    QVERIFY(qobject_cast<QValueAxis*>(curves_->Chart()->axes(Qt::Horizontal).value(0)));
+
+    QComboBox* unit = Find<QComboBox>(u"cbb_Unit"_s);
+    unit->setCurrentIndex(unit->findText(u"mm/h"_s));
+    // 363.2347 L/(s·ha) × 0.36 = 130.76 mm/h.
+    QCOMPARE(Find<QTableWidget>(u"grid_Table"_s)->item(0, 3)->text(), u"130.76"_s);
+    const auto* qAxis = qobject_cast<QValueAxis*>(curves_->Chart()->axes(Qt::Vertical).value(0));
+    QVERIFY(qAxis && qAxis->titleText().contains(u"mm/h"_s));
+    QVERIFY(qAxis->max() >= 130.76);
+
+    // A city where no formula applies at any cell says so and draws nothing.
+    CityFormulaList none;
+    curves_->ShowChoice(u"广东"_s, u"茂名"_s, none, nullptr, false);
+    QVERIFY(Find<QLabel>(u"lbl_Caption"_s)->text().contains(u"没有对应的公式"_s));
+    QCOMPARE(curves_->Chart()->series().size(), 0);
+    QVERIFY(curves_->ExportChart(dir_->filePath(u"none.png"_s)).has_value());
+    QVERIFY(!QFile::exists(dir_->filePath(u"none.png"_s)));
+}
+
+void IntensityCurvesWindowTest::exportsChartAndTable() {
+    Open();
+    const QString png = dir_->filePath(u"curves.png"_s);
+    const QString svg = dir_->filePath(u"curves.svg"_s);
+    const QString csv = dir_->filePath(u"table.csv"_s);
+    QCOMPARE(curves_->ExportChart(png), std::nullopt);
+    QCOMPARE(curves_->ExportChart(svg), std::nullopt);
+    QCOMPARE(curves_->ExportTable(csv), std::nullopt);
+
+    const QImage image(png);
+    QVERIFY(!image.isNull());
+    QVERIFY(image.width() >= 2 * 520); // drawn at twice the screen's pixels
+    QFile svgFile(svg);
+    QVERIFY(svgFile.open(QIODevice::ReadOnly));
+    const QByteArray svgText = svgFile.readAll();
+    QVERIFY(svgText.contains("<svg"));
+    QVERIFY(svgText.contains("P=100"));
+
+    QFile csvFile(csv);
+    QVERIFY(csvFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = csvFile.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF")); // so that a spreadsheet reads the header as UTF-8
+    const QString table = QString::fromUtf8(bytes.mid(3));
+    QVERIFY(table.startsWith(u"q(L/s.ha) t(min)\\P(年),1,2,3,5,10,20,30,50,100\r\n"_s));
+    QVERIFY(table.contains(u"\r\n5,"_s));
+    QVERIFY(table.endsWith(u"\r\n"_s));
+
+    // A folder that cannot take the file: an error, and nothing half-written is left.
+    const QString blocked = dir_->filePath(u"missing/sub/table.csv"_s);
+    QVERIFY(curves_->ExportTable(blocked).has_value());
+    QVERIFY(!QFile::exists(blocked));
+}
+
+QTEST_MAIN(IntensityCurvesWindowTest)
+#include "intensity_curves_window_test.moc"
