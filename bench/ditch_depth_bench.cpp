@@ -2,6 +2,7 @@
 // visible to users: a large flow in a narrow ditch (50 m³/s in a 0.2 m ditch at 1 ‰, found at
 // about 477 m, some 477,000 steps).
 #include "hydraulics/ditch_depth.h"
+#include "support/ditch_depth_walk.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +29,6 @@ template <auto Search> void Depth(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(Depth<DitchDepthForFlow>)->Name("DitchDepthForFlow/NarrowDitchLargeFlow");
-BENCHMARK(Depth<DitchDepthForFlowLoop>)
-    ->Name("DitchDepthForFlowLoop/NarrowDitchLargeFlow")
+BENCHMARK(Depth<ReferenceDitchDepthWalk>)
+    ->Name("ReferenceDitchDepthWalk/NarrowDitchLargeFlow")
     ->Unit(benchmark::kMillisecond);

@@ -31,5 +31,6 @@ struct LastInputs {
 };
 
 LastInputs ReadLastInputs(const IniFile& ini);
-// Writes the keys in the order the program has always written them; other keys stay.
+// Writes the keys in the order settings files of earlier versions hold them, so a file compared
+// before and after a save differs only in its values; other keys stay.
 void WriteLastInputs(IniFile& ini, const LastInputs& inputs);

@@ -5,8 +5,8 @@
 #include <optional>
 
 // Initial letters of place names in pinyin, so that typing BJ finds 北京. The letters come from the
-// GB2312 code of each character (level 1 ordered by pronunciation, level 2 by a letter table), the
-// way the program has always derived them, so typed searches keep finding the same places.
+// GB2312 code of each character (level 1 ordered by pronunciation, level 2 by a letter table), as
+// files and habits made with earlier versions expect, so typed searches find the same places.
 
 // The initial of one double-byte GBK character: 'A'–'Z', a space for the few level-2 characters
 // that have no usable reading, or nothing (symbols, extension areas, malformed trail bytes).

@@ -80,11 +80,10 @@ bool FlowGrowsWithEveryStep(double b, double n, double slope, double m, bool ope
     return true;
 }
 
-} // namespace
-
-bool DitchDepthForFlowLoop(double flow_ls, double width_m, double roughness, double slope,
-                           double sideSlope, bool open, double& depth_m, double& velocity_ms,
-                           double& capacity_ls) {
+// Every step, up to a million section evaluations: the definition of the answer, taken where the
+// flow is not known to grow with the depth and halving could miss the first step that carries it.
+bool WalkToDepth(double flow_ls, double width_m, double roughness, double slope, double sideSlope,
+                 bool open, double& depth_m, double& velocity_ms, double& capacity_ls) {
     const double target_m3s = RequiredFlow_m3s(flow_ls);
     double h = 0;
     double flow_m3s = 0;
@@ -108,6 +107,8 @@ bool DitchDepthForFlowLoop(double flow_ls, double width_m, double roughness, dou
     return NotFound(depth_m, velocity_ms, capacity_ls);
 }
 
+} // namespace
+
 bool DitchDepthForFlow(double flow_ls, double width_m, double roughness, double slope,
                        double sideSlope, bool open, double& depth_m, double& velocity_ms,
                        double& capacity_ls) {
@@ -123,8 +124,8 @@ bool DitchDepthForFlow(double flow_ls, double width_m, double roughness, double 
         return NotFound(depth_m, velocity_ms, capacity_ls);
     const double lastDepth_m = DepthAtStep(kMaxSteps - 1);
     if (!FlowGrowsWithEveryStep(width_m, roughness, slope, sideSlope, open, lastDepth_m))
-        return DitchDepthForFlowLoop(flow_ls, width_m, roughness, slope, sideSlope, open, depth_m,
-                                     velocity_ms, capacity_ls);
+        return WalkToDepth(flow_ls, width_m, roughness, slope, sideSlope, open, depth_m,
+                           velocity_ms, capacity_ls);
 
     auto flowAt = [&](double h) {
         SectionFlow f;

@@ -12,9 +12,3 @@
 bool DitchDepthForFlow(double flow_ls, double width_m, double roughness, double slope,
                        double sideSlope, bool open, double& depth_m, double& velocity_ms,
                        double& capacity_ls);
-
-// The same answer by walking every step, up to a million section evaluations. It is the
-// definition that DitchDepthForFlow must match bit for bit; the program itself calls the search.
-bool DitchDepthForFlowLoop(double flow_ls, double width_m, double roughness, double slope,
-                           double sideSlope, bool open, double& depth_m, double& velocity_ms,
-                           double& capacity_ls);

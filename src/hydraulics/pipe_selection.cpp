@@ -32,8 +32,8 @@ bool ComputeSize(const PipeDescriptor& pipe, double fill, double slope_permille,
 
 enum class SlopeStep { Short, Carries, Stop };
 
-// One slope of the search, in the order the checks have always run: the computation, the
-// velocity limit, then the capacity.
+// One slope of the search. The order of the checks decides which slope stops it: the computation,
+// the velocity limit, then the capacity.
 SlopeStep TrySlope(double diameter_mm, double fill, double roughness, double velocityLimit_ms,
                    double flow_m3s, int index, SectionFlow& flow) {
     flow = {};

@@ -7,7 +7,8 @@ namespace {
 
 // Manning's formula from area and wetted perimeter. Every quantity must come out finite: a zero
 // perimeter or roughness, a negative radius or slope and an overflow all show up here as an
-// infinity or a NaN, which the program has always treated as a failed computation.
+// infinity or a NaN, and no size or depth may be chosen on such a number: it is a failed
+// computation.
 bool Manning(double area_m2, double perimeter_m, double slope, double roughness, SectionFlow& out) {
     const double radius_m = area_m2 / perimeter_m;
     const double velocity_ms = std::pow(radius_m, 2.0 / 3.0) * std::sqrt(slope) / roughness;

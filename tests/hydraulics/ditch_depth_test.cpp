@@ -1,6 +1,7 @@
 #include "common/decimal_rounding.h"
 #include "hydraulics/ditch_depth.h"
 #include "hydraulics/section_flow.h"
+#include "support/ditch_depth_walk.h"
 #include "support/qstring_print.h"
 
 #include <bit>
@@ -56,7 +57,7 @@ DepthResult Search(double flow_ls, const Ditch& d) {
 
 DepthResult Walk(double flow_ls, const Ditch& d) {
     DepthResult r{false, kUnwritten, kUnwritten, kUnwritten};
-    r.found = DitchDepthForFlowLoop(flow_ls, d.width_m, d.roughness, d.slope, d.sideSlope, d.open,
+    r.found = ReferenceDitchDepthWalk(flow_ls, d.width_m, d.roughness, d.slope, d.sideSlope, d.open,
                                     r.depth_m, r.velocity_ms, r.capacity_ls);
     return r;
 }

@@ -12,7 +12,11 @@
 // embedded one. Fill it through writer(), then call Open().
 class TestFormulaDb {
 public:
-    static inline const QString kPassPhrase = QStringLiteral("test-pass-phrase");
+    // A raw 256-bit key ("x'" and 64 hex digits) rather than a pass phrase: the cipher takes it as
+    // the key itself and skips the key derivation, which would cost a fifth of a second for every
+    // database a test makes and opens. The program's own database keeps its pass phrase.
+    static inline const QString kPassPhrase =
+        QStringLiteral("x'2DD29CA851E7B56E4697B0E1F08507293D761A05CE4D1B628663F411A8086D99'");
 
     TestFormulaDb() : path_(dir_.filePath(QStringLiteral("storm.db"))) {
         writer_ = std::make_unique<FormulaDatabaseWriter>(path_, kPassPhrase);
