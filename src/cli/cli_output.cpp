@@ -17,3 +17,8 @@ void Err(const QString& text) {
 void OutJson(const QJsonObject& object) {
     Out(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)));
 }
+
+int Usage(const QString& message) {
+    Err(message);
+    return kUsage;
+}

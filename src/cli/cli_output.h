@@ -7,3 +7,10 @@
 void Out(const QString& text);
 void Err(const QString& text); // one line: a line break follows
 void OutJson(const QJsonObject& object);
+
+// Exit codes: a usage error or an unknown name; a refused input, an error, or no result.
+inline constexpr int kUsage = 2;
+inline constexpr int kNoResult = 1;
+
+// Prints the message on stderr and gives kUsage.
+int Usage(const QString& message);

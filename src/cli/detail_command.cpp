@@ -1,5 +1,7 @@
 #include "cli/detail_command.h"
 
+#include "cli/cli_output.h"
+
 #include "app/file_locations.h"
 #include "app/main_window_model.h"
 #include "common/number_text.h"
@@ -44,16 +46,6 @@ private:
     }
     QString failure_;
 };
-
-void Out(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
-}
-
-void Err(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    std::fprintf(stderr, "%s\n", utf8.constData());
-}
 
 // Picks a name of the whole catalogue as a user choosing from the list does; false if absent.
 bool Choose(MainWindowModel& model, ComboBoxState& box, const PlaceCatalogue& catalogue,

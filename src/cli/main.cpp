@@ -27,16 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Usage errors and unknown names.
-constexpr int kUsage = 2;
-// A refused input, a failed calculation, or one that found no intensity or no size.
-constexpr int kNoResult = 1;
-
-int Usage(const QString& message) {
-    Err(message);
-    return kUsage;
-}
-
 struct CalcOption {
     const char16_t* name;
     const char16_t* description;

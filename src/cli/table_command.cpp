@@ -16,14 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kUsage = 2;
-constexpr int kNoResult = 1;
-
-int Usage(const QString& message) {
-    Err(message);
-    return kUsage;
-}
-
 // "1,2,5": positive numbers separated by commas; nullopt after saying what is wrong.
 std::optional<QList<double>> NumberList(const QString& option, const QString& text) {
     QList<double> values;

@@ -1,5 +1,7 @@
 #include "cli/tool_commands.h"
 
+#include "cli/cli_output.h"
+
 #include "app/file_locations.h"
 #include "cli/cli_prompts.h"
 #include "common/rain_error.h"
@@ -19,21 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void Out(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
-}
-
-int Fail(const QString& message) {
-    const QByteArray utf8 = message.toUtf8();
-    std::fprintf(stderr, "%s\n", utf8.constData());
-    return 2;
-}
-
-void OutJson(const QJsonObject& object) {
-    Out(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)));
-}
 
 // An item chosen by its text or by its number from 1; -1 when neither fits.
 int ChooseItem(const QStringList& items, const QString& wanted) {
@@ -94,17 +81,17 @@ int RunPipeToolCommand(const QStringList& arguments) {
     const int unit =
         FlowUnitIndex(args.value(u"unit"_s).isEmpty() ? u"L/s"_s : args.value(u"unit"_s));
     if (unit < 0)
-        return Fail(u"--unit 只能是 L/s、m3/s 或 m3/h"_s);
+        return Usage(u"--unit 只能是 L/s、m3/s 或 m3/h"_s);
     const QString byInner = args.value(u"by-inner"_s).toLower();
     if (!byInner.isEmpty() && byInner != u"yes"_s && byInner != u"no"_s)
-        return Fail(u"--by-inner 只能是 yes 或 no"_s);
+        return Usage(u"--by-inner 只能是 yes 或 no"_s);
 
     ToolDatabase database;
     QString error;
     PipeSources sources;
     sources.db = database.Open(&error);
     if (!sources.db)
-        return Fail(u"无法打开公式数据库："_s + error);
+        return Usage(u"无法打开公式数据库："_s + error);
     sources.customPipeFile = args.isSet(u"pipes"_s)
                                  ? args.value(u"pipes"_s)
                                  : ResolveFileLocationsForThisProgram().CustomPipeFile;
@@ -117,7 +104,7 @@ int RunPipeToolCommand(const QStringList& arguments) {
         if (args.isSet(u"material"_s)) {
             material = ChooseItem(materials, args.value(u"material"_s));
             if (material < 0)
-                return Fail(u"没有这种管材："_s + args.value(u"material"_s) + u"（可选："_s +
+                return Usage(u"没有这种管材："_s + args.value(u"material"_s) + u"（可选："_s +
                             materials.join(u"、"_s) + u"）"_s);
         }
         prompts.muted = true;
@@ -125,7 +112,7 @@ int RunPipeToolCommand(const QStringList& arguments) {
                    0);
         prompts.muted = false;
     } catch (const RainError& e) {
-        return Fail(u"出错："_s + e.message());
+        return Usage(u"出错："_s + e.message());
     }
 
     model.edt_Flow.text = args.value(u"flow"_s);
@@ -149,7 +136,7 @@ int RunPipeToolCommand(const QStringList& arguments) {
                 index = i;
         }
         if (index < 0)
-            return Fail(u"没有这个管径："_s + wanted + u"（可选："_s + sizes.join(u"、"_s) +
+            return Usage(u"没有这个管径："_s + wanted + u"（可选："_s + sizes.join(u"、"_s) +
                         u"）"_s);
         model.rb_ByPoDu.checked = false;
         model.rb_ByDiameter.checked = true;
@@ -197,11 +184,11 @@ int RunDitchToolCommand(const QStringList& arguments) {
     args.process(QStringList{u"raindesk-cli ditch-tool"_s} + arguments);
 
     if (args.isSet(u"depth"_s) && args.isSet(u"flow"_s))
-        return Fail(u"--depth 与 --flow 只能给出一个"_s);
+        return Usage(u"--depth 与 --flow 只能给出一个"_s);
     const int unit =
         FlowUnitIndex(args.value(u"unit"_s).isEmpty() ? u"L/s"_s : args.value(u"unit"_s));
     if (unit < 0)
-        return Fail(u"--unit 只能是 L/s、m3/s 或 m3/h"_s);
+        return Usage(u"--unit 只能是 L/s、m3/s 或 m3/h"_s);
 
     CliPrompts prompts;
     RectDitchCalcModel model(prompts);
@@ -211,7 +198,7 @@ int RunDitchToolCommand(const QStringList& arguments) {
     if (args.isSet(u"kind"_s)) {
         const int kind = ChooseItem(model.cbb_GouStyleList.items, args.value(u"kind"_s));
         if (kind < 0)
-            return Fail(u"没有这种明沟样式："_s + args.value(u"kind"_s) + u"（可选："_s +
+            return Usage(u"没有这种明沟样式："_s + args.value(u"kind"_s) + u"（可选："_s +
                         model.cbb_GouStyleList.items.join(u"、"_s) + u"）"_s);
         model.cbb_GouStyleList.Select(kind);
         model.cbb_GouStyleListChange();
