@@ -12,8 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     for (const bool byInner : {true, false})
         (void)RefreshSegmentRows(file.segments, byInner);
+    // What was read must survive a save and a load unchanged: the program saves every file it
+    // opened in the current version.
     const QString text = DetailFileText(file);
     DetailFile again;
-    (void)ReadDetailedData(text.toUtf8(), again);
+    if (ReadDetailedData(text.toUtf8(), again) || DetailFileText(again) != text)
+        __builtin_trap();
     return 0;
 }

@@ -7,13 +7,17 @@
 #include "formula/tformula.h"
 #include "fuzz_support.h"
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
+// A value that comes back is one to calculate with: every overflow and invalid operation throws.
 void Evaluate(const QString& text) {
     try {
-        (void)TFormula().Calc(text);
+        if (!std::isfinite(TFormula().Calc(text)))
+            __builtin_trap();
     } catch (const RainError&) {
     }
 }

@@ -16,6 +16,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)ini.ReadBool(section, QStringLiteral("Show"), true);
     }
     WriteLastInputs(ini, inputs);
+    // Written inputs read back as they were, whatever else the file holds. Texts with quotes are
+    // left out: the profile functions take one pair of enclosing quotes off on every read.
+    const LastInputs back = ReadLastInputs(ini);
+    const auto same = [](const QString& a, const QString& b) {
+        return a.contains(u'"') || a.contains(u'\'') || a == b;
+    };
+    if (back.calcMode != inputs.calcMode || back.pipeIndex != inputs.pipeIndex ||
+        back.formulaIndex != inputs.formulaIndex || back.calcByInner != inputs.calcByInner ||
+        back.mainFormulaFirst != inputs.mainFormulaFirst ||
+        back.showAreaPicture != inputs.showAreaPicture || !same(inputs.province, back.province) ||
+        !same(inputs.city, back.city) || !same(inputs.repeatYear, back.repeatYear) ||
+        !same(inputs.pipeName, back.pipeName))
+        __builtin_trap();
     ini.WriteString(QStringLiteral("NEW"), QStringLiteral("键"), QStringLiteral(" \"值\" "));
     ini.EraseSection(QStringLiteral("OPTIONS"));
     (void)EncodeText(JoinLinesCrLf(ini.Lines()), ini.Encoding());

@@ -15,9 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)CompareDecimalVersions(u"2.3"_s, list->version);
         }
     }
-    // Two versions of any text, as a hostile reply could pair them.
     const QStringList halves = reply.split(u'\n');
-    if (halves.size() == 2 && IsDecimalVersion(halves[0]) && IsDecimalVersion(halves[1]))
-        (void)CompareDecimalVersions(halves[0], halves[1]);
+    // The comparison is an order: swapping the versions swaps the answer, equal texts are equal.
+    if (halves.size() == 2 && IsDecimalVersion(halves[0]) && IsDecimalVersion(halves[1])) {
+        const int forward = CompareDecimalVersions(halves[0], halves[1]);
+        if (forward != -CompareDecimalVersions(halves[1], halves[0]) ||
+            CompareDecimalVersions(halves[0], halves[0]) != 0)
+            __builtin_trap();
+    }
     return 0;
 }
