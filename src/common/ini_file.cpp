@@ -1,6 +1,7 @@
 #include "common/ini_file.h"
 
 #include <QFile>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -45,13 +46,44 @@ IniFile IniFile::Load(const QString& path) {
 }
 
 QStringList IniFile::SectionNames() const {
+    // A set of folded names keeps a file of many thousand sections linear.
     QStringList names;
+    QSet<QString> seen;
     for (const QString& line : lines_) {
         const QString name = HeaderName(line);
-        if (!name.isNull() && !names.contains(name, Qt::CaseInsensitive))
+        if (!name.isNull() && !seen.contains(name.toCaseFolded())) {
+            seen.insert(name.toCaseFolded());
             names.append(name);
+        }
     }
     return names;
+}
+
+std::vector<IniFile::Section> IniFile::AllSections() const {
+    std::vector<Section> sections;
+    QHash<QString, qsizetype> index; // folded name -> position in sections
+    Section* current = nullptr;      // null before the first header and in a repeated section
+    for (const QString& line : lines_) {
+        const QString name = HeaderName(line);
+        if (!name.isNull()) {
+            const QString folded = name.toCaseFolded();
+            if (index.contains(folded)) {
+                current = nullptr;
+            } else {
+                index.insert(folded, qsizetype(sections.size()));
+                sections.push_back(Section{name, {}});
+                current = &sections.back();
+            }
+            continue;
+        }
+        QString k, v;
+        if (current && !line.trimmed().startsWith(u';') && SplitKeyLine(line, &k, &v)) {
+            const QString key = k.toCaseFolded();
+            if (!current->values.contains(key))
+                current->values.insert(key, Unquote(v));
+        }
+    }
+    return sections;
 }
 
 int IniFile::FindSection(const QString& section) const {

@@ -2,8 +2,11 @@
 
 #include "common/text_codec.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 // An ini file read and written the way the Windows profile functions do it, so that files shared
 // with the Windows program stay compatible: section and key names match without regard to case,
@@ -16,6 +19,15 @@ public:
     static IniFile Load(const QString& path);
 
     QStringList SectionNames() const;
+    // Every section as ReadString sees it, in one pass over the file: the name of its first
+    // header in file order, and the value of the first line of each key in that section, keyed
+    // by the key's case-folded name. A header repeated later adds nothing.
+    struct Section {
+        QString name;
+        QHash<QString, QString> values;
+        QString Value(const QString& key) const { return values.value(key.toCaseFolded()); }
+    };
+    std::vector<Section> AllSections() const;
     bool HasKey(const QString& section, const QString& key) const;
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
     // The whole trimmed value must be a decimal integer; anything else gives def.
