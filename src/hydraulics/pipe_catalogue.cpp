@@ -253,8 +253,9 @@ QString PipeCatalogue::DefinitionFault(const QString& name, const PipeDescriptor
         where = u"自定义管道文件 "_s + sources_.customPipeFile + u" 的 ["_s + name + u"]："_s;
     else
         where = u"管材“"_s + name + u"”："_s;
+    // A name found nowhere has no definition to blame: it sizes nothing, as it always did.
     if (pipe.PipeName.isEmpty())
-        return u"没有管材“"_s + name + u"”"_s;
+        return QString();
     const QStringList& sizes = pipe.NominalDiameters;
     if (sizes.isEmpty())
         return where + u"没有管径（Diamter）"_s;

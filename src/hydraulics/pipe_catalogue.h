@@ -65,7 +65,8 @@ public:
     void SelectVerticalPipe(const QString& pipeType, double flow_ls, QString& sizeText,
                             double& capacity_ls) const;
     // What is wrong with a material's definition, as Descriptor read it, for sizing a pipe: named
-    // with where it is defined (the file and section, or the database). Empty when usable.
+    // with where it is defined (the file and section, or the database). Empty when usable, and
+    // for a name defined nowhere.
     QString DefinitionFault(const QString& name, const PipeDescriptor& pipe, bool byInner) const;
     // Forgets the custom pipe file, for a writer that cannot rely on the file's stamp.
     void Reload() const;

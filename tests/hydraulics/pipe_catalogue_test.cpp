@@ -201,7 +201,7 @@ TEST_F(PipeCatalogueTest, DefinitionFaultsNameFileSectionAndFault) {
     }
     for (const QString& name : {u"PVC-U排水管"_s, u"不锈钢管"_s})
         EXPECT_EQ(catalogue.DefinitionFault(name, catalogue.Descriptor(name), true),
-                  name == u"不锈钢管"_s ? u"没有管材“不锈钢管”"_s : QString());
+                  QString());
 }
 
 class VerticalPipeTest : public testing::Test {
