@@ -71,6 +71,11 @@ bool MainWindowModel::CompleteStartUp(bool restoreLastInputs) {
             prompts_.ShowMessage(failure->UserText(), failure->Caption(), MessageIcon::Error);
         return false;
     }
+    // The connection keeps reading the file after its name is gone: nothing is left in the
+    // temporary folder however the program ends. Where an open file cannot be removed, the
+    // shutdown removes it.
+    if (QFile::remove(formulaDbFile_))
+        formulaDbFile_.clear();
     bool listsBuilt = true;
     try {
         choice_->BuildProvinceList();

@@ -1,6 +1,7 @@
 #include "common/ini_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -34,13 +35,19 @@ QString Unquote(const QString& value) {
 
 } // namespace
 
-IniFile IniFile::Load(const QString& path) {
+IniFile IniFile::Load(const QString& path, QString* error) {
     IniFile ini;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        DecodedText decoded = DecodeText(file.readAll());
+    if (path.isEmpty() || !QFileInfo(path).exists())
+        return ini;
+    QString why;
+    if (const std::optional<QByteArray> bytes = ReadTextFileBytes(path, &why)) {
+        DecodedText decoded = DecodeText(*bytes);
         ini.lines_ = SplitLines(decoded.text);
         ini.encoding_ = decoded.encoding;
+    } else {
+        ini.unreadable_ = why;
+        if (error)
+            *error = why;
     }
     return ini;
 }
@@ -175,5 +182,10 @@ void IniFile::EraseSection(const QString& section) {
 }
 
 bool IniFile::Save(const QString& path, QString* error) const {
+    if (!unreadable_.isEmpty()) {
+        if (error)
+            *error = u"文件无法读取（"_s + unreadable_ + u"），为免覆盖其中的内容，不写入"_s;
+        return false;
+    }
     return WriteFileAtomically(path, EncodeText(JoinLinesCrLf(lines_), encoding_), error);
 }

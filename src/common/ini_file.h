@@ -15,8 +15,11 @@
 // place. A file is written back in the encoding it was read in; a new file is GBK.
 class IniFile {
 public:
-    // A missing or unreadable file gives an empty one.
-    static IniFile Load(const QString& path);
+    // A missing file gives an empty one. A file that exists but cannot be read (or is no regular
+    // file, or is larger than a settings file can be) gives an empty one that refuses to be saved
+    // over it, so the user's other sections are never lost; error says why it was not read.
+    static IniFile Load(const QString& path, QString* error = nullptr);
+    bool Unreadable() const { return !unreadable_.isEmpty(); }
 
     QStringList SectionNames() const;
     // Every section as ReadString sees it, in one pass over the file: the name of its first
@@ -56,4 +59,5 @@ private:
 
     QStringList lines_;
     TextEncoding encoding_ = TextEncoding::Gbk;
+    QString unreadable_; // why the existing file could not be read
 };

@@ -8,15 +8,12 @@ bool UserFormulaFile::Exists() const {
 }
 
 std::optional<QStringList> UserFormulaFile::Load(QString* error) {
-    QFile file(path_);
-    if (!file.exists())
+    if (!QFileInfo::exists(path_))
         return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
+    const std::optional<QByteArray> bytes = ReadTextFileBytes(path_, error);
+    if (!bytes)
         return std::nullopt;
-    }
-    DecodedText decoded = DecodeText(file.readAll());
+    DecodedText decoded = DecodeText(*bytes);
     encoding_ = decoded.encoding;
     return SplitLines(decoded.text);
 }

@@ -2,6 +2,7 @@
 
 #include "common/ini_file.h"
 #include "common/number_text.h"
+#include "common/rain_error.h"
 #include "formula/formula_database.h"
 
 #include "common/decimal_rounding.h"
@@ -205,8 +206,12 @@ void PipeCatalogue::Refresh() const {
     c.custom.clear();
     c.customNames.clear();
     if (stamp.exists) {
-        for (const IniFile::Section& section :
-             IniFile::Load(sources_.customPipeFile).AllSections()) {
+        QString error;
+        const IniFile ini = IniFile::Load(sources_.customPipeFile, &error);
+        if (ini.Unreadable())
+            throw RainError(u"无法读取自定义管道文件 "_s + sources_.customPipeFile + u"："_s +
+                            error);
+        for (const IniFile::Section& section : ini.AllSections()) {
             c.customNames.append(section.name);
             c.custom.insert(section.name, DescriptorOfSection(section));
         }
