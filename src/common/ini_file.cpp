@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -86,8 +88,10 @@ std::vector<IniFile::Section> IniFile::AllSections() const {
         QString k, v;
         if (current && !line.trimmed().startsWith(u';') && SplitKeyLine(line, &k, &v)) {
             const QString key = k.toCaseFolded();
-            if (!current->values.contains(key))
-                current->values.insert(key, Unquote(v));
+            const bool known = std::any_of(current->values.cbegin(), current->values.cend(),
+                                           [&](const auto& kv) { return kv.first == key; });
+            if (!known)
+                current->values.append({key, Unquote(v)});
         }
     }
     return sections;

@@ -27,8 +27,16 @@ public:
     // by the key's case-folded name. A header repeated later adds nothing.
     struct Section {
         QString name;
-        QHash<QString, QString> values;
-        QString Value(const QString& key) const { return values.value(key.toCaseFolded()); }
+        // (case-folded key, value); a section holds a handful of keys, which a list searches
+        // faster than a hash table is built.
+        QList<std::pair<QString, QString>> values;
+        QString Value(const QString& key) const {
+            const QString folded = key.toCaseFolded();
+            for (const auto& [k, v] : values)
+                if (k == folded)
+                    return v;
+            return QString();
+        }
     };
     std::vector<Section> AllSections() const;
     bool HasKey(const QString& section, const QString& key) const;

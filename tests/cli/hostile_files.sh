@@ -24,6 +24,13 @@ rc=$?
 grep -q "无法读取自定义管道文件 /dev/zero：不是普通文件" "$work/err" ||
     fail "--pipes /dev/zero was not named: $(cat "$work/err")"
 
+# A direction override in a user's city name would make the terminal show the line reversed.
+printf '50001|北京|ab\xe2\x80\xaecd|4369|2001|0.811||8|0.711\r\n' >"$work/rlo.txt"
+"$cli" cities --province 北京 --user-formulas "$work/rlo.txt" >"$work/out" 2>"$work/err" ||
+    fail "cities with the override failed: $(cat "$work/err")"
+grep -qx 'ab<U+202E>cd' "$work/out" || fail "the override reached the output: $(cat "$work/out")"
+LC_ALL=C grep -q $'\xe2\x80\xae' "$work/out" && fail "the override character was written"
+
 # A reader that stops early (SIGPIPE), a signal, and kill -9 in the middle of a run.
 "$cli" formulas --province 北京 --city '北京[I区]' | head -c 10 >/dev/null
 "$cli" self-test >/dev/null 2>&1 &
