@@ -116,6 +116,11 @@ bool MainWindowModel::CompleteStartUp(bool restoreLastInputs) {
 }
 
 void MainWindowModel::ReportUserFileProblems() {
+    if (const QString& warning = userFormulaFile_.DecodeWarning();
+        !warning.isEmpty() && warning != reportedDecodeWarning_) {
+        reportedDecodeWarning_ = warning;
+        prompts_.ShowMessage(warning, u"提示"_s, MessageIcon::Warning);
+    }
     const QStringList problems = choice_->UserFileProblems();
     if (problems.isEmpty() || problems == reportedProblems_)
         return;

@@ -102,5 +102,6 @@ private:
     QString formulaDbWriteError_;
     QString caption_;
     QStringList reportedProblems_;
+    QString reportedDecodeWarning_;
     bool lastInputsRestored_ = false;
 };

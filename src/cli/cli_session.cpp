@@ -41,6 +41,8 @@ bool CliSession::Start() {
     UserFormulaFile file(locations_.UserFormulaFile);
     error.clear();
     if (const std::optional<QStringList> lines = file.Load(&error)) {
+        if (!file.DecodeWarning().isEmpty())
+            Err(file.DecodeWarning());
         user_ = ReadUserFormulaEntries(*lines);
         for (const QString& problem : user_.problems)
             Err(problem);

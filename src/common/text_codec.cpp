@@ -42,8 +42,11 @@ DecodedText DecodeText(const QByteArray& bytes) {
         if (!utf8.hasError())
             return {text, TextEncoding::Utf8};
     }
-    QStringDecoder gbk("GB18030");
-    return {gbk.decode(bytes), TextEncoding::Gbk};
+    // Stateless: an incomplete sequence at the end becomes U+FFFD instead of vanishing.
+    QStringDecoder gbk("GB18030", QStringConverter::Flag::Stateless);
+    QString text = gbk.decode(bytes);
+    const bool replaced = gbk.hasError() || text.contains(QChar::ReplacementCharacter);
+    return {std::move(text), TextEncoding::Gbk, replaced};
 }
 
 QByteArray EncodeText(const QString& text, TextEncoding encoding) {

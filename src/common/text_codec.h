@@ -14,6 +14,9 @@ enum class TextEncoding { Gbk, Utf8, Utf8Bom, Utf16LeBom, Utf16BeBom };
 struct DecodedText {
     QString text;
     TextEncoding encoding = TextEncoding::Gbk;
+    // Some bytes were no character of the encoding (an incomplete sequence at the end, say) and
+    // stand as U+FFFD in the text: writing it back changes them, so the user must be told.
+    bool replacedBytes = false;
 };
 
 // A byte-order mark decides; without one, text that is valid UTF-8 and not plain ASCII is UTF-8,

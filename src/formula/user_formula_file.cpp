@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+using namespace Qt::StringLiterals;
+
 bool UserFormulaFile::Exists() const {
     return QFileInfo(path_).isFile();
 }
@@ -15,9 +17,18 @@ std::optional<QStringList> UserFormulaFile::Load(QString* error) {
         return std::nullopt;
     DecodedText decoded = DecodeText(*bytes);
     encoding_ = decoded.encoding;
+    decodeWarning_ = decoded.replacedBytes
+                         ? u"自定义公式文件 "_s + path_ +
+                               u" 中有不能识别的字节（例如文件末尾不完整的汉字），已显示为�；"_s
+                               u"修改并保存公式后，这些字节将被替换"_s
+                         : QString();
     return SplitLines(decoded.text);
 }
 
 bool UserFormulaFile::WriteBack(const QStringList& lines, QString* error) const {
-    return WriteFileAtomically(path_, EncodeText(JoinLinesCrLf(lines), encoding_), error);
+    const QString text = JoinLinesCrLf(lines);
+    QByteArray bytes = EncodeText(text, encoding_);
+    if (DecodeText(bytes).text != text)
+        bytes = EncodeText(text, TextEncoding::Utf8);
+    return WriteFileAtomically(path_, bytes, error);
 }

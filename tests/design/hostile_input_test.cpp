@@ -1,10 +1,14 @@
+#include "common/text_codec.h"
+#include "common/text_metric.h"
 #include "design/calculate.h"
 #include "design/input_texts.h"
+#include "design/report_writer.h"
 #include "formula/formula_store.h"
 #include "hydraulics/pipe_catalogue.h"
 #include "support/qstring_print.h"
 #include "support/test_formula_db.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -125,6 +129,51 @@ TEST(HostileInputTest, FormulasWithoutAUsableIntensityFailWithTheirReason) {
         EXPECT_EQ(r.error, QString::fromUtf16(c.error));
         EXPECT_FALSE(r.sized);
     }
+}
+
+// A number as wide as its report column still leaves a space before the next column.
+TEST(HostileInputTest, AVeryLongNumberKeepsTheGapBetweenColumns) {
+    TestFormulaDb db;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"pipes.ini"_s);
+    QString error;
+    ASSERT_TRUE(WriteFileAtomically(file,
+                                    ToGbk(u"[巨管]\r\nDiamter=1234567890123\r\n"
+                                          u"InnerDiamter=1234567890123\r\nPrefix=dn\r\n"
+                                          u"CrudeRadio=0.01\r\nPipeType=塑料管\r\n"_s),
+                                    &error));
+    FormulaDatabase& open = db.Open();
+    const FormulaStore store(open);
+    const PipeCatalogue pipes(PipeSources{&open, file});
+    CityFormulaList formulas;
+    auto f = std::make_unique<TFormulaObject>();
+    f->a1 = u"2001"_s;
+    f->c = u"0.811"_s;
+    f->b = u"8"_s;
+    f->n = u"0.711"_s;
+    f->Formula_Type = 0x1111;
+    formulas.push_back(std::move(f));
+    CalcInputs inputs;
+    inputs.mode = CalcMode::OutdoorEstimate;
+    TAllData& d = inputs.record;
+    d.Province = u"北京"_s;
+    d.City = u"北京"_s;
+    d.A_重现期 = 3;
+    d.A_降雨历时 = 20;
+    d.A_汇水面积 = 500;
+    d.A_综合径流系数 = 0.65;
+    d.A_流量校正系数 = 1;
+    d.A_管道数量 = 1;
+    d.A_横管坡度 = 5;
+    d.A_管道材质 = u"巨管"_s;
+    d.A_按内径计算 = true;
+    inputs.formulas = &formulas;
+    inputs.picked = formulas.front().get();
+    const CalcResult r = Calculate(inputs, store, pipes);
+    ASSERT_EQ(r.outcome, CalcOutcome::Completed) << r.error.toStdString();
+    const QString report = WriteCalcReport(r, TerminalTextMetric()).text;
+    EXPECT_TRUE(report.contains(u"最小管径 = dn1234567890123 排水能力 = "_s))
+        << report.toStdString();
 }
 
 } // namespace
