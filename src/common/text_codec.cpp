@@ -42,7 +42,8 @@ DecodedText DecodeText(const QByteArray& bytes) {
         if (!utf8.hasError())
             return {text, TextEncoding::Utf8};
     }
-    // Stateless: an incomplete sequence at the end becomes U+FFFD instead of vanishing.
+    // Stateless, so that an incomplete sequence at the end is an error it reports rather than
+    // state that nobody reads.
     QStringDecoder gbk("GB18030", QStringConverter::Flag::Stateless);
     QString text = gbk.decode(bytes);
     const bool replaced = gbk.hasError() || text.contains(QChar::ReplacementCharacter);

@@ -14,8 +14,9 @@ enum class TextEncoding { Gbk, Utf8, Utf8Bom, Utf16LeBom, Utf16BeBom };
 struct DecodedText {
     QString text;
     TextEncoding encoding = TextEncoding::Gbk;
-    // Some bytes were no character of the encoding (an incomplete sequence at the end, say) and
-    // stand as U+FFFD in the text: writing it back changes them, so the user must be told.
+    // Some bytes were no character of the encoding (an incomplete sequence at the end, say): the
+    // text shows them as U+FFFD or lacks them, and writing it back changes the file, so the user
+    // must be told.
     bool replacedBytes = false;
 };
 

@@ -17,11 +17,12 @@ std::optional<QStringList> UserFormulaFile::Load(QString* error) {
         return std::nullopt;
     DecodedText decoded = DecodeText(*bytes);
     encoding_ = decoded.encoding;
-    decodeWarning_ = decoded.replacedBytes
-                         ? u"自定义公式文件 "_s + path_ +
-                               u" 中有不能识别的字节（例如文件末尾不完整的汉字），已显示为�；"_s
-                               u"修改并保存公式后，这些字节将被替换"_s
-                         : QString();
+    decodeWarning_ =
+        decoded.replacedBytes
+            ? u"自定义公式文件 "_s + path_ +
+                  u" 中有不能识别的字节（例如文件末尾不完整的汉字），读取时已略去或显示为�；"_s
+                  u"修改并保存公式后，文件中的这些字节将不复存在"_s
+            : QString();
     return SplitLines(decoded.text);
 }
 
