@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <filesystem>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -20,21 +23,44 @@ bool IsWritableFolder(const QString& folder) {
     return info.isDir() && info.isWritable();
 }
 
-void CopyTree(const QString& from, const QString& to) {
+// Moves every file of the tree into the other tree, each one only once its copy is complete: the
+// copy goes to a temporary name beside the target and replaces it in one rename, and only then
+// leaves the source tree. A file that fails keeps its old picture and stays to be tried again.
+void MoveTreeSafely(const QString& from, const QString& to) {
     QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     const QDir source(from);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString target = QDir(to).filePath(source.relativeFilePath(path));
-        if (it.fileInfo().isDir()) {
-            QDir().mkpath(target);
-        } else {
-            QFile::remove(target);
-            QFile::copy(path, target);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        const QString part = target + u".part"_s;
+        QFile::remove(part);
+        std::error_code ec;
+        if (QFile::copy(path, part)) {
+            std::filesystem::rename(QFile::encodeName(part).toStdString(),
+                                    QFile::encodeName(target).toStdString(), ec);
+            if (!ec) {
+                QFile::remove(path);
+                continue;
+            }
         }
+        QFile::remove(part);
     }
+}
+
+// Removes the folders left empty under root, root included, deepest first.
+void RemoveEmptyFolders(const QString& root) {
+    QStringList folders;
+    QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders.append(it.next());
+    std::sort(folders.begin(), folders.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& folder : folders)
+        QDir().rmdir(folder); // fails, as it should, on a folder that still holds something
+    QDir().rmdir(root);
 }
 
 } // namespace
@@ -71,6 +97,7 @@ void MovePicturesLeftByUpdate(const FileLocations& locations) {
     const QString updatedPictures = locations.UpdateFolder + u"res"_s;
     if (!QFileInfo(updatedPictures).isDir())
         return;
-    CopyTree(updatedPictures, locations.PictureFolder);
-    QDir(locations.UpdateFolder).removeRecursively();
+    MoveTreeSafely(updatedPictures, locations.PictureFolder);
+    RemoveEmptyFolders(updatedPictures);
+    QDir().rmdir(locations.UpdateFolder); // only when nothing else is left in it
 }

@@ -25,6 +25,8 @@ FileLocations ResolveFileLocations(const QString& executableDir, const QString& 
 // The same for the running program, from QStandardPaths.
 FileLocations ResolveFileLocationsForThisProgram();
 
-// After an update: copies update/res into res (overwriting same names, keeping subfolders) and
-// removes the update folder. Every failure is ignored; a half-copied picture folder stays.
+// After an update: moves the pictures of update/res into res (replacing same names, keeping
+// subfolders). Each picture replaces its old one only once it is copied whole, and leaves
+// update/ only then; a picture that could not be moved keeps the old one and stays in update/ for
+// the next start. Folders left empty go, and update/ itself when nothing else is in it.
 void MovePicturesLeftByUpdate(const FileLocations& locations);

@@ -77,6 +77,11 @@ bool MainWindowModel::CompleteStartUp(bool restoreLastInputs) {
             prompts_.ShowMessage(failure->UserText(), failure->Caption(), MessageIcon::Error);
         return false;
     }
+    // The connection keeps reading the file after its name is gone: nothing is left in the
+    // temporary folder however the program ends. Where an open file cannot be removed, the
+    // shutdown removes it.
+    if (QFile::remove(formulaDbFile_))
+        formulaDbFile_.clear();
     bool listsBuilt = true;
     try {
         choice_->BuildProvinceList();
@@ -117,6 +122,11 @@ bool MainWindowModel::CompleteStartUp(bool restoreLastInputs) {
 }
 
 void MainWindowModel::ReportUserFileProblems() {
+    if (const QString& warning = userFormulaFile_.DecodeWarning();
+        !warning.isEmpty() && warning != reportedDecodeWarning_) {
+        reportedDecodeWarning_ = warning;
+        prompts_.ShowMessage(warning, u"提示"_s, MessageIcon::Warning);
+    }
     const QStringList problems = choice_->UserFileProblems();
     if (problems.isEmpty() || problems == reportedProblems_)
         return;

@@ -105,5 +105,6 @@ private:
     QString formulaDbWriteError_;
     QString caption_;
     QStringList reportedProblems_;
+    QString reportedDecodeWarning_;
     bool lastInputsRestored_ = false;
 };

@@ -4,13 +4,30 @@
 
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
+QString ShowBidiControls(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool control = u == 0x061C || u == 0x200E || u == 0x200F ||
+                             (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+        if (control)
+            out += u"<U+"_s + QString::number(u, 16).toUpper() + u'>';
+        else
+            out += c;
+    }
+    return out;
+}
+
 void Out(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = ShowBidiControls(text).toUtf8();
     std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
 }
 
 void Err(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = ShowBidiControls(text).toUtf8();
     std::fprintf(stderr, "%s\n", utf8.constData());
 }
 

@@ -3,7 +3,10 @@
 #include <QJsonObject>
 #include <QString>
 
-// The command line's output: results on stdout, messages on stderr, both UTF-8.
+// The command line's output: results on stdout, messages on stderr, both UTF-8. A text from a
+// user's file may hold a direction override that makes a terminal show the line reversed (a
+// spoofed number or name); such controls are written out visibly as <U+202E>.
+QString ShowBidiControls(const QString& text);
 void Out(const QString& text);
 void Err(const QString& text); // one line: a line break follows
 void OutJson(const QJsonObject& object);

@@ -30,12 +30,19 @@ bool CliSession::Start() {
                 : failure->UserText());
         return false;
     }
+    // The open connection goes on reading the file after its name is gone, so nothing is left in
+    // the temporary folder however the process ends (a signal, a broken pipe, an abort). Where
+    // an open file cannot be removed, the destructor removes it.
+    if (QFile::remove(dbFile_))
+        dbFile_.clear();
     store_ = std::make_unique<FormulaStore>(db_);
     pipes_ = std::make_unique<PipeCatalogue>(PipeSources{&db_, locations_.CustomPipeFile});
 
     UserFormulaFile file(locations_.UserFormulaFile);
     error.clear();
     if (const std::optional<QStringList> lines = file.Load(&error)) {
+        if (!file.DecodeWarning().isEmpty())
+            Err(file.DecodeWarning());
         user_ = ReadUserFormulaEntries(*lines);
         for (const QString& problem : user_.problems)
             Err(problem);

@@ -6,6 +6,7 @@
 #include "cli/cli_session.h"
 #include "cli/detail_command.h"
 #include "cli/table_command.h"
+#include "cli/self_test_command.h"
 #include "cli/tool_commands.h"
 #include "common/rain_error.h"
 #include "common/text_metric.h"
@@ -83,21 +84,6 @@ QString ItemShown(const CalcResult& result, const FormulaItems& items, int picke
             return items.texts[item];
     }
     return items.texts.value(picked);
-}
-
-// Whether the calculation answered its question: an intensity, and outside the table lookup a
-// size for every pipe the mode sizes (or a ditch depth).
-bool HasAnswer(const CalcResult& result) {
-    if (result.outcome != CalcOutcome::Completed)
-        return false;
-    if (!result.sized)
-        return true; // a tabulated intensity, or the detailed mode's intensity and flow
-    const TAllData& d = result.data;
-    if (!d.A_横管状态)
-        return false;
-    if (IsRoofMode(result.mode) && d.A_立管管径.trimmed().isEmpty())
-        return false;
-    return result.mode != CalcMode::RoofMultiDrain || d.A_悬吊管状态;
 }
 
 class Commands {
@@ -268,6 +254,8 @@ int Commands::Calc(const QCommandLineParser& args) {
         Err(u"出错："_s + result.error);
         return kNoResult;
     }
+    if (result.outcome == CalcOutcome::NoFormulaPicked)
+        Err(u"出错："_s + *province + u'-' + *city + u" 没有可以计算的公式"_s);
     const CalcReport report = WriteCalcReport(result, TerminalTextMetric());
     const QString shown = result.outcome == CalcOutcome::NoFormulaPicked ? QString() : report.text;
     if (args.isSet(u"json"_s)) {
@@ -300,6 +288,8 @@ int main(int argc, char** argv) {
         return RunDitchToolCommand(app.arguments().mid(2));
     if (argc > 1 && qstrcmp(argv[1], "table") == 0)
         return RunTableCommand(app.arguments().mid(2));
+    if (argc > 1 && qstrcmp(argv[1], "self-test") == 0)
+        return RunSelfTestCommand(app.arguments().mid(2));
 
     QCommandLineParser args;
     args.setApplicationDescription(
@@ -312,7 +302,9 @@ int main(int argc, char** argv) {
         u"  detail FILE [--initial] [--xlsx OUT] [--save OUT] [--json]   detailed calculation\n"
         u"  pipe-tool --flow 10 [--material ..] [--slope ..|--diameter ..]   rain-pipe tool\n"
         u"  ditch-tool [--kind ..] [--depth ..|--flow ..]   open-ditch tool\n"
-        u"  table --province .. --city .. [-P ..] [-t ..] [--unit ..] [--csv|--json]   intensity table\n\n"
+        u"  table --province .. --city .. [-P ..] [-t ..] [--unit ..] [--csv|--json]   intensity table\n"
+
+        u"  self-test [--province ..] [--city ..]   calculate every city, formula, P and t\n\n"
         u"exit codes: 0 a result; 1 a refused input, an error, or no intensity or size found;\n"
         u"2 a usage error or an unknown province, city, material or formula"_s);
     args.addHelpOption();

@@ -1,6 +1,10 @@
 #include "common/ini_file.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -33,25 +37,64 @@ QString Unquote(const QString& value) {
 
 } // namespace
 
-IniFile IniFile::Load(const QString& path) {
+IniFile IniFile::Load(const QString& path, QString* error) {
     IniFile ini;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        DecodedText decoded = DecodeText(file.readAll());
+    if (path.isEmpty() || !QFileInfo(path).exists())
+        return ini;
+    QString why;
+    if (const std::optional<QByteArray> bytes = ReadTextFileBytes(path, &why)) {
+        DecodedText decoded = DecodeText(*bytes);
         ini.lines_ = SplitLines(decoded.text);
         ini.encoding_ = decoded.encoding;
+    } else {
+        ini.unreadable_ = why;
+        if (error)
+            *error = why;
     }
     return ini;
 }
 
 QStringList IniFile::SectionNames() const {
+    // A set of folded names keeps a file of many thousand sections linear.
     QStringList names;
+    QSet<QString> seen;
     for (const QString& line : lines_) {
         const QString name = HeaderName(line);
-        if (!name.isNull() && !names.contains(name, Qt::CaseInsensitive))
+        if (!name.isNull() && !seen.contains(name.toCaseFolded())) {
+            seen.insert(name.toCaseFolded());
             names.append(name);
+        }
     }
     return names;
+}
+
+std::vector<IniFile::Section> IniFile::AllSections() const {
+    std::vector<Section> sections;
+    QHash<QString, qsizetype> index; // folded name -> position in sections
+    Section* current = nullptr;      // null before the first header and in a repeated section
+    for (const QString& line : lines_) {
+        const QString name = HeaderName(line);
+        if (!name.isNull()) {
+            const QString folded = name.toCaseFolded();
+            if (index.contains(folded)) {
+                current = nullptr;
+            } else {
+                index.insert(folded, qsizetype(sections.size()));
+                sections.push_back(Section{name, {}});
+                current = &sections.back();
+            }
+            continue;
+        }
+        QString k, v;
+        if (current && !line.trimmed().startsWith(u';') && SplitKeyLine(line, &k, &v)) {
+            const QString key = k.toCaseFolded();
+            const bool known = std::any_of(current->values.cbegin(), current->values.cend(),
+                                           [&](const auto& kv) { return kv.first == key; });
+            if (!known)
+                current->values.append({key, Unquote(v)});
+        }
+    }
+    return sections;
 }
 
 int IniFile::FindSection(const QString& section) const {
@@ -143,5 +186,10 @@ void IniFile::EraseSection(const QString& section) {
 }
 
 bool IniFile::Save(const QString& path, QString* error) const {
+    if (!unreadable_.isEmpty()) {
+        if (error)
+            *error = u"文件无法读取（"_s + unreadable_ + u"），为免覆盖其中的内容，不写入"_s;
+        return false;
+    }
     return WriteFileAtomically(path, EncodeText(JoinLinesCrLf(lines_), encoding_), error);
 }

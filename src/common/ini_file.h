@@ -2,8 +2,11 @@
 
 #include "common/text_codec.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 // An ini file read and written the way the Windows profile functions do it, so that files shared
 // with the Windows program stay compatible: section and key names match without regard to case,
@@ -12,10 +15,30 @@
 // place. A file is written back in the encoding it was read in; a new file is GBK.
 class IniFile {
 public:
-    // A missing or unreadable file gives an empty one.
-    static IniFile Load(const QString& path);
+    // A missing file gives an empty one. A file that exists but cannot be read (or is no regular
+    // file, or is larger than a settings file can be) gives an empty one that refuses to be saved
+    // over it, so the user's other sections are never lost; error says why it was not read.
+    static IniFile Load(const QString& path, QString* error = nullptr);
+    bool Unreadable() const { return !unreadable_.isEmpty(); }
 
     QStringList SectionNames() const;
+    // Every section as ReadString sees it, in one pass over the file: the name of its first
+    // header in file order, and the value of the first line of each key in that section, keyed
+    // by the key's case-folded name. A header repeated later adds nothing.
+    struct Section {
+        QString name;
+        // (case-folded key, value); a section holds a handful of keys, which a list searches
+        // faster than a hash table is built.
+        QList<std::pair<QString, QString>> values;
+        QString Value(const QString& key) const {
+            const QString folded = key.toCaseFolded();
+            for (const auto& [k, v] : values)
+                if (k == folded)
+                    return v;
+            return QString();
+        }
+    };
+    std::vector<Section> AllSections() const;
     bool HasKey(const QString& section, const QString& key) const;
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
     // The whole trimmed value must be a decimal integer; anything else gives def.
@@ -44,4 +67,5 @@ private:
 
     QStringList lines_;
     TextEncoding encoding_ = TextEncoding::Gbk;
+    QString unreadable_; // why the existing file could not be read
 };

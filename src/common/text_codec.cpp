@@ -1,5 +1,7 @@
 #include "common/text_codec.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -40,8 +42,12 @@ DecodedText DecodeText(const QByteArray& bytes) {
         if (!utf8.hasError())
             return {text, TextEncoding::Utf8};
     }
-    QStringDecoder gbk("GB18030");
-    return {gbk.decode(bytes), TextEncoding::Gbk};
+    // Stateless, so that an incomplete sequence at the end is an error it reports rather than
+    // state that nobody reads.
+    QStringDecoder gbk("GB18030", QStringConverter::Flag::Stateless);
+    QString text = gbk.decode(bytes);
+    const bool replaced = gbk.hasError() || text.contains(QChar::ReplacementCharacter);
+    return {std::move(text), TextEncoding::Gbk, replaced};
 }
 
 QByteArray EncodeText(const QString& text, TextEncoding encoding) {
@@ -112,4 +118,29 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
         return false;
     }
     return true;
+}
+
+std::optional<QByteArray> ReadTextFileBytes(const QString& path, QString* error) {
+    const auto fail = [&](const QString& why) -> std::optional<QByteArray> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    const QFileInfo info(path);
+    if (!info.exists())
+        return fail(u"文件不存在"_s);
+    if (!info.isFile())
+        return fail(u"不是普通文件，不读取"_s);
+    if (info.size() > kLargestTextFile)
+        return fail(u"文件大于16 MB，不读取"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    // The file may have grown since it was measured.
+    QByteArray bytes = file.read(kLargestTextFile + 1);
+    if (bytes.size() > kLargestTextFile)
+        return fail(u"文件大于16 MB，不读取"_s);
+    if (file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+    return bytes;
 }

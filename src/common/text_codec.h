@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // How a text file of the user's was encoded, so that writing it back keeps its form. Files made
 // by the Windows program are in the ANSI code page (GBK on Chinese systems); GB18030 reads and
 // writes them byte for byte on every platform.
@@ -12,6 +14,10 @@ enum class TextEncoding { Gbk, Utf8, Utf8Bom, Utf16LeBom, Utf16BeBom };
 struct DecodedText {
     QString text;
     TextEncoding encoding = TextEncoding::Gbk;
+    // Some bytes were no character of the encoding (an incomplete sequence at the end, say): the
+    // text shows them as U+FFFD or lacks them, and writing it back changes the file, so the user
+    // must be told.
+    bool replacedBytes = false;
 };
 
 // A byte-order mark decides; without one, text that is valid UTF-8 and not plain ASCII is UTF-8,
@@ -25,6 +31,15 @@ QStringList SplitLines(const QString& text);
 QString JoinLinesCrLf(const QStringList& lines);
 
 QByteArray ToGbk(const QString& text);
+
+// The largest text file the program reads: every file it reads is a few kilobytes, and a
+// larger one is a mistake (or /dev/zero) that would exhaust the memory.
+constexpr qint64 kLargestTextFile = 16 * 1024 * 1024;
+
+// The bytes of a regular file of at most kLargestTextFile bytes. A FIFO, a device, a folder or a
+// larger file is refused without reading it, so that it can neither hang nor exhaust memory;
+// error then says why (without the path, which the caller names).
+std::optional<QByteArray> ReadTextFileBytes(const QString& path, QString* error);
 
 // Replaces the file with bytes so that a crash mid-write leaves the old content whole.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error);

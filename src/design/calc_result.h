@@ -68,3 +68,18 @@ struct CalcResult {
 
     bool sized = false; // the pipes or the ditch were sized (their blocks belong to the report)
 };
+
+// Whether the calculation answered its question: an intensity, and outside the table lookup a
+// size for every pipe the mode sizes (or a ditch depth).
+inline bool HasAnswer(const CalcResult& result) {
+    if (result.outcome != CalcOutcome::Completed)
+        return false;
+    if (!result.sized)
+        return true; // a tabulated intensity, or the detailed mode's intensity and flow
+    const TAllData& d = result.data;
+    if (!d.A_横管状态)
+        return false;
+    if (IsRoofMode(result.mode) && d.A_立管管径.trimmed().isEmpty())
+        return false;
+    return result.mode != CalcMode::RoofMultiDrain || d.A_悬吊管状态;
+}

@@ -13,6 +13,8 @@
 #include "hydraulics/pipe_selection.h"
 #include "hydraulics/unit_conversion.h"
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -46,10 +48,46 @@ void SetIntensity(TAllData& d, qint32 type, double value, const QString& noUnitM
     default:
         throw RainError(noUnitMessage);
     }
+    // A formula that divides by zero evaluates to 0, and a sign slip gives a negative rain: a
+    // pipe sized for either is no design.
+    if (!std::isfinite(value) || value <= 0)
+        throw RainError(u"暴雨强度的计算结果为 "_s + FormatG(value) +
+                        u"，不是正数，请检查公式的参数和重现期、降雨历时"_s);
     ConvertIntensity(lsha, mmmin, mmh);
     d.A_暴雨强度_LSha = lsha;
     d.A_暴雨强度_MmMin = mmmin;
     d.A_暴雨强度_MmH = mmh;
+}
+
+// Results that overflowed the arithmetic are refused rather than shown or used for a size.
+void RequireFinite(std::initializer_list<double> values) {
+    for (const double v : values)
+        if (!std::isfinite(v))
+            throw RainError(u"计算结果超出了数值范围，请检查输入的数值"_s);
+}
+
+// The parameters a formula of its style cannot do without, and which of them is empty.
+QString EmptyParameter(const TFormulaObject& f) {
+    if (f.a1.trimmed() == u"@"_s)
+        return f.c.trimmed().isEmpty() ? u"c"_s : f.a1c.trimmed().isEmpty() ? u"a1c"_s : QString();
+    const std::pair<const QString*, const char16_t*> needed[] = {
+        {&f.a1, u"a1"}, {&f.b, u"b"}, {&f.n, u"n"}};
+    for (const auto& [text, name] : needed)
+        if (text->trimmed().isEmpty())
+            return QString::fromUtf16(name);
+    return QString();
+}
+
+// The evaluator's own words ("Unbalanced stack or queue operation") do not say which formula
+// failed; the user needs the formula, and what in it is missing where that is known.
+QString FormulaFailure(const TFormulaObject& f, const QString& reason) {
+    const QString name = f.A_title.trimmed().isEmpty() ? f.id : f.A_title.trimmed();
+    QString text = u"公式"_s + (name.isEmpty() ? QString() : u"“"_s + name + u"”"_s) +
+                   u"无法计算（"_s + f.A_显示公式.trimmed() + u"）："_s;
+    const QString empty = EmptyParameter(f);
+    if (!empty.isEmpty())
+        return text + u"参数"_s + empty + u"为空"_s;
+    return text + reason;
 }
 
 class Calculation {
@@ -330,9 +368,16 @@ private:
         TFormulaObject& f = *r_.formula;
         Substitute(f.A_计算公式, u'T', d.A_降雨历时);
         Substitute(f.A_计算公式, u'P', d.A_重现期);
-        const double q = TFormula().Calc(f.A_计算公式);
+        double q = 0;
+        try {
+            q = TFormula().Calc(f.A_计算公式);
+        } catch (const RainError& e) {
+            throw RainError(FormulaFailure(f, e.message()));
+        }
         SetIntensity(d, f.Formula_Type, q, u"暴雨强度公式没有指定单位，无法计算暴雨强度"_s);
         FillFlowsFromIntensity();
+        RequireFinite(
+            {d.A_单位雨水流量_ls, d.A_总雨水流量_ls, d.A_总雨水流量_m3s, d.A_总雨水流量_m3h});
         if (in_.mode == CalcMode::OutdoorDetailed)
             return;
 
@@ -342,6 +387,8 @@ private:
         ConvertFlow(d.A_雨水流量_ls, d.A_雨水流量_m3s, d.A_雨水流量_m3h);
         r_.trace.formulaHeader = true;
         SizePipesAndDitch();
+        RequireFinite({d.A_横管排水能力_ls, d.A_横管流速_ms, d.A_悬吊管排水能力_ls,
+                       d.A_悬吊管流速_ms, d.A_明沟水深_m, d.A_明沟流速_ms, d.A_明沟最大流量_ls});
         r_.sized = true;
     }
 
@@ -349,9 +396,19 @@ private:
         TAllData& d = r_.data;
         const QString& material = d.A_管道材质;
 
+        // A broken definition would otherwise read as a flow too large for the material and send
+        // the user to add pipes; say where it is broken instead.
+        const bool ditch = IsDitch(material);
+        const PipeDescriptor pipe = ditch ? PipeDescriptor() : pipes_.Descriptor(material);
+        if (!ditch) {
+            const QString fault = pipes_.DefinitionFault(material, pipe, d.A_按内径计算);
+            if (!fault.isEmpty())
+                throw RainError(fault);
+        }
+
         if (IsRoofMode(in_.mode))
-            pipes_.SelectVerticalPipe(pipes_.PipeType(material), d.A_雨水流量_ls, d.A_立管管径,
-                                      d.A_立管排水能力_ls);
+            pipes_.SelectVerticalPipe(ditch ? pipes_.PipeType(material) : pipe.PipeType,
+                                      d.A_雨水流量_ls, d.A_立管管径, d.A_立管排水能力_ls);
 
         // A selection that finds nothing still leaves the last size it tried in the record, and
         // one that cannot even read its material leaves the record as it was.
@@ -359,8 +416,8 @@ private:
                                     double& ls, double& m3h, double& velocity, double& nominal,
                                     double& computation, QString& prefix) {
             PipeSizeResult out{m3s, velocity, nominal, computation, slope_permille, prefix};
-            state = SelectPipeSize(pipes_.Sources(), material, d.A_按内径计算, d.A_雨水流量_m3s,
-                                   fill, slope_permille, out);
+            state =
+                SelectPipeSize(pipe, d.A_按内径计算, d.A_雨水流量_m3s, fill, slope_permille, out);
             m3s = out.capacity_m3s;
             velocity = out.velocity_ms;
             nominal = out.nominal_mm;
@@ -373,7 +430,7 @@ private:
             }
         };
 
-        if (IsDitch(material)) {
+        if (ditch) {
             d.A_横管状态 =
                 DitchDepthForFlow(d.A_雨水流量_ls, d.A_明沟宽_m, d.A_明沟粗糙系数,
                                   d.A_横管坡度 / 1000, d.A_明沟边坡系数, IsOpenDitch(material),

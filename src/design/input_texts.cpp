@@ -4,6 +4,8 @@
 #include "design/city_rules.h"
 #include "hydraulics/ditch_kinds.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -15,7 +17,39 @@ QString LabelFromCaption(const QString& caption) {
     return u"["_s + caption.chopped(caption.isEmpty() ? 0 : 1) + u"]"_s;
 }
 
+// The values a field can hold and still describe a drainage design; outside them the number has
+// no physical meaning, or its text form is one the formula evaluator cannot read (1E-5), or
+// the results overflow. A zero is refused before these apply.
+struct InputRange {
+    double lowest;
+    double highest;
+};
+
+std::optional<InputRange> RangeOf(const QString& editName) {
+    static const QHash<QString, InputRange> ranges = {
+        {u"EditRepeatYear"_s, {0.1, 1000}},        // years
+        {u"EditStormTime"_s, {0.01, 1440}},        // min: up to a whole day of rain
+        {u"EditFlowArea"_s, {0.01, 1e8}},          // m²: up to 100 km²
+        {u"EditRunoffCoefficient"_s, {0.01, 1}},   // ψ
+        {u"EditPipeNum"_s, {1, 10000}},            // pipes or ditches
+        {u"EditFlowK"_s, {0.1, 10}},               // k: 1 or 1.5 in practice
+        {u"EditHengGuanPoDu"_s, {0.01, 1000}},     // ‰
+        {u"EditXuanDiaoGuanPoDu"_s, {0.01, 1000}}, // ‰
+        {u"EditGouKuan"_s, {0.01, 100}},           // m
+        {u"EditGouCuCaoXiShu"_s, {0.001, 1}},      // Manning's n
+        {u"EditBianPoXiShu"_s, {0.01, 100}},       // m = B/H
+    };
+    if (const auto it = ranges.constFind(editName); it != ranges.cend())
+        return *it;
+    return std::nullopt;
+}
+
 } // namespace
+
+bool InputWithinRange(const QString& editName, double value) {
+    const std::optional<InputRange> range = RangeOf(editName);
+    return !range || (value >= range->lowest && value <= range->highest);
+}
 
 InputCaptions CaptionsFor(CalcMode mode, const QString& material) {
     const bool ditch = IsDitch(material);
@@ -93,7 +127,8 @@ std::optional<InputRefusal> ReadCalcInputTexts(const CalcInputTexts& texts, Calc
     const QString stormTimeLabel = LabelFromCaption(captions.stormTime);
     const auto read = [&](const QString& text, const QString& editName, const QString& label,
                           double& target) -> std::optional<InputRefusal> {
-        if (ReadInputNumber(text, true, label == u"[重现期P]"_s, city, target))
+        if (ReadInputNumber(text, true, label == u"[重现期P]"_s, city, target) &&
+            InputWithinRange(editName, target))
             return std::nullopt;
         return InputRefusal{editName, label};
     };

@@ -55,9 +55,16 @@ struct InputRefusal {
 bool ReadInputNumber(const QString& text, bool nonZero, bool isReturnPeriod, const QString& city,
                      double& target);
 
+// Whether a value read from the edit of that name lies in the range that has a physical
+// meaning for it (an edit without a range accepts every number): P 0.1–1000 years, t 0.01–1440
+// min, F 0.01 m²–100 km², ψ 0.01–1, n 1–10,000, k 0.1–10, slopes 0.01–1000 ‰, ditch width
+// 0.01–100 m, roughness 0.001–1, side slope 0.01–100.
+bool InputWithinRange(const QString& editName, double value);
+
 // Reads the texts the mode uses into the record, in the order the window checks them, and
 // stops at the first refused one. Reads the ditch inputs for a material named a ditch. The
-// duration and the slope are labelled by their captions.
+// duration and the slope are labelled by their captions. A number outside its field's range is
+// refused as a wrong number is.
 std::optional<InputRefusal> ReadCalcInputTexts(const CalcInputTexts& texts, CalcMode mode,
                                                const QString& material, const QString& city,
                                                const InputCaptions& captions, TAllData& record);

@@ -64,7 +64,11 @@ public:
     }
 
 private:
+    // A text wider than its column (a very long number) still keeps one space before the next.
+    // One that fills it exactly stays as it always was.
     QString Pad(const QString& text, int widthPx) const {
+        if (metric_.TextWidth(text) > widthPx)
+            return text + u' ';
         return PadToTextWidth(text, widthPx, u' ', metric_);
     }
 

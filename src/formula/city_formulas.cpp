@@ -5,29 +5,39 @@
 #include "formula/formula_database.h"
 #include "formula/user_formula_entries.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 PlaceCatalogue LoadProvinceCatalogue(FormulaDatabase& db, const UserFormulaEntries& user) {
-    PlaceCatalogue names;
+    QStringList all;
     for (const QString& province : db.SelectProvinces())
-        names.Add(province.trimmed());
+        all.append(province.trimmed());
     for (const UserFormulaEntry& entry : user.formulas)
-        names.Add(entry.Province());
+        all.append(entry.Province());
+    PlaceCatalogue names;
+    names.AddAll(all);
     return names;
 }
 
 PlaceCatalogue LoadCityCatalogue(FormulaDatabase& db, const UserFormulaEntries& user,
                                  const QString& province) {
-    PlaceCatalogue names;
+    QSet<QString> hidden;
+    for (const QString& id : user.hiddenIds)
+        hidden.insert(id.toCaseFolded());
+    QStringList all;
     for (const DbRow& row : db.SelectCityIds(province)) {
-        if (!user.hiddenIds.contains(row.Text(u"id"_s), Qt::CaseInsensitive))
-            names.Add(row.Text(u"city"_s).trimmed());
+        if (!hidden.contains(row.Text(u"id"_s).toCaseFolded()))
+            all.append(row.Text(u"city"_s).trimmed());
     }
     for (const UserFormulaEntry& entry : user.formulas)
         if (entry.Province() == province)
-            names.Add(entry.City());
+            all.append(entry.City());
+    PlaceCatalogue names;
+    names.AddAll(all);
     return names;
 }
 
@@ -51,17 +61,29 @@ CityFormulaList LoadCityFormulas(FormulaDatabase& db, const UserFormulaEntries& 
             formula->A_url = row.Text(u"url"_s);
         formulas.push_back(std::move(formula));
     }
+    // One pass with an index by id instead of a search of the whole list for every user formula:
+    // a file of many thousand formulas for one city loads in linear time.
+    std::vector<bool> replaced(formulas.size(), false);
+    QHash<QString, QList<size_t>> byId; // case-folded id -> positions still listed
+    for (size_t i = 0; i < formulas.size(); ++i)
+        byId[formulas[i]->id.toCaseFolded()].append(i);
     for (const UserFormulaEntry& entry : user.formulas) {
         if (entry.Province() != province || entry.City() != city)
             continue;
-        std::erase_if(formulas, [&](const std::unique_ptr<TFormulaObject>& f) {
-            return f->id.compare(entry.Id(), Qt::CaseInsensitive) == 0;
-        });
+        QList<size_t>& same = byId[entry.Id().toCaseFolded()];
+        for (const size_t i : same)
+            replaced[i] = true;
+        same = {formulas.size()};
         formulas.push_back(entry.MakeFormula());
+        replaced.push_back(false);
     }
-    for (const QString& id : user.hiddenIds)
-        std::erase_if(formulas,
-                      [&](const std::unique_ptr<TFormulaObject>& f) { return f->id == id; });
+    const QSet<QString> hidden(user.hiddenIds.cbegin(), user.hiddenIds.cend());
+    CityFormulaList kept;
+    kept.reserve(formulas.size());
+    for (size_t i = 0; i < formulas.size(); ++i)
+        if (!replaced[i] && !hidden.contains(formulas[i]->id))
+            kept.push_back(std::move(formulas[i]));
+    formulas = std::move(kept);
     return formulas;
 }
 

@@ -21,6 +21,9 @@ public:
     // same name in another case, say) is not added again; a blank name is never added. Returns
     // whether it was added.
     bool Add(const QString& name);
+    // Adds many names as Add would one after the other (the first of names the collation finds
+    // equal stays), in n log n: a catalogue of a hundred thousand names is built at once.
+    void AddAll(const QStringList& names);
     void Clear() { entries_.clear(); }
 
     const std::vector<Entry>& Entries() const { return entries_; }

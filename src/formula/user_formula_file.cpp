@@ -3,24 +3,33 @@
 #include <QFile>
 #include <QFileInfo>
 
+using namespace Qt::StringLiterals;
+
 bool UserFormulaFile::Exists() const {
     return QFileInfo(path_).isFile();
 }
 
 std::optional<QStringList> UserFormulaFile::Load(QString* error) {
-    QFile file(path_);
-    if (!file.exists())
+    if (!QFileInfo::exists(path_))
         return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
+    const std::optional<QByteArray> bytes = ReadTextFileBytes(path_, error);
+    if (!bytes)
         return std::nullopt;
-    }
-    DecodedText decoded = DecodeText(file.readAll());
+    DecodedText decoded = DecodeText(*bytes);
     encoding_ = decoded.encoding;
+    decodeWarning_ =
+        decoded.replacedBytes
+            ? u"自定义公式文件 "_s + path_ +
+                  u" 中有不能识别的字节（例如文件末尾不完整的汉字），读取时已略去或显示为�；"_s
+                  u"修改并保存公式后，文件中的这些字节将不复存在"_s
+            : QString();
     return SplitLines(decoded.text);
 }
 
 bool UserFormulaFile::WriteBack(const QStringList& lines, QString* error) const {
-    return WriteFileAtomically(path_, EncodeText(JoinLinesCrLf(lines), encoding_), error);
+    const QString text = JoinLinesCrLf(lines);
+    QByteArray bytes = EncodeText(text, encoding_);
+    if (DecodeText(bytes).text != text)
+        bytes = EncodeText(text, TextEncoding::Utf8);
+    return WriteFileAtomically(path_, bytes, error);
 }

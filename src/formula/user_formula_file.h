@@ -20,7 +20,12 @@ public:
     // The lines of the file; nullopt when it does not exist or cannot be read (error says why).
     std::optional<QStringList> Load(QString* error = nullptr);
 
-    // Writes all lines over the file, each ending in CR LF, atomically.
+    // What the last Load found amiss in the bytes (empty when nothing): said once to the user.
+    const QString& DecodeWarning() const { return decodeWarning_; }
+
+    // Writes all lines over the file, each ending in CR LF, atomically. A GBK file whose text,
+    // once edited, encodes to bytes that also read as UTF-8 (涓枃 and 中文 share their bytes) is
+    // written as UTF-8, so that the next start reads the very text that was written.
     bool WriteBack(const QStringList& lines, QString* error = nullptr) const;
 
     TextEncoding Encoding() const { return encoding_; }
@@ -28,4 +33,5 @@ public:
 private:
     QString path_;
     TextEncoding encoding_ = TextEncoding::Gbk;
+    QString decodeWarning_;
 };

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class FormulaDatabase;
@@ -46,25 +47,36 @@ QString PipeTypeOf(const PipeSources& sources, const QString& name);
 QStringList PipeMaterialList(const PipeSources& sources);
 
 // The pipe catalogue a calculation reads: the database materials never change while the program
-// runs, and the custom pipe file is read again only when its size or time stamp changed, so an
-// edit saved between two calculations counts from the next one on without reading the file for
-// every lookup.
+// runs, and the custom pipe file is read again only when its size, time stamp or identity (a save
+// replaces the file) changed, so an edit saved between two calculations counts from the next one
+// on without reading the file for every lookup. The answers are the free functions' answers.
 class PipeCatalogue {
 public:
-    explicit PipeCatalogue(PipeSources sources) : sources_(std::move(sources)) {}
+    explicit PipeCatalogue(PipeSources sources);
+    ~PipeCatalogue();
+    PipeCatalogue(const PipeCatalogue&) = delete;
+    PipeCatalogue& operator=(const PipeCatalogue&) = delete;
 
     const PipeSources& Sources() const { return sources_; }
-    PipeDescriptor Descriptor(const QString& name) const {
-        return ReadPipeDescriptor(sources_, name);
-    }
-    QString PipeType(const QString& name) const { return PipeTypeOf(sources_, name); }
-    QStringList MaterialList() const { return PipeMaterialList(sources_); }
+    PipeDescriptor Descriptor(const QString& name) const;
+    QString PipeType(const QString& name) const { return Descriptor(name).PipeType; }
+    QStringList MaterialList() const;
     // SelectVerticalPipe on the database's downpipe table; without a database none is found.
     void SelectVerticalPipe(const QString& pipeType, double flow_ls, QString& sizeText,
                             double& capacity_ls) const;
+    // What is wrong with a material's definition, as Descriptor read it, for sizing a pipe: named
+    // with where it is defined (the file and section, or the database). Empty when usable, and
+    // for a name defined nowhere.
+    QString DefinitionFault(const QString& name, const PipeDescriptor& pipe, bool byInner) const;
+    // Forgets the custom pipe file, for a writer that cannot rely on the file's stamp.
+    void Reload() const;
 
 private:
+    struct Cache;
+    void Refresh() const;
+
     PipeSources sources_;
+    std::unique_ptr<Cache> cache_;
 };
 
 // The smallest downpipe of a pipe type whose capacity reaches the flow per pipe (L/s, compared

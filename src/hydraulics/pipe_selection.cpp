@@ -85,22 +85,27 @@ bool LeastSlopeForFlow(double diameter_mm, double fill, double roughness, double
 bool SelectPipeSize(const PipeSources& sources, const QString& name, bool byInner, double flow_m3s,
                     double fill, double slope_permille, PipeSizeResult& out) {
     try {
-        const PipeDescriptor pipe = ReadPipeDescriptor(sources, name);
-        for (qsizetype i = 0; i < pipe.NominalDiameters.size(); ++i) {
-            const auto nominal = pipe.NominalAt(i);
-            const auto computation = ComputationDiameter(pipe, i, byInner);
-            if (!nominal || !computation)
-                return false;
-            out.nominal_mm = *nominal;
-            out.computation_mm = *computation;
-            out.prefix = pipe.Prefix;
-            if (ComputeSize(pipe, fill, slope_permille, out) && out.capacity_m3s >= flow_m3s)
-                return true;
-        }
-        return false;
+        return SelectPipeSize(ReadPipeDescriptor(sources, name), byInner, flow_m3s, fill,
+                              slope_permille, out);
     } catch (const RainError&) {
         return false;
     }
+}
+
+bool SelectPipeSize(const PipeDescriptor& pipe, bool byInner, double flow_m3s, double fill,
+                    double slope_permille, PipeSizeResult& out) {
+    for (qsizetype i = 0; i < pipe.NominalDiameters.size(); ++i) {
+        const auto nominal = pipe.NominalAt(i);
+        const auto computation = ComputationDiameter(pipe, i, byInner);
+        if (!nominal || !computation)
+            return false;
+        out.nominal_mm = *nominal;
+        out.computation_mm = *computation;
+        out.prefix = pipe.Prefix;
+        if (ComputeSize(pipe, fill, slope_permille, out) && out.capacity_m3s >= flow_m3s)
+            return true;
+    }
+    return false;
 }
 
 bool PipeSizeCapacity(const PipeSources& sources, const QString& name, bool byInner,

@@ -24,6 +24,9 @@ struct PipeSizeResult {
 // slope.
 bool SelectPipeSize(const PipeSources& sources, const QString& name, bool byInner, double flow_m3s,
                     double fill, double slope_permille, PipeSizeResult& out);
+// The same for a material already read.
+bool SelectPipeSize(const PipeDescriptor& pipe, bool byInner, double flow_m3s, double fill,
+                    double slope_permille, PipeSizeResult& out);
 
 // The capacity of the first size whose nominal diameter equals nominal_mm exactly. False when
 // no size has it or the flow cannot be computed. flow_m3s is accepted and not used.

@@ -19,6 +19,7 @@
 #include "ui/pipe_info_window.h"
 #include "ui/rect_ditch_calc_window.h"
 #include "ui/intensity_curves_window.h"
+#include "ui/self_test_window.h"
 #include "ui/ui_fonts.h"
 #include "ui/update_window_tour.h"
 
@@ -522,6 +523,14 @@ void TFormStormCalc::BuildMenus() {
     QAction* about = help->addAction(u"关于"_s);
     about->setObjectName(u"Menu_About"_s);
     connect(about, &QAction::triggered, this, &TFormStormCalc::ShowAbout);
+
+    // The developer's diagnostic run: no menu shows it, only the shortcut reaches it.
+    auto* selfTest = new QAction(u"全部测试"_s, this);
+    selfTest->setObjectName(u"Button1"_s);
+    selfTest->setShortcut(QKeySequence(u"Ctrl+Alt+Shift+T"_s));
+    addAction(selfTest);
+    connect(selfTest, &QAction::triggered, this,
+            [this] { RunSelfTestInWindow(this, model_, metric_); });
 }
 
 void TFormStormCalc::ReadWebSettings() {

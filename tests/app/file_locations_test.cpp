@@ -34,6 +34,29 @@ TEST(FileLocations, UserFilesInTheDataFolderWhenTheProgramFolderIsNotWritable) {
     EXPECT_TRUE(QFileInfo(dir.filePath(u"data"_s)).isDir());
 }
 
+// A picture whose copy cannot replace its target (here a folder of that name stands in the way,
+// as a full disk or a locked file would) keeps the old one, stays in update/ for the next start,
+// and takes nothing else of update/ with it.
+TEST(FileLocations, APictureThatCannotBeMovedLosesNothing) {
+    QTemporaryDir dir;
+    const FileLocations l =
+        ResolveFileLocations(dir.path(), dir.filePath(u"config"_s), dir.filePath(u"data"_s));
+    QDir().mkpath(l.UpdateFolder + u"res"_s);
+    QDir().mkpath(l.PictureFolder + u"blocked.png/inside"_s);
+    for (const QString& name : {u"res/blocked.png"_s, u"res/b.png"_s, u"notes.txt"_s}) {
+        QFile f(l.UpdateFolder + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("new");
+    }
+    MovePicturesLeftByUpdate(l);
+    EXPECT_TRUE(QFileInfo(l.PictureFolder + u"blocked.png/inside"_s).isDir());
+    EXPECT_TRUE(QFileInfo::exists(l.UpdateFolder + u"res/blocked.png"_s));
+    EXPECT_FALSE(QFileInfo::exists(l.PictureFolder + u"blocked.png.part"_s));
+    EXPECT_TRUE(QFileInfo::exists(l.PictureFolder + u"b.png"_s));
+    EXPECT_FALSE(QFileInfo::exists(l.UpdateFolder + u"res/b.png"_s));
+    EXPECT_TRUE(QFileInfo::exists(l.UpdateFolder + u"notes.txt"_s));
+}
+
 TEST(FileLocations, PicturesLeftByAnUpdateMoveIntoThePictureFolder) {
     QTemporaryDir dir;
     const FileLocations l =

@@ -3,8 +3,11 @@
 #include "support/file_bytes.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -86,4 +89,59 @@ TEST(TextCodec, AtomicWriteReportsFailureAndKeepsOldFile) {
     QString error;
     EXPECT_FALSE(WriteFileAtomically(dir.filePath(u"no/such/dir/f.txt"_s), "x", &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// Files that are not what a settings or pipe file can be are refused without reading them: an
+// endless device, a FIFO without a writer (reading would hang), a folder and a huge file.
+TEST(TextFile, OnlyRegularFilesOfSaneSizeAreRead) {
+    QTemporaryDir dir;
+    const QString regular = dir.filePath(u"small.ini"_s);
+    WriteAll(regular, "[a]\r\n");
+    const QString fifo = dir.filePath(u"fifo"_s);
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = dir.filePath(u"huge.ini"_s);
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kLargestTextFile + 1)); // sparse: costs no disk
+    }
+    const struct {
+        QString path;
+        const char16_t* error; // nullptr: read
+    } cases[] = {
+        {regular, nullptr},
+        {u"/dev/zero"_s, u"不是普通文件，不读取"},
+        {fifo, u"不是普通文件，不读取"},
+        {dir.path(), u"不是普通文件，不读取"},
+        {huge, u"文件大于16 MB，不读取"},
+        {dir.filePath(u"missing"_s), u"文件不存在"},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        const std::optional<QByteArray> bytes = ReadTextFileBytes(c.path, &error);
+        EXPECT_EQ(bytes.has_value(), c.error == nullptr) << c.path.toStdString();
+        EXPECT_EQ(error, c.error ? QString::fromUtf16(c.error) : QString()) << c.path.toStdString();
+    }
+    EXPECT_EQ(ReadTextFileBytes(regular, nullptr), QByteArray("[a]\r\n"));
+}
+
+// A settings file that exists but cannot be read is never written over: the user's other
+// sections in it would be lost.
+TEST(IniFile, AnUnreadableFileIsNeverSavedOver) {
+    QTemporaryDir dir;
+    const QString huge = dir.filePath(u"options.ini"_s);
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kLargestTextFile + 1));
+    }
+    QString error;
+    IniFile ini = IniFile::Load(huge, &error);
+    EXPECT_TRUE(ini.Unreadable());
+    EXPECT_EQ(error, u"文件大于16 MB，不读取"_s);
+    ini.WriteString(u"LastData"_s, u"重现期"_s, u"5"_s);
+    EXPECT_FALSE(ini.Save(huge, &error));
+    EXPECT_EQ(error, u"文件无法读取（文件大于16 MB，不读取），为免覆盖其中的内容，不写入"_s);
+    EXPECT_EQ(QFileInfo(huge).size(), kLargestTextFile + 1);
+    EXPECT_FALSE(IniFile::Load(dir.filePath(u"missing.ini"_s)).Unreadable());
 }

@@ -42,6 +42,42 @@ TEST(UserFormulaFile, WriteBackKeepsCommentsBlanksHiddenLineAndByteOrderMark) {
                   u"0.7655\r\n50002|湖北|武汉|4369|1|0||7|0.7\r\n"_s.toUtf8());
 }
 
+// What the file says stays the same across a write-back and a restart: a GBK file whose remaining
+// text encodes to bytes that read as UTF-8 (涓枃 in GBK is 中文 in UTF-8) is written as UTF-8.
+TEST(UserFormulaFile, WriteBackAndRestartKeepTheText) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"f.txt"_s);
+    const QString kept = u"50001|涓枃|黄|4369|2417|0.79||7|0.7655"_s; // 黄 alone is not UTF-8
+    WriteAll(path, ToGbk(kept + u"\r\n50002|湖北|黄石|4369|1|1||1|1\r\n"_s));
+    UserFormulaFile file(path);
+    std::optional<QStringList> lines = file.Load();
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_EQ(file.Encoding(), TextEncoding::Gbk);
+    const QStringList edited = {u"50001|涓枃|中文|4369|2417|0.79||7|0.7655"_s};
+    ASSERT_TRUE(file.WriteBack(edited));
+    UserFormulaFile restarted(path);
+    EXPECT_EQ(restarted.Load(), edited);
+    // A file that stays unambiguous keeps its encoding.
+    ASSERT_TRUE(file.WriteBack({kept}));
+    EXPECT_EQ(ReadAll(path), ToGbk(kept + u"\r\n"_s));
+}
+
+// An incomplete character at the end is not dropped silently: the user is told.
+TEST(UserFormulaFile, AnIncompleteCharacterAtTheEndIsReported) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"f.txt"_s);
+    WriteAll(path, ToGbk(u"50001|湖北|黄石|4369|2417|0.79||7|0.7655\r\n//"_s) + "\xBB");
+    UserFormulaFile file(path);
+    const std::optional<QStringList> lines = file.Load();
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_EQ(lines->size(), 2);
+    EXPECT_TRUE(lines->last().startsWith(u"//"_s));
+    EXPECT_TRUE(file.DecodeWarning().contains(path));
+    WriteAll(path, ToGbk(u"50001|湖北|黄石|4369|2417|0.79||7|0.7655\r\n"_s));
+    ASSERT_TRUE(file.Load().has_value());
+    EXPECT_TRUE(file.DecodeWarning().isEmpty());
+}
+
 TEST(UserFormulaLines, KindsAndFields) {
     EXPECT_EQ(ClassifyUserLine(u"  // x"_s), UserLineKind::Comment);
     EXPECT_EQ(ClassifyUserLine(u" \t "_s), UserLineKind::Blank);

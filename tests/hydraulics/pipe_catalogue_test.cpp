@@ -4,6 +4,7 @@
 #include "support/qstring_print.h"
 #include "support/test_formula_db.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -113,6 +114,96 @@ TEST_F(PipeCatalogueTest, DatabaseErrorsReachTheCaller) {
     EXPECT_THROW(PipeTypeOf(Sources(), u"铸铁管"_s), RainError);
 }
 
+void ExpectSameDescriptor(const PipeDescriptor& a, const PipeDescriptor& b, const QString& name) {
+    EXPECT_EQ(a.PipeName, b.PipeName) << name.toStdString();
+    EXPECT_EQ(a.NominalDiameters, b.NominalDiameters) << name.toStdString();
+    EXPECT_EQ(a.InnerDiameters, b.InnerDiameters) << name.toStdString();
+    EXPECT_EQ(a.Prefix, b.Prefix) << name.toStdString();
+    EXPECT_EQ(a.CrudeRadio, b.CrudeRadio) << name.toStdString();
+    EXPECT_EQ(a.PipeType, b.PipeType) << name.toStdString();
+}
+
+// The catalogue keeps what it read; it must answer as reading the file every time would, for the
+// odd files people write: repeated sections and keys, case, comments, quotes, "[]".
+TEST_F(PipeCatalogueTest, CatalogueAnswersAsTheFileReadEachTime) {
+    WriteCustom(u"Diamter=1\r\n[A]\r\nDiamter=75|90\r\ndiamter=1\r\n;CrudeRadio=9\r\n"
+                u"CrudeRadio=\"0.011\"\r\nPipeType=塑料管\r\n[a]\r\nPrefix=X\r\n[B ]\r\n"
+                u"InnerDiamter = 70 \r\n[]\r\nDiamter=5\r\n[pvc-u排水管]\r\nDiamter=9\r\n"
+                u"[PVC-U排水管]\r\nDiamter=8\r\n[A]\r\nPrefix=Y\r\n"_s);
+    const PipeCatalogue catalogue(Sources());
+    for (const QString& name : {u"A"_s, u"a"_s, u"B"_s, u"B "_s, u""_s, u"PVC-U排水管"_s,
+                                u"pvc-u排水管"_s, u"铸铁管"_s, u"不锈钢管"_s})
+        ExpectSameDescriptor(catalogue.Descriptor(name), ReadPipeDescriptor(Sources(), name), name);
+    EXPECT_EQ(catalogue.MaterialList(), PipeMaterialList(Sources()));
+    EXPECT_FALSE(catalogue.MaterialList().contains(u""_s)); // "[]" names no material
+}
+
+// An edit saved between two calculations counts at the next one, whether the file is rewritten
+// in place with the same size or replaced by a save; a deleted file leaves the database's.
+TEST_F(PipeCatalogueTest, AnEditedFileTakesEffectAtTheNextLookup) {
+    WriteCustom(u"[PVC-U排水管]\r\nDiamter=75\r\n"_s);
+    const PipeCatalogue catalogue(Sources());
+    EXPECT_EQ(catalogue.Descriptor(u"PVC-U排水管"_s).NominalAt(0), 75);
+    WriteCustom(u"[PVC-U排水管]\r\nDiamter=90\r\n"_s); // same size, in place
+    QFile file(CustomFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                 QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_EQ(catalogue.Descriptor(u"PVC-U排水管"_s).NominalAt(0), 90);
+    QString error;
+    ASSERT_TRUE(WriteFileAtomically(CustomFile(), ToGbk(u"[UPVC]\r\nDiamter=50\r\n"_s), &error));
+    EXPECT_EQ(catalogue.Descriptor(u"UPVC"_s).NominalAt(0), 50);
+    EXPECT_EQ(catalogue.Descriptor(u"PVC-U排水管"_s).NominalAt(0), 110);
+    EXPECT_EQ(catalogue.MaterialList().last(), u"UPVC"_s);
+    ASSERT_TRUE(QFile::remove(CustomFile()));
+    EXPECT_TRUE(catalogue.Descriptor(u"UPVC"_s).PipeName.isEmpty());
+}
+
+// A broken definition names the file, the section and the fault instead of reading as a flow too
+// large for the material.
+TEST_F(PipeCatalogueTest, DefinitionFaultsNameFileSectionAndFault) {
+    WriteCustom(u"[空管径]\r\nDiamter=\r\n"
+                u"[文字管径]\r\nDiamter=110|abc\r\nInnerDiamter=100|100\r\nCrudeRadio=0.01\r\n"
+                u"[零管径]\r\nDiamter=0\r\nInnerDiamter=0\r\nCrudeRadio=0.01\r\n"
+                u"[缺内径]\r\nDiamter=110|160\r\nInnerDiamter=100\r\nCrudeRadio=0.01\r\n"
+                u"PipeType=塑料管\r\n"
+                u"[负粗糙]\r\nDiamter=110\r\nInnerDiamter=100\r\nCrudeRadio=-0.01\r\n"
+                u"[无粗糙]\r\nDiamter=110\r\nInnerDiamter=100\r\nCrudeRadio=nan\r\n"
+                u"[怪类型]\r\nDiamter=110\r\nInnerDiamter=100\r\nCrudeRadio=0.01\r\n"
+                u"PipeType=木管\r\n"
+                u"[好管]\r\nDiamter=110\r\nInnerDiamter=100\r\nCrudeRadio=0.01\r\n"
+                u"PipeType=钢管\r\n"_s);
+    const PipeCatalogue catalogue(Sources());
+    const QString file = u"自定义管道文件 "_s + CustomFile() + u" 的 "_s;
+    struct Case {
+        const char16_t* name;
+        bool byInner;
+        const char16_t* fault; // after the file and section; empty: usable
+    };
+    const Case cases[] = {
+        {u"空管径", true, u"没有管径（Diamter）"},
+        {u"文字管径", true, u"第2个管径（Diamter）“abc”不是正数"},
+        {u"零管径", false, u"第1个管径（Diamter）“0”不是正数"},
+        {u"缺内径", true, u"第2个管径没有内径（InnerDiamter）"},
+        {u"缺内径", false, u""},
+        {u"负粗糙", true, u"粗糙系数（CrudeRadio）应为正数"},
+        {u"无粗糙", true, u"粗糙系数（CrudeRadio）应为正数"},
+        {u"怪类型", true, u"管道类型（PipeType）“木管”应为塑料管、铸铁管或钢管"},
+        {u"好管", true, u""},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromUtf16(c.name);
+        const QString fault = QString::fromUtf16(c.fault);
+        EXPECT_EQ(catalogue.DefinitionFault(name, catalogue.Descriptor(name), c.byInner),
+                  fault.isEmpty() ? QString() : file + u"["_s + name + u"]："_s + fault)
+            << name.toStdString();
+    }
+    for (const QString& name : {u"PVC-U排水管"_s, u"不锈钢管"_s})
+        EXPECT_EQ(catalogue.DefinitionFault(name, catalogue.Descriptor(name), true),
+                  QString());
+}
+
 class VerticalPipeTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -144,10 +235,17 @@ TEST_F(VerticalPipeTest, SmallestSizeReachingTheFlowAtTwoDecimals) {
         {u"钢管", 1, u"", 0},
     };
     FormulaDatabase& db = db_.Open();
+    const PipeCatalogue catalogue(PipeSources{&db, QString()});
     for (const Case& c : cases) {
         QString size = u"stale"_s;
         double capacity_ls = -1;
         SelectVerticalPipe(db, QString::fromUtf16(c.type), c.flow_ls, size, capacity_ls);
+        EXPECT_EQ(size, QString::fromUtf16(c.size)) << c.flow_ls;
+        EXPECT_EQ(capacity_ls, c.capacity_ls) << c.flow_ls;
+        // The catalogue keeps the table in memory and must answer the same.
+        size = u"stale"_s;
+        capacity_ls = -1;
+        catalogue.SelectVerticalPipe(QString::fromUtf16(c.type), c.flow_ls, size, capacity_ls);
         EXPECT_EQ(size, QString::fromUtf16(c.size)) << c.flow_ls;
         EXPECT_EQ(capacity_ls, c.capacity_ls) << c.flow_ls;
     }
