@@ -136,10 +136,19 @@ std::optional<QByteArray> ReadTextFileBytes(const QString& path, QString* error)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(file.errorString());
-    // The file may have grown since it was measured.
-    QByteArray bytes = file.read(kLargestTextFile + 1);
-    if (bytes.size() > kLargestTextFile)
-        return fail(u"文件大于16 MB，不读取"_s);
+    // In pieces, not one read of the largest size, which would allocate 16 MB for every small
+    // file; the file may also have grown since it was measured.
+    constexpr qint64 kPiece = 64 * 1024;
+    QByteArray bytes;
+    bytes.reserve(info.size());
+    for (;;) {
+        const QByteArray piece = file.read(kPiece);
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+        if (bytes.size() > kLargestTextFile)
+            return fail(u"文件大于16 MB，不读取"_s);
+    }
     if (file.error() != QFileDevice::NoError)
         return fail(file.errorString());
     return bytes;

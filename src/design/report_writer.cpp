@@ -64,8 +64,8 @@ public:
     }
 
 private:
-    // A text wider than its column (a very long number) still keeps one space before the next.
-    // One that fills it exactly stays as it always was.
+    // A column followed by another on its line: a text wider than the column (a very long
+    // number) still keeps one space before the next. One that fills it exactly stays as it was.
     QString Pad(const QString& text, int widthPx) const {
         if (metric_.TextWidth(text) > widthPx)
             return text + u' ';
@@ -247,7 +247,9 @@ private:
             r += Pad((open ? u"    明沟水深 = "_s : u"    暗沟深度 = "_s) + R3(d_.A_明沟水深_m) +
                          u"(m)"_s,
                      kColumnPx);
-            r += Pad(u"    排水能力 = "_s + R2(d_.A_明沟最大流量_ls) + u"(L/s)"_s, kColumnPx) +
+            // The last column of its line: padded as always, no gap after it.
+            r += PadToTextWidth(u"    排水能力 = "_s + R2(d_.A_明沟最大流量_ls) + u"(L/s)"_s,
+                                kColumnPx, u' ', metric_) +
                  kCrLf;
             r += u"    流速 = "_s + R2(d_.A_明沟流速_ms) + u"(m/s)"_s + kCrLf + kCrLf;
         }
