@@ -309,7 +309,10 @@ int main(int argc, char** argv) {
         u"2 a usage error or an unknown province, city, material or formula"_s);
     args.addHelpOption();
     args.addVersionOption();
-    args.addPositionalArgument(u"command"_s, u"provinces, cities, formulas or calc"_s);
+    args.addPositionalArgument(
+        u"command"_s,
+        u"provinces, cities, formulas or calc; detail, pipe-tool, ditch-tool and table "
+        u"take their own options (raindesk-cli table --help; man raindesk-cli)"_s);
     args.addOption({u"province"_s, u"省/直辖市"_s, u"name"_s});
     args.addOption({u"city"_s, u"市/地"_s, u"name"_s});
     args.addOption(

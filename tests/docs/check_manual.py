@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Keeps the user manual and the manual page honest against the program itself.
+
+examples MANUAL CLI EXAMPLE_DIR [--alter NAME]
+    Every ```sh example:NAME block holds one raindesk-cli command line; the ```text example:NAME
+    block of the same NAME holds what the manual says it prints. Each command runs (in
+    EXAMPLE_DIR, on no user formula or custom pipe file) and its output must equal the printed
+    text; line ends are compared without CR, since the reports end lines with CR LF.
+    --alter changes the printed text of NAME first, to show that a stale example is caught.
+
+options MANPAGE CLI
+    Every option that `raindesk-cli [COMMAND] --help` lists must be described in the manual page.
+"""
+import os
+import re
+import shlex
+import subprocess
+import sys
+
+# The manual must keep at least these: a roof, an outdoor ditch, a detailed calculation, a tool and
+# a city's table, so that a reader can repeat each kind of work.
+REQUIRED_EXAMPLES = {"roof", "outdoor-ditch", "detail", "ditch-tool", "table"}
+# Commands that read the formula database or pipes; the example runs without the user's own files.
+USES_USER_FORMULAS = {"provinces", "cities", "formulas", "calc", "detail", "table"}
+USES_PIPES = USES_USER_FORMULAS | {"pipe-tool"}
+COMMANDS = ["calc", "detail", "pipe-tool", "ditch-tool", "table"]
+
+FENCE = re.compile(r"^```(\w+) example:([\w-]+)\s*\n(.*?)^```\s*$", re.M | re.S)
+
+
+def blocks(text):
+    commands, printed = {}, {}
+    for kind, name, body in FENCE.findall(text):
+        target = commands if kind == "sh" else printed if kind == "text" else None
+        if target is None:
+            raise SystemExit(f"example {name}: unknown block kind {kind}")
+        if name in target:
+            raise SystemExit(f"example {name}: two {kind} blocks")
+        target[name] = body
+    return commands, printed
+
+
+def normalise(text):
+    return "\n".join(line.rstrip("\r") for line in text.rstrip("\r\n").split("\n"))
+
+
+def check_examples(manual, cli, example_dir, alter):
+    with open(manual, encoding="utf-8") as f:
+        commands, printed = blocks(f.read())
+    failures = []
+    if commands.keys() != printed.keys():
+        failures.append(f"examples without their pair: {sorted(commands.keys() ^ printed.keys())}")
+    missing = REQUIRED_EXAMPLES - commands.keys()
+    if missing:
+        failures.append(f"the manual lacks the examples {sorted(missing)}")
+    if alter:
+        if alter not in printed:
+            raise SystemExit(f"no example {alter} to alter")
+        printed[alter] = printed[alter].replace("1", "7", 1) + "x"
+    scratch = os.path.join(os.getcwd(), "manual-examples")
+    os.makedirs(scratch, exist_ok=True)
+    for name in sorted(commands.keys() & printed.keys()):
+        words = shlex.split(commands[name].strip())
+        if not words or words[0] != "raindesk-cli":
+            failures.append(f"{name}: the command must start with raindesk-cli")
+            continue
+        command = words[1] if len(words) > 1 else ""
+        args = [cli] + words[1:]
+        if command in USES_USER_FORMULAS:
+            args += ["--user-formulas", os.path.join(scratch, "none.txt")]
+        if command in USES_PIPES:
+            args += ["--pipes", os.path.join(scratch, "none.ini")]
+        run = subprocess.run(args, cwd=example_dir, capture_output=True)
+        out = run.stdout.decode("utf-8", "replace")
+        if run.returncode != 0:
+            failures.append(f"{name}: exit code {run.returncode}\n{run.stderr.decode('utf-8', 'replace')}")
+        elif normalise(out) != normalise(printed[name]):
+            failures.append(f"{name}: the program prints\n{out}\nthe manual says\n{printed[name]}")
+    for failure in failures:
+        print(failure, file=sys.stderr)
+    print(f"{len(commands)} examples checked")
+    return 1 if failures else 0
+
+
+def check_options(manpage, cli):
+    with open(manpage, encoding="utf-8") as f:
+        page = f.read().replace("\\-", "-")
+    failures = []
+    for command in [None] + COMMANDS:
+        args = [cli] + ([command] if command else []) + ["--help"]
+        help_text = subprocess.run(args, capture_output=True, text=True).stdout
+        if not help_text:
+            failures.append(f"{' '.join(args[1:])} printed nothing")
+        for option in set(re.findall(r"^\s+(?:-\w, )?(--?[\w-]+)", help_text, re.M)):
+            if option in ("--help-all",):
+                continue
+            if not re.search(r"(?<![\w-])" + re.escape(option) + r"(?![\w-])", page):
+                failures.append(f"{command or 'raindesk-cli'}: {option} is not in the manual page")
+        if command and not re.search(r"^\.SS " + re.escape(command) + r"\b", page, re.M):
+            failures.append(f"the manual page has no section for {command}")
+    for failure in failures:
+        print(failure, file=sys.stderr)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) >= 5 and sys.argv[1] == "examples":
+        alter = sys.argv[6] if len(sys.argv) == 7 and sys.argv[5] == "--alter" else None
+        sys.exit(check_examples(sys.argv[2], sys.argv[3], sys.argv[4], alter))
+    if len(sys.argv) == 4 and sys.argv[1] == "options":
+        sys.exit(check_options(sys.argv[2], sys.argv[3]))
+    raise SystemExit(__doc__)
