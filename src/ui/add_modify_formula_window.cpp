@@ -1,6 +1,7 @@
 #include "ui/add_modify_formula_window.h"
 
 #include "common/rain_error.h"
+#include "ui/tool_window_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -271,14 +272,7 @@ bool TFormAddModifyFormula::Execute() {
 }
 
 template <typename F> void TFormAddModifyFormula::Handle(F&& handler) {
-    if (rendering_)
-        return;
-    try {
-        handler();
-    } catch (const RainError& e) {
-        prompts_.ShowMessage(u"出错："_s + e.message(), u"错误"_s, MessageIcon::Error);
-    }
-    Render();
+    RunWindowEvent(rendering_, prompts_, handler, [this] { Render(); });
 }
 
 void TFormAddModifyFormula::Render() {

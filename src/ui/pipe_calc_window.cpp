@@ -134,14 +134,7 @@ void TFormPipeCalc::showEvent(QShowEvent* event) {
 }
 
 template <typename F> void TFormPipeCalc::Handle(F&& handler) {
-    if (rendering_)
-        return;
-    try {
-        handler();
-    } catch (const RainError& e) {
-        prompts_.ShowMessage(u"出错："_s + e.message(), u"错误"_s, MessageIcon::Error);
-    }
-    Render();
+    RunWindowEvent(rendering_, prompts_, handler, [this] { Render(); });
 }
 
 void TFormPipeCalc::Render() {

@@ -140,14 +140,7 @@ void TFormPipeInfo::FormCreate(const QStringList& mainMaterials, int mainSelecte
 }
 
 template <typename F> void TFormPipeInfo::Handle(F&& handler) {
-    if (rendering_)
-        return;
-    try {
-        handler();
-    } catch (const RainError& e) {
-        prompts_.ShowMessage(u"出错："_s + e.message(), u"错误"_s, MessageIcon::Error);
-    }
-    Render();
+    RunWindowEvent(rendering_, prompts_, handler, [this] { Render(); });
 }
 
 void TFormPipeInfo::Render() {

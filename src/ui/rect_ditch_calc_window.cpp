@@ -128,14 +128,7 @@ TFormRectDitchCalc::TFormRectDitchCalc(UserPrompts* script, QWidget* parent)
 }
 
 template <typename F> void TFormRectDitchCalc::Handle(F&& handler) {
-    if (rendering_)
-        return;
-    try {
-        handler();
-    } catch (const RainError& e) {
-        prompts_.ShowMessage(u"出错："_s + e.message(), u"错误"_s, MessageIcon::Error);
-    }
-    Render();
+    RunWindowEvent(rendering_, prompts_, handler, [this] { Render(); });
 }
 
 void TFormRectDitchCalc::Render() {

@@ -1,5 +1,8 @@
 #include "ui/tool_window_parts.h"
 
+#include "common/rain_error.h"
+#include "common/user_prompts.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,4 +92,17 @@ void KeepPlaceWhenHidden(QWidget* widget) {
     QSizePolicy policy = widget->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     widget->setSizePolicy(policy);
+}
+
+void RunWindowEvent(bool rendering, UserPrompts& prompts, const std::function<void()>& handler,
+                    const std::function<void()>& render) {
+    if (rendering)
+        return;
+    try {
+        handler();
+    } catch (const RainError& e) {
+        prompts.ShowMessage(QStringLiteral("出错：") + e.message(), QStringLiteral("错误"),
+                            MessageIcon::Error);
+    }
+    render();
 }

@@ -5,6 +5,10 @@
 
 #include <QValidator>
 
+#include <functional>
+
+class UserPrompts;
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -31,3 +35,9 @@ void ShowCombo(QComboBox* box, const ComboBoxState& state);
 void ShowCaption(QToolButton* button, const CaptionState& state);
 // Keeps a control's place in the layout while it is hidden, so the window does not jump.
 void KeepPlaceWhenHidden(QWidget* widget);
+
+// One user event of a tool window: ignored while the window shows its model (setting a control
+// fires its signal), an error of the model shown as the program shows errors, and the window
+// showing the model again afterwards.
+void RunWindowEvent(bool rendering, UserPrompts& prompts, const std::function<void()>& handler,
+                    const std::function<void()>& render);
