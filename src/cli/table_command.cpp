@@ -5,6 +5,7 @@
 #include "common/number_text.h"
 #include "common/rain_error.h"
 #include "curves/intensity_table.h"
+#include "curves/intensity_table_book.h"
 #include "curves/intensity_table_text.h"
 #include "formula/city_formulas.h"
 
@@ -58,8 +59,11 @@ int Run(CliSession& session, const QCommandLineParser& args) {
             return Usage(u"--unit 只能是 L/s.ha、mm/min 或 mm/h"_s);
         unit = *given;
     }
-    if (args.isSet(u"csv"_s) && args.isSet(u"json"_s))
-        return Usage(u"--csv 和 --json 只能选一个"_s);
+    if (int(args.isSet(u"csv"_s)) + int(args.isSet(u"json"_s)) + int(args.isSet(u"xlsx"_s)) > 1)
+        return Usage(u"--csv、--json 和 --xlsx 只能选一个"_s);
+    const QString xlsxPath = args.value(u"xlsx"_s);
+    if (args.isSet(u"xlsx"_s) && xlsxPath.trimmed().isEmpty())
+        return Usage(u"--xlsx 需要文件名"_s);
 
     // The formula list as the main window fills it, and the formula picked in it.
     const CityFormulaList formulas =
@@ -93,6 +97,20 @@ int Run(CliSession& session, const QCommandLineParser& args) {
     request.mainFormulaFirst = mainFormulaFirst;
 
     const IntensityTable table = ComputeIntensityTable(request, session.Store());
+    if (args.isSet(u"xlsx"_s)) {
+        if (!table.HasAnyValue()) {
+            Err(province + u'-' + city + u"：没有对应的公式，未写出文件"_s);
+            return kNoResult;
+        }
+        const QString choice = autoCity && !mainFormulaFirst ? u"按P-t自动选择"_s
+                               : request.picked              ? request.picked->A_title
+                                                             : QString();
+        if (const auto error = SaveIntensityTableBook(table, unit, choice, xlsxPath)) {
+            Err(*error);
+            return kNoResult;
+        }
+        return 0;
+    }
     if (args.isSet(u"json"_s))
         OutJson(IntensityTableJson(table, unit));
     else if (args.isSet(u"csv"_s))
@@ -124,6 +142,7 @@ int RunTableCommand(const QStringList& arguments) {
     args.addOption({u"unit"_s, u"单位：L/s.ha（默认）、mm/min、mm/h"_s, u"unit"_s});
     args.addOption({u"csv"_s, u"以CSV输出"_s});
     args.addOption({u"json"_s, u"以JSON输出（全精度，并注明每格的来源）"_s});
+    args.addOption({u"xlsx"_s, u"写成Excel工作簿（附所用公式的出处），不在屏幕输出"_s, u"file"_s});
     args.addOption({u"formula"_s, u"公式编号（从1起，如公式列表所示）"_s, u"number"_s});
     args.addOption({u"main-formula-first"_s, u"总公式优先，取消自动选择"_s});
     args.addOption({u"user-formulas"_s, u"自定义暴雨强度公式文件"_s, u"file"_s});
@@ -138,7 +157,7 @@ int RunTableCommand(const QStringList& arguments) {
         return Usage(u"未知的参数："_s + args.positionalArguments().join(u' '));
     if (!args.isSet(u"province"_s) || !args.isSet(u"city"_s))
         return Usage(u"用法：raindesk-cli table --province .. --city .. [-P 列表] [-t 列表] "
-                     u"[--unit L/s.ha|mm/min|mm/h] [--csv|--json]"_s);
+                     u"[--unit L/s.ha|mm/min|mm/h] [--csv|--json|--xlsx 文件]"_s);
 
     FileLocations locations = ResolveFileLocationsForThisProgram();
     if (args.isSet(u"user-formulas"_s))

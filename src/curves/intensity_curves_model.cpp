@@ -3,6 +3,7 @@
 #include "common/number_text.h"
 #include "common/rain_error.h"
 #include "common/text_codec.h"
+#include "curves/intensity_table_book.h"
 #include "curves/intensity_table_text.h"
 #include "formula/formula_store.h"
 
@@ -14,13 +15,17 @@ void IntensityCurvesModel::SetChoice(const QString& province, const QString& cit
     province_ = province;
     city_ = city;
     formulas_.clear();
+    pickedIndex_ = -1;
+    mainFormulaFirst_ = mainFormulaFirst;
     IntensityTableRequest request;
     request.province = province;
     request.city = city;
     for (const auto& f : formulas) {
         formulas_.push_back(std::make_unique<TFormulaObject>(*f));
-        if (f.get() == picked)
+        if (f.get() == picked) {
             request.picked = formulas_.back().get();
+            pickedIndex_ = int(formulas_.size() - 1);
+        }
     }
     request.formulas = &formulas_;
     request.mainFormulaFirst = mainFormulaFirst;
@@ -38,6 +43,22 @@ void IntensityCurvesModel::SetChoice(const QString& province, const QString& cit
     }
     if (error_.isEmpty() && !table_.HasAnyValue())
         error_ = province + u'-' + city + u"：没有对应的公式"_s;
+}
+
+bool IntensityCurvesModel::ShowsChoice(const QString& province, const QString& city,
+                                       const CityFormulaList& formulas,
+                                       const TFormulaObject* picked, bool mainFormulaFirst) const {
+    if (province != province_ || city != city_ || mainFormulaFirst != mainFormulaFirst_ ||
+        formulas.size() != formulas_.size())
+        return false;
+    int pickedIndex = -1;
+    for (size_t i = 0; i < formulas.size(); ++i) {
+        if (!(*formulas[i] == *formulas_[i]))
+            return false;
+        if (formulas[i].get() == picked)
+            pickedIndex = int(i);
+    }
+    return pickedIndex == pickedIndex_;
 }
 
 QList<IntensityCurve> IntensityCurvesModel::Curves() const {
@@ -62,6 +83,10 @@ QString IntensityCurvesModel::Caption() const {
     return pickedTitle_.isEmpty() ? place : place + u"  "_s + pickedTitle_;
 }
 
+QString IntensityCurvesModel::ChoiceText() const {
+    return automatic_ ? u"按P-t自动选择"_s : pickedTitle_;
+}
+
 QString IntensityCurvesModel::AxisTitle() const {
     return u"q ("_s + UnitText(unit) + u')';
 }
@@ -82,4 +107,8 @@ std::optional<QString> IntensityCurvesModel::SaveTableCsv(const QString& path) c
     if (!WriteFileAtomically(path, bytes, &error))
         return u"创建文件不成功："_s + error;
     return std::nullopt;
+}
+
+std::optional<QString> IntensityCurvesModel::SaveTableBook(const QString& path) const {
+    return SaveIntensityTableBook(table_, unit, ChoiceText(), path);
 }

@@ -201,7 +201,10 @@ private:
         cell.source = result.trace.interpolated          ? CellSource::Interpolated
                       : result.trace.parametersEvaluated ? CellSource::Interval
                                                          : CellSource::Formula;
-        cell.formulaTitle = result.formula ? result.formula->A_title : QString();
+        if (result.formula) {
+            cell.formulaTitle = result.formula->A_title;
+            cell.formulaSource = result.formula->A_source;
+        }
         return cell;
     }
 

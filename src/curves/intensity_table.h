@@ -24,10 +24,11 @@ enum class CellSource {
 
 struct IntensityCell {
     CellSource source = CellSource::None;
-    double q_lsha = 0;    // L/(s·ha)
-    double q_mmmin = 0;   // mm/min
-    double q_mmh = 0;     // mm/h
-    QString formulaTitle; // the title of the formula used; empty for a tabulated value
+    double q_lsha = 0;     // L/(s·ha)
+    double q_mmmin = 0;    // mm/min
+    double q_mmh = 0;      // mm/h
+    QString formulaTitle;  // the title of the formula used; empty for a tabulated value
+    QString formulaSource; // its citation
 
     bool HasValue() const { return source != CellSource::None; }
     double Value(IntensityUnit unit) const;

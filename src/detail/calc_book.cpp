@@ -1,17 +1,11 @@
 #include "detail/calc_book.h"
 
-#include "common/delete_files.h"
-
 #include "common/number_text.h"
-#include "common/text_codec.h"
+#include "workbook/workbook_parts.h"
+#include "workbook/xml_text.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
-
-#include <zip.h>
-
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -25,121 +19,15 @@ const QString kSheet = u"xl/worksheets/sheet1.xml"_s;
 const QString kRowSheet = u"xl/worksheets/Row_sheet1.xml"_s;
 const QString kWorkbook = u"xl/workbook.xml"_s;
 
-// Character data for XML: the five markup characters escaped, and the control characters that
-// XML 1.0 cannot carry at all dropped, so that no name breaks the workbook.
-QString EscapeXml(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        switch (u) {
-        case u'&':
-            out += u"&amp;"_s;
-            break;
-        case u'<':
-            out += u"&lt;"_s;
-            break;
-        case u'>':
-            out += u"&gt;"_s;
-            break;
-        case u'"':
-            out += u"&quot;"_s;
-            break;
-        case u'\'':
-            out += u"&apos;"_s;
-            break;
-        default:
-            if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF)
-                break;
-            out += ch;
-        }
-    }
-    return out;
-}
-
-using Parts = QMap<QString, QByteArray>;
-
-struct ZipCloser {
-    void operator()(zip_t* z) const { zip_discard(z); }
-};
-
-std::optional<QString> ReadTemplate(Parts& parts) {
+std::optional<QString> ReadTemplate(WorkbookParts& parts) {
     QFile resource(u":/calcbook"_s);
     if (!resource.open(QIODevice::ReadOnly))
         return u"计算书模板无法读取"_s;
-    const QByteArray bytes = resource.readAll();
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source =
-        zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
-    std::unique_ptr<zip_t, ZipCloser> archive(
-        source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr);
-    if (!archive) {
-        zip_source_free(source);
-        zip_error_fini(&error);
+    std::optional<WorkbookParts> read = UnzipParts(resource.readAll());
+    if (!read)
         return u"计算书模板已损坏"_s;
-    }
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &st) != 0)
-            return u"计算书模板已损坏"_s;
-        const QString name = QString::fromUtf8(st.name);
-        if (name.endsWith(u'/'))
-            continue;
-        QByteArray data(qsizetype(st.size), Qt::Uninitialized);
-        zip_file_t* file = zip_fopen_index(archive.get(), zip_uint64_t(i), 0);
-        const zip_int64_t read = file ? zip_fread(file, data.data(), st.size) : -1;
-        if (file)
-            zip_fclose(file);
-        if (read != zip_int64_t(st.size))
-            return u"计算书模板已损坏"_s;
-        parts.insert(name, data);
-    }
+    parts = std::move(*read);
     return std::nullopt;
-}
-
-std::optional<QByteArray> Zip(const Parts& parts) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-    if (!buffer)
-        return std::nullopt;
-    zip_source_keep(buffer); // the archive is read back from it after closing
-    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
-    bool ok = archive != nullptr;
-    for (auto it = parts.begin(); ok && it != parts.end(); ++it) {
-        zip_source_t* data =
-            zip_source_buffer(archive, it.value().constData(), zip_uint64_t(it.value().size()), 0);
-        const QByteArray name = it.key().toUtf8();
-        const zip_int64_t index =
-            data ? zip_file_add(archive, name.constData(), data, ZIP_FL_ENC_UTF_8) : -1;
-        if (index < 0) {
-            zip_source_free(data);
-            ok = false;
-            break;
-        }
-        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
-    }
-    if (!ok || zip_close(archive) != 0) {
-        if (archive)
-            zip_discard(archive);
-        zip_source_free(buffer);
-        return std::nullopt;
-    }
-    QByteArray bytes;
-    zip_stat_t st;
-    if (zip_source_stat(buffer, &st) == 0 && zip_source_open(buffer) == 0) {
-        bytes.resize(qsizetype(st.size));
-        const zip_int64_t read = zip_source_read(buffer, bytes.data(), st.size);
-        zip_source_close(buffer);
-        if (read != zip_int64_t(st.size))
-            bytes.clear();
-    }
-    zip_source_free(buffer);
-    if (bytes.isEmpty())
-        return std::nullopt;
-    return bytes;
 }
 
 // A value cell of the row template: a number, nothing, or the text as an inline string.
@@ -178,7 +66,7 @@ std::optional<QString> ExportCalcBook(const CalcBookInputs& in, const QString& t
     if (in.rows.last().value(5).trimmed().isEmpty())
         return u"请先计算，然后再输出结果！"_s;
 
-    Parts parts;
+    WorkbookParts parts;
     if (auto error = ReadTemplate(parts))
         return error;
     for (const QString& name : {kSharedStrings, kRowSharedStrings, kSheet, kRowSheet, kWorkbook})
@@ -227,13 +115,8 @@ std::optional<QString> ExportCalcBook(const CalcBookInputs& in, const QString& t
                      u"Sheet1!$A$1:$T$"_s + QString::number(kHeaderRow + n));
     parts.insert(kWorkbook, workbook.toUtf8());
 
-    const std::optional<QByteArray> bytes = Zip(parts);
+    const std::optional<QByteArray> bytes = ZipParts(parts);
     if (!bytes)
         return u"计算书打包不成功"_s;
-    if (!DeleteFile(targetPath))
-        return u"创建文件不成功，请确定文件是否被占用！"_s;
-    QString error;
-    if (!WriteFileAtomically(targetPath, *bytes, &error))
-        return u"创建文件不成功："_s + error;
-    return std::nullopt;
+    return WriteWorkbookFile(*bytes, targetPath);
 }

@@ -23,6 +23,8 @@ struct TFormulaObject {
     QString A_condition;
     QString A_显示公式;
     QString A_计算公式;
+
+    bool operator==(const TFormulaObject&) const = default;
 };
 
 // The formulas of one city in the order of its formula list.

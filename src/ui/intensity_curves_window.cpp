@@ -293,7 +293,9 @@ std::optional<QString> TFormIntensityCurves::ExportChart(const QString& path) {
 }
 
 std::optional<QString> TFormIntensityCurves::ExportTable(const QString& path) {
-    return model_.SaveTableCsv(path);
+    if (path.endsWith(u".csv"_s, Qt::CaseInsensitive))
+        return model_.SaveTableCsv(path);
+    return model_.SaveTableBook(path);
 }
 
 void TFormIntensityCurves::ChooseChartFile() {
@@ -310,11 +312,14 @@ void TFormIntensityCurves::ChooseChartFile() {
 }
 
 void TFormIntensityCurves::ChooseTableFile() {
-    QString path = QFileDialog::getSaveFileName(
-        this, u"导出查算表"_s, model_.TableFileBaseName() + u".csv"_s, u"CSV表格 (*.csv)"_s);
+    const QStringList filters = {u"Excel工作簿 (*.xlsx)"_s, u"CSV表格 (*.csv)"_s};
+    QString filter = filters.first();
+    QString path =
+        QFileDialog::getSaveFileName(this, u"导出查算表"_s, model_.TableFileBaseName() + u".xlsx"_s,
+                                     filters.join(u";;"_s), &filter);
     if (path.trimmed().isEmpty())
         return;
-    path = WithSuffix(path, u"csv"_s, {u"csv"_s});
+    path = WithSuffix(path, filter == filters[1] ? u"csv"_s : u"xlsx"_s, {u"xlsx"_s, u"csv"_s});
     if (const auto error = ExportTable(path))
         prompts_.ShowMessage(*error, u"错误"_s, MessageIcon::Error);
 }
@@ -342,6 +347,25 @@ void ShowIntensityCurves(TFormStormCalc* mainWindow) {
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void FollowIntensityCurves(TFormStormCalc* mainWindow) {
+    auto* window = mainWindow->findChild<TFormIntensityCurves*>(u"TFormIntensityCurves"_s,
+                                                                Qt::FindDirectChildrenOnly);
+    if (!window || !window->isVisible())
+        return;
+    MainWindowModel& model = mainWindow->Model();
+    const MainWindowControls& c = model.Controls();
+    // While a place is being typed there is no city yet: the window keeps the last one.
+    if (!c.cbb_Province.HasSelection() || !c.cbb_City.HasSelection())
+        return;
+    const QString province = c.cbb_Province.SelectedText();
+    const QString city = c.cbb_City.SelectedText();
+    const CityFormulaList& formulas = model.Choice().CityFormulas();
+    const TFormulaObject* picked = c.ComboBoxFormulaInCity.SelectedFormula();
+    const bool mainFormulaFirst = c.chk_ShowMainFOnly.checked;
+    if (!window->Model().ShowsChoice(province, city, formulas, picked, mainFormulaFirst))
+        window->ShowChoice(province, city, formulas, picked, mainFormulaFirst);
 }
 
 void IntensityCurvesScreenshot(TFormStormCalc* mainWindow, const QString& province,

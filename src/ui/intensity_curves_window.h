@@ -18,7 +18,7 @@ class TFormStormCalc;
 class UserPrompts;
 
 // 暴雨强度曲线与查算表: the q–t curves of a city, one per return period, beside its intensity
-// table, with the chart exported as PNG or SVG and the table as CSV.
+// table, with the chart exported as PNG or SVG and the table as an xlsx workbook or CSV.
 class TFormIntensityCurves : public QWidget {
     Q_OBJECT
 public:
@@ -28,8 +28,9 @@ public:
     void ShowChoice(const QString& province, const QString& city, const CityFormulaList& formulas,
                     const TFormulaObject* picked, bool mainFormulaFirst);
 
-    // Writes the chart (SVG for a name ending in .svg, else PNG) or the table (CSV); the error
-    // text on failure. Nothing is written when the table is empty.
+    // Writes the chart (SVG for a name ending in .svg, else PNG) or the table (CSV for a name
+    // ending in .csv, else xlsx); the error text on failure. Nothing is written when the table
+    // is empty.
     std::optional<QString> ExportChart(const QString& path);
     std::optional<QString> ExportTable(const QString& path);
 
@@ -58,6 +59,10 @@ private:
 // The menu entry of the main window: opens the window (one per main window) on the main window's
 // current province, city and formula choice.
 void ShowIntensityCurves(TFormStormCalc* mainWindow);
+
+// Called after every change of the main window: an open window moves on to the main window's
+// province, city and formula choice when they changed.
+void FollowIntensityCurves(TFormStormCalc* mainWindow);
 
 // For the screenshots: the window on one city with its first formula item picked, written to
 // dir/curves.png.

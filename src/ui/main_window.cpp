@@ -682,6 +682,7 @@ void TFormStormCalc::Render() {
     Panel_CalcDetail->setVisible(c.Panel_CalcDetailVisible);
     for (QAction* action : std::as_const(dataFileActions_))
         action->setEnabled(c.mode == CalcMode::OutdoorDetailed);
+    FollowIntensityCurves(this);
     rendering_ = false;
 }
 

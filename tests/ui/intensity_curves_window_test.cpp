@@ -1,5 +1,6 @@
 #include "app/file_locations.h"
 #include "formula/embedded_database.h"
+#include "support/read_sheet.h"
 #include "support/recorded_prompts.h"
 #include "ui/intensity_curves_window.h"
 #include "ui/main_window.h"
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void menuOpensTheCurvesOfTheMainWindowsCity();
     void unitAndAxisChangeWhatIsShown();
     void exportsChartAndTable();
+    void followsTheMainWindowWhileOpen();
 
 private:
     TFormIntensityCurves* Open();
@@ -154,10 +156,47 @@ void IntensityCurvesWindowTest::exportsChartAndTable() {
     QVERIFY(table.contains(u"\r\n5,"_s));
     QVERIFY(table.endsWith(u"\r\n"_s));
 
+    // The workbook holds the shown values: P 5 is column E, t 5 the row under the header.
+    const QString xlsx = dir_->filePath(u"table.xlsx"_s);
+    QCOMPARE(curves_->ExportTable(xlsx), std::nullopt);
+    const QJsonObject cells = ReadSheet(xlsx)[u"cells"_s].toObject();
+    QCOMPARE(cells[u"A1"_s].toObject()[u"value"_s].toString(), u"北京-北京[I区] 暴雨强度查算表"_s);
+    QCOMPARE(cells[u"E4"_s].toObject()[u"value"_s].toDouble(), 5.0);
+    QCOMPARE(cells[u"A5"_s].toObject()[u"value"_s].toDouble(), 5.0);
+    QCOMPARE(cells[u"E5"_s].toObject()[u"value"_s].toDouble(), 363.235);
+
     // A folder that cannot take the file: an error, and nothing half-written is left.
-    const QString blocked = dir_->filePath(u"missing/sub/table.csv"_s);
-    QVERIFY(curves_->ExportTable(blocked).has_value());
-    QVERIFY(!QFile::exists(blocked));
+    for (const QString& name : {u"missing/sub/table.csv"_s, u"missing/sub/table.xlsx"_s}) {
+        const QString blocked = dir_->filePath(name);
+        QVERIFY(curves_->ExportTable(blocked).has_value());
+        QVERIFY(!QFile::exists(blocked));
+    }
+}
+
+// A city chosen in the main window moves the open window on; a closed window is left alone.
+void IntensityCurvesWindowTest::followsTheMainWindowWhileOpen() {
+    Open();
+    auto* provinces = window_->findChild<QComboBox*>(u"cbb_Province"_s);
+    auto* cities = window_->findChild<QComboBox*>(u"cbb_City"_s);
+    const auto choose = [](QComboBox* box, const QString& text) {
+        const int index = box->findText(text);
+        QVERIFY2(index >= 0, qPrintable(text));
+        box->setCurrentIndex(index);
+        Q_EMIT box->activated(index);
+    };
+    choose(provinces, u"天津"_s);
+    choose(cities, u"天津[II区]"_s);
+    const auto* caption = Find<QLabel>(u"lbl_Caption"_s);
+    QVERIFY2(caption->text().startsWith(u"天津-天津[II区]"_s), qPrintable(caption->text()));
+    const QTableWidget* grid = Find<QTableWidget>(u"grid_Table"_s);
+    const QString cell = grid->item(0, 0)->text();
+
+    curves_->close();
+    choose(cities, u"天津[III区]"_s);
+    QVERIFY(caption->text().startsWith(u"天津-天津[II区]"_s));
+    QCOMPARE(grid->item(0, 0)->text(), cell);
+    ShowIntensityCurves(window_.get());
+    QVERIFY2(caption->text().startsWith(u"天津-天津[III区]"_s), qPrintable(caption->text()));
 }
 
 QTEST_MAIN(IntensityCurvesWindowTest)

@@ -1,0 +1,95 @@
+#include "curves/intensity_table_book.h"
+
+#include "common/decimal_rounding.h"
+#include "common/number_text.h"
+#include "curves/intensity_table_text.h"
+#include "workbook/workbook_parts.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr SheetCellStyle kTitle{.bold = true};
+constexpr SheetCellStyle kHeader{.bold = true, .boxed = true, .centered = true};
+
+} // namespace
+
+SheetBook IntensityTableBook(const IntensityTable& table, IntensityUnit unit,
+                             const QString& choice) {
+    const QString place = table.province + u'-' + table.city;
+    SheetBook book;
+    book.sheetName = u"暴雨强度查算表"_s;
+    book.title = place + u" 暴雨强度查算表"_s;
+    book.rows.append({SheetCell::Text(book.title, kTitle)});
+    if (!choice.isEmpty())
+        book.rows.append({SheetCell::Text(u"公式："_s + choice)});
+    book.rows.append({SheetCell::Text(u"暴雨强度 q ("_s + UnitText(unit) +
+                                      u")；列：重现期P(年)，行：降雨历时t(min)"_s)});
+
+    QList<SheetCell> header{SheetCell::Text(u"t(min)\\P(年)"_s, kHeader)};
+    for (double p : table.periods_y)
+        header.append(SheetCell::Number(p, kHeader));
+    book.rows.append(header);
+    book.frozenRows = int(book.rows.size());
+    book.frozenColumns = 1;
+
+    // The value stored is the value shown, so that the book, the window and the CSV agree digit
+    // for digit.
+    const SheetCellStyle value{.boxed = true, .decimals = UnitDecimals(unit)};
+    bool anyEmpty = false, anyTabulated = false;
+    QList<std::pair<QString, QString>> formulasUsed; // title, citation; in order of first use
+    for (qsizetype c = 0; c < table.durations_min.size(); ++c) {
+        QList<SheetCell> row{SheetCell::Number(table.durations_min[c], kHeader)};
+        for (qsizetype r = 0; r < table.periods_y.size(); ++r) {
+            const IntensityCell& cell = table.cells[r][c];
+            if (!cell.HasValue()) {
+                anyEmpty = true;
+                row.append(SheetCell::Blank(value));
+                continue;
+            }
+            row.append(SheetCell::Number(ParseNumber(CellText(cell, unit)).value_or(0), value));
+            if (cell.source == CellSource::Table)
+                anyTabulated = true;
+            else if (const std::pair used{cell.formulaTitle, cell.formulaSource};
+                     !formulasUsed.contains(used))
+                formulasUsed.append(used);
+        }
+        book.rows.append(row);
+    }
+
+    // The citations once each, with the formulas that cite them under them.
+    QList<QString> sources;
+    for (const auto& [title, source] : formulasUsed)
+        if (!sources.contains(source))
+            sources.append(source);
+    book.rows.append(QList<SheetCell>{});
+    if (!formulasUsed.isEmpty())
+        book.rows.append({SheetCell::Text(u"所用公式及出处："_s, kTitle)});
+    for (const QString& source : sources) {
+        book.rows.append(
+            {SheetCell::Text(u"出处："_s + (source.isEmpty() ? u"（未注明）"_s : source))});
+        for (const auto& [title, citing] : formulasUsed)
+            if (citing == source)
+                book.rows.append({SheetCell::Text(u"    "_s + title)});
+    }
+    if (anyTabulated)
+        book.rows.append({SheetCell::Text(u"部分数值查自该城市的暴雨强度查算表。"_s)});
+    if (anyEmpty)
+        book.rows.append({SheetCell::Text(u"空白格：该重现期和历时没有适用的公式，不作外推。"_s)});
+
+    book.columnWidths.append(14);
+    for (qsizetype r = 0; r < table.periods_y.size(); ++r)
+        book.columnWidths.append(10);
+    return book;
+}
+
+std::optional<QString> SaveIntensityTableBook(const IntensityTable& table, IntensityUnit unit,
+                                              const QString& choice, const QString& path) {
+    if (!table.HasAnyValue())
+        return u"没有数据可以保存！"_s;
+    const std::optional<QByteArray> zip =
+        ZipParts(BuildSheetBook(IntensityTableBook(table, unit, choice)));
+    if (!zip)
+        return u"查算表打包不成功"_s;
+    return WriteWorkbookFile(*zip, path);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "curves/intensity_table.h"
+#include "workbook/sheet_book.h"
+
+#include <QString>
+
+#include <optional>
+
+// The intensity table as a workbook for printing and checking: durations down and periods
+// across, as the curves window shows it, every value a number shown with the unit's decimals,
+// followed by the citations of the formulas the cells came from. An empty cell stays blank.
+// `choice` says how the formula was chosen ("按P-t自动选择" or the picked formula's title); an
+// empty one leaves its line out.
+SheetBook IntensityTableBook(const IntensityTable& table, IntensityUnit unit,
+                             const QString& choice);
+
+// Writes the book to path (an old file there goes to the recycle bin; the new one appears whole
+// or not at all). The message to show on failure; nothing is written for a table without values.
+std::optional<QString> SaveIntensityTableBook(const IntensityTable& table, IntensityUnit unit,
+                                              const QString& choice, const QString& path);
