@@ -196,6 +196,7 @@ private:
         cell.q_mmh = d.A_暴雨强度_MmH;
         if (result.trace.table && result.trace.table->found) {
             cell.source = CellSource::Table;
+            cell.formulaSource = result.trace.table->source;
             return cell;
         }
         cell.source = result.trace.interpolated          ? CellSource::Interpolated

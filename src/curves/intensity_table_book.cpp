@@ -36,8 +36,10 @@ SheetBook IntensityTableBook(const IntensityTable& table, IntensityUnit unit,
     // The value stored is the value shown, so that the book, the window and the CSV agree digit
     // for digit.
     const SheetCellStyle value{.boxed = true, .decimals = UnitDecimals(unit)};
-    bool anyEmpty = false, anyTabulated = false;
-    QList<std::pair<QString, QString>> formulasUsed; // title, citation; in order of first use
+    bool anyEmpty = false;
+    // What the values came from (a formula's title, or the city's table) and its citation, in
+    // order of first use.
+    QList<std::pair<QString, QString>> formulasUsed;
     for (qsizetype c = 0; c < table.durations_min.size(); ++c) {
         QList<SheetCell> row{SheetCell::Number(table.durations_min[c], kHeader)};
         for (qsizetype r = 0; r < table.periods_y.size(); ++r) {
@@ -48,10 +50,10 @@ SheetBook IntensityTableBook(const IntensityTable& table, IntensityUnit unit,
                 continue;
             }
             row.append(SheetCell::Number(ParseNumber(CellText(cell, unit)).value_or(0), value));
-            if (cell.source == CellSource::Table)
-                anyTabulated = true;
-            else if (const std::pair used{cell.formulaTitle, cell.formulaSource};
-                     !formulasUsed.contains(used))
+            const std::pair used{cell.source == CellSource::Table ? u"暴雨强度查算表中的数值"_s
+                                                                  : cell.formulaTitle,
+                                 cell.formulaSource};
+            if (!formulasUsed.contains(used))
                 formulasUsed.append(used);
         }
         book.rows.append(row);
@@ -64,7 +66,7 @@ SheetBook IntensityTableBook(const IntensityTable& table, IntensityUnit unit,
             sources.append(source);
     book.rows.append(QList<SheetCell>{});
     if (!formulasUsed.isEmpty())
-        book.rows.append({SheetCell::Text(u"所用公式及出处："_s, kTitle)});
+        book.rows.append({SheetCell::Text(u"数值所用公式及出处："_s, kTitle)});
     for (const QString& source : sources) {
         book.rows.append(
             {SheetCell::Text(u"出处："_s + (source.isEmpty() ? u"（未注明）"_s : source))});
@@ -72,8 +74,6 @@ SheetBook IntensityTableBook(const IntensityTable& table, IntensityUnit unit,
             if (citing == source)
                 book.rows.append({SheetCell::Text(u"    "_s + title)});
     }
-    if (anyTabulated)
-        book.rows.append({SheetCell::Text(u"部分数值查自该城市的暴雨强度查算表。"_s)});
     if (anyEmpty)
         book.rows.append({SheetCell::Text(u"空白格：该重现期和历时没有适用的公式，不作外推。"_s)});
 

@@ -35,7 +35,7 @@ IntensityTable SmallTable() {
     table.cells = {
         {Cell(CellSource::Formula, 301.23456, u"P=2 <短历时>"_s, first),
          Cell(CellSource::Formula, 250.0004, u"P=2 <短历时>"_s, first), IntensityCell{}},
-        {Cell(CellSource::Table, 399.9996),
+        {Cell(CellSource::Table, 399.9996, {}, first),
          Cell(CellSource::Interval, 320.5, u"区间公式 2<P≤10"_s, first),
          Cell(CellSource::Formula, 260.125, u"总公式"_s, u"某省标准 DB 1-2019"_s)},
     };
@@ -101,11 +101,11 @@ TEST(IntensityTableBookTest, TheBookHoldsTheShownValuesAndCitesItsFormulas) {
         for (int row = c.headerRow + 4; row < c.headerRow + 20; ++row)
             if (const QString text = Text(cells, u"A"_s + QString::number(row)); !text.isEmpty())
                 notes.append(text);
-        EXPECT_EQ(notes, (QStringList{u"所用公式及出处："_s,
+        EXPECT_EQ(notes, (QStringList{u"数值所用公式及出处："_s,
                                       u"出处：某市水务局 & 气象局《暴雨强度公式》(2020) 表1"_s,
-                                      u"    P=2 <短历时>"_s, u"    区间公式 2<P≤10"_s,
-                                      u"出处：某省标准 DB 1-2019"_s, u"    总公式"_s,
-                                      u"部分数值查自该城市的暴雨强度查算表。"_s,
+                                      u"    P=2 <短历时>"_s, u"    暴雨强度查算表中的数值"_s,
+                                      u"    区间公式 2<P≤10"_s, u"出处：某省标准 DB 1-2019"_s,
+                                      u"    总公式"_s,
                                       u"空白格：该重现期和历时没有适用的公式，不作外推。"_s}));
     }
 }
