@@ -171,8 +171,11 @@ void TFormIntensityCurves::Render() {
 
 void TFormIntensityCurves::RenderChart() {
     chart_->removeAllSeries();
-    for (QAbstractAxis* axis : chart_->axes())
+    // The chart deletes the series it removes but hands removed axes back to the caller.
+    for (QAbstractAxis* axis : chart_->axes()) {
         chart_->removeAxis(axis);
+        delete axis;
+    }
     chart_->setTitle(u"暴雨强度曲线 q–t"_s);
     const QList<IntensityCurve> curves = model_.Curves();
     if (curves.isEmpty())
