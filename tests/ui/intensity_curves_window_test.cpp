@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLogValueAxis>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -108,9 +109,11 @@ void IntensityCurvesWindowTest::menuOpensTheCurvesOfTheMainWindowsCity() {
 
 void IntensityCurvesWindowTest::unitAndAxisChangeWhatIsShown() {
     Open();
-    QVERIFY(qobject_cast<QLogValueAxis*>(curves_->Chart()->axes(Qt::Horizontal).value(0)));
+    const QPointer<QAbstractAxis> logAxis = curves_->Chart()->axes(Qt::Horizontal).value(0);
+    QVERIFY(qobject_cast<QLogValueAxis*>(logAxis.data()));
     Find<QCheckBox>(u"chk_LogTime"_s)->setChecked(false);
     QVERIFY(qobject_cast<QValueAxis*>(curves_->Chart()->axes(Qt::Horizontal).value(0)));
+    QVERIFY(logAxis.isNull()); // a replaced axis is deleted, not left behind at every redraw
 
     QComboBox* unit = Find<QComboBox>(u"cbb_Unit"_s);
     unit->setCurrentIndex(unit->findText(u"mm/h"_s));
