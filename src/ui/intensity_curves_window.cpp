@@ -62,11 +62,27 @@ QString CellTip(const IntensityCell& cell) {
     return {};
 }
 
-// Adds the extension of the chosen filter where the name has none of the two.
-QString WithSuffix(QString path, const QString& suffix, const QStringList& known) {
-    const QString current = QFileInfo(path).suffix().toLower();
-    if (!known.contains(current))
-        path += u'.' + suffix;
+struct ExportKind {
+    QString filter; // "PNG图片 (*.png)"
+    QString suffix; // "png"
+};
+
+// Asks where to export, offering the kinds in order (the first is the default). A name that
+// ends in none of their extensions gets the chosen kind's. Empty when the user cancels.
+QString AskExportPath(QWidget* parent, const QString& title, const QString& baseName,
+                      const QList<ExportKind>& kinds) {
+    QStringList filters, suffixes;
+    for (const ExportKind& kind : kinds) {
+        filters.append(kind.filter);
+        suffixes.append(kind.suffix);
+    }
+    QString filter = filters.first();
+    QString path = QFileDialog::getSaveFileName(parent, title, baseName + u'.' + suffixes.first(),
+                                                filters.join(u";;"_s), &filter);
+    if (path.trimmed().isEmpty())
+        return {};
+    if (!suffixes.contains(QFileInfo(path).suffix().toLower()))
+        path += u'.' + suffixes.value(std::max<qsizetype>(0, filters.indexOf(filter)));
     return path;
 }
 
@@ -302,27 +318,21 @@ std::optional<QString> TFormIntensityCurves::ExportTable(const QString& path) {
 }
 
 void TFormIntensityCurves::ChooseChartFile() {
-    const QStringList filters = {u"PNG图片 (*.png)"_s, u"SVG矢量图 (*.svg)"_s};
-    QString filter = filters.first();
-    QString path =
-        QFileDialog::getSaveFileName(this, u"导出曲线图"_s, model_.ChartFileBaseName() + u".png"_s,
-                                     filters.join(u";;"_s), &filter);
-    if (path.trimmed().isEmpty())
+    const QString path =
+        AskExportPath(this, u"导出曲线图"_s, model_.ChartFileBaseName(),
+                      {{u"PNG图片 (*.png)"_s, u"png"_s}, {u"SVG矢量图 (*.svg)"_s, u"svg"_s}});
+    if (path.isEmpty())
         return;
-    path = WithSuffix(path, filter == filters[1] ? u"svg"_s : u"png"_s, {u"png"_s, u"svg"_s});
     if (const auto error = ExportChart(path))
         prompts_.ShowMessage(*error, u"错误"_s, MessageIcon::Error);
 }
 
 void TFormIntensityCurves::ChooseTableFile() {
-    const QStringList filters = {u"Excel工作簿 (*.xlsx)"_s, u"CSV表格 (*.csv)"_s};
-    QString filter = filters.first();
-    QString path =
-        QFileDialog::getSaveFileName(this, u"导出查算表"_s, model_.TableFileBaseName() + u".xlsx"_s,
-                                     filters.join(u";;"_s), &filter);
-    if (path.trimmed().isEmpty())
+    const QString path =
+        AskExportPath(this, u"导出查算表"_s, model_.TableFileBaseName(),
+                      {{u"Excel工作簿 (*.xlsx)"_s, u"xlsx"_s}, {u"CSV表格 (*.csv)"_s, u"csv"_s}});
+    if (path.isEmpty())
         return;
-    path = WithSuffix(path, filter == filters[1] ? u"csv"_s : u"xlsx"_s, {u"xlsx"_s, u"csv"_s});
     if (const auto error = ExportTable(path))
         prompts_.ShowMessage(*error, u"错误"_s, MessageIcon::Error);
 }

@@ -10,14 +10,17 @@
 #include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLogValueAxis>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QValueAxis>
 #include <QtTest>
 
@@ -34,6 +37,7 @@ private Q_SLOTS:
     void unitAndAxisChangeWhatIsShown();
     void exportsChartAndTable();
     void followsTheMainWindowWhileOpen();
+    void theExportButtonsAskForAFileOfTheChosenKind();
 
 private:
     TFormIntensityCurves* Open();
@@ -200,6 +204,39 @@ void IntensityCurvesWindowTest::followsTheMainWindowWhileOpen() {
     QCOMPARE(grid->item(0, 0)->text(), cell);
     ShowIntensityCurves(window_.get());
     QVERIFY2(caption->text().startsWith(u"天津-天津[III区]"_s), qPrintable(caption->text()));
+}
+
+// The save dialog as a user fills it: a name without extension gets that of the chosen kind.
+void IntensityCurvesWindowTest::theExportButtonsAskForAFileOfTheChosenKind() {
+    Open();
+    struct Case {
+        const char* button;
+        int filter; // the kind chosen in the dialog
+        QString name;
+        QString written;
+    };
+    const Case cases[] = {
+        {"btn_ExportTable", 0, u"表一"_s, u"表一.xlsx"_s},
+        {"btn_ExportTable", 1, u"表二"_s, u"表二.csv"_s},
+        {"btn_ExportTable", 0, u"表三.csv"_s, u"表三.csv"_s},
+        {"btn_ExportChart", 1, u"图"_s, u"图.svg"_s},
+    };
+    for (const Case& c : cases) {
+        bool answered = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialog->selectNameFilter(dialog->nameFilters().value(c.filter));
+            dialog->selectFile(dir_->filePath(c.name));
+            answered = true;
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        Find<QPushButton>(QString::fromLatin1(c.button))->click();
+        QVERIFY2(answered, c.button);
+        QVERIFY2(QFile::exists(dir_->filePath(c.written)), qPrintable(c.written));
+    }
+    QVERIFY(prompts_.messages.isEmpty());
 }
 
 QTEST_MAIN(IntensityCurvesWindowTest)
