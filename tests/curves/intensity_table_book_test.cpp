@@ -76,8 +76,9 @@ TEST(IntensityTableBookTest, TheBookHoldsTheShownValuesAndCitesItsFormulas) {
         };
 
         EXPECT_EQ(Text(cells, u"A1"_s), u"广东-某市[<东区>] 暴雨强度查算表"_s);
-        if (!c.choice.isEmpty())
+        if (!c.choice.isEmpty()) {
             EXPECT_EQ(Text(cells, u"A2"_s), u"公式：按P-t自动选择"_s);
+        }
         EXPECT_TRUE(Text(cells, u"A"_s + QString::number(c.headerRow - 1))
                         .startsWith(u"暴雨强度 q ("_s + UnitText(c.unit) + u')'));
         EXPECT_EQ(sheet[u"freeze"_s].toString(), u"B"_s + QString::number(c.headerRow + 1));

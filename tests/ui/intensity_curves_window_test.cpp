@@ -1,5 +1,6 @@
 #include "app/file_locations.h"
 #include "formula/embedded_database.h"
+#include "support/main_window_start.h"
 #include "support/read_sheet.h"
 #include "support/recorded_prompts.h"
 #include "ui/intensity_curves_window.h"
@@ -56,8 +57,7 @@ private:
 
 void IntensityCurvesWindowTest::init() {
     dir_ = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", dir_->filePath(u"config"_s).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", dir_->filePath(u"data"_s).toLocal8Bit());
+    UseTestFolders(*dir_);
     prompts_ = RecordedPrompts();
 }
 
@@ -68,16 +68,7 @@ void IntensityCurvesWindowTest::cleanup() {
 
 // The main window on the test's own folders, and the curves window from its tools menu.
 TFormIntensityCurves* IntensityCurvesWindowTest::Open() {
-    QDir().mkpath(dir_->filePath(u"bin"_s));
-    const FileLocations locations = ResolveFileLocations(
-        dir_->filePath(u"bin"_s), dir_->filePath(u"config"_s), dir_->filePath(u"data"_s));
-    window_ = std::make_unique<TFormStormCalc>(
-        locations, FormulaDbSource{WriteEmbeddedDatabase, FormulaDbPassword()});
-    window_->Prompts().SetScript(&prompts_);
-    QSignalSpy started(window_.get(), &TFormStormCalc::startUpFinished);
-    window_->show();
-    if (!started.wait(10000) || !started.first().first().toBool())
-        qFatal("the start-up did not finish");
+    window_ = StartMainWindow(TestFileLocations(*dir_), prompts_);
     QAction* entry = nullptr;
     for (QAction* action : window_->menuBar()->findChildren<QAction*>())
         if (action->text() == u"暴雨强度曲线与查算表"_s)

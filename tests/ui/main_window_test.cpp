@@ -1,6 +1,7 @@
 #include "app/file_locations.h"
-#include "support/recorded_prompts.h"
 #include "formula/embedded_database.h"
+#include "support/main_window_start.h"
+#include "support/recorded_prompts.h"
 #include "ui/balloon_hint.h"
 #include "ui/main_window.h"
 
@@ -48,9 +49,7 @@ private:
 
 void MainWindowTest::init() {
     dir_ = std::make_unique<QTemporaryDir>();
-    // Nothing of the person running the tests may be read or written.
-    qputenv("XDG_CONFIG_HOME", dir_->filePath(u"config"_s).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", dir_->filePath(u"data"_s).toLocal8Bit());
+    UseTestFolders(*dir_);
     prompts_ = RecordedPrompts();
 }
 
@@ -60,16 +59,7 @@ void MainWindowTest::cleanup() {
 }
 
 TFormStormCalc* MainWindowTest::Start() {
-    QDir().mkpath(dir_->filePath(u"bin"_s));
-    const FileLocations locations = ResolveFileLocations(
-        dir_->filePath(u"bin"_s), dir_->filePath(u"config"_s), dir_->filePath(u"data"_s));
-    window_ = std::make_unique<TFormStormCalc>(
-        locations, FormulaDbSource{WriteEmbeddedDatabase, FormulaDbPassword()});
-    window_->Prompts().SetScript(&prompts_);
-    QSignalSpy started(window_.get(), &TFormStormCalc::startUpFinished);
-    window_->show();
-    if (!started.wait(10000) || !started.first().first().toBool())
-        qFatal("the start-up did not finish");
+    window_ = StartMainWindow(TestFileLocations(*dir_), prompts_);
     return window_.get();
 }
 

@@ -1,5 +1,6 @@
 #include "app/file_locations.h"
 #include "formula/embedded_database.h"
+#include "support/main_window_start.h"
 #include "support/recorded_prompts.h"
 #include "ui/main_window.h"
 #include "ui/segment_panel.h"
@@ -62,8 +63,7 @@ private:
 
 void SegmentPanelTest::init() {
     dir_ = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", dir_->filePath(u"config"_s).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", dir_->filePath(u"data"_s).toLocal8Bit());
+    UseTestFolders(*dir_);
     prompts_ = RecordedPrompts();
 }
 
@@ -73,16 +73,7 @@ void SegmentPanelTest::cleanup() {
 }
 
 SegmentPanel& SegmentPanelTest::Start() {
-    QDir().mkpath(dir_->filePath(u"bin"_s));
-    const FileLocations locations = ResolveFileLocations(
-        dir_->filePath(u"bin"_s), dir_->filePath(u"config"_s), dir_->filePath(u"data"_s));
-    window_ = std::make_unique<TFormStormCalc>(
-        locations, FormulaDbSource{WriteEmbeddedDatabase, FormulaDbPassword()});
-    window_->Prompts().SetScript(&prompts_);
-    QSignalSpy started(window_.get(), &TFormStormCalc::startUpFinished);
-    window_->show();
-    if (!started.wait(10000) || !started.first().first().toBool())
-        qFatal("the start-up did not finish");
+    window_ = StartMainWindow(TestFileLocations(*dir_), prompts_);
     QTest::mouseClick(Find<QRadioButton>(window_.get(), u"RadioButton4"_s), Qt::LeftButton);
     return window_->Segments();
 }

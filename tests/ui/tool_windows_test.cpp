@@ -2,6 +2,7 @@
 #include "common/decimal_rounding.h"
 #include "common/number_text.h"
 #include "formula/embedded_database.h"
+#include "support/main_window_start.h"
 #include "support/recorded_prompts.h"
 #include "ui/add_modify_formula_window.h"
 #include "ui/balloon_hint.h"
@@ -85,9 +86,7 @@ private:
 
 void ToolWindowsTest::init() {
     dir_ = std::make_unique<QTemporaryDir>();
-    // Nothing of the person running the tests may be read or written.
-    qputenv("XDG_CONFIG_HOME", dir_->filePath(u"config"_s).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", dir_->filePath(u"data"_s).toLocal8Bit());
+    UseTestFolders(*dir_);
     prompts_ = RecordedPrompts();
     Start();
 }
@@ -98,16 +97,8 @@ void ToolWindowsTest::cleanup() {
 }
 
 void ToolWindowsTest::Start() {
-    QDir().mkpath(dir_->filePath(u"bin"_s));
-    locations_ = ResolveFileLocations(dir_->filePath(u"bin"_s), dir_->filePath(u"config"_s),
-                                      dir_->filePath(u"data"_s));
-    window_ = std::make_unique<TFormStormCalc>(
-        locations_, FormulaDbSource{WriteEmbeddedDatabase, FormulaDbPassword()});
-    window_->Prompts().SetScript(&prompts_);
-    QSignalSpy started(window_.get(), &TFormStormCalc::startUpFinished);
-    window_->show();
-    if (!started.wait(10000) || !started.first().first().toBool())
-        qFatal("the start-up did not finish");
+    locations_ = TestFileLocations(*dir_);
+    window_ = StartMainWindow(locations_, prompts_);
 }
 
 template <typename W>

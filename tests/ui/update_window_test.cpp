@@ -1,5 +1,6 @@
 #include "app/file_locations.h"
 #include "formula/embedded_database.h"
+#include "support/main_window_start.h"
 #include "support/recorded_prompts.h"
 #include "ui/main_window.h"
 #include "ui/online_services.h"
@@ -97,8 +98,7 @@ private:
 
 void UpdateWindowTest::init() {
     dir_ = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", dir_->filePath(u"config"_s).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", dir_->filePath(u"data"_s).toLocal8Bit());
+    UseTestFolders(*dir_);
     app_ = dir_->filePath(u"bin/"_s);
     WriteTree(app_, {{u"raindesk"_s, "old program"}, {u"更新日志.txt"_s, "2.29"}});
     prompts_ = RecordedPrompts();
@@ -119,26 +119,20 @@ void UpdateWindowTest::cleanup() {
 
 void UpdateWindowTest::Start() {
     window_.reset();
-    const FileLocations locations =
-        ResolveFileLocations(app_, dir_->filePath(u"config"_s), dir_->filePath(u"data"_s));
-    window_ = std::make_unique<TFormStormCalc>(
-        locations, FormulaDbSource{WriteEmbeddedDatabase, FormulaDbPassword()});
-    window_->Prompts().SetScript(&prompts_);
-    OnlineServices& online = window_->Online();
-    NetworkSettings settings = DefaultNetworkSettings();
-    settings.updateListAddress = server_->Url(u"/update.php"_s);
-    settings.updatePublicKey = QString::fromLatin1(keys_.publicKey.toBase64());
-    online.SetSettings(settings);
-    online.SetProcessLauncher(&launcher_);
-    UpdateEnvironment& env = online.UpdateSetup();
-    env.installedFiles = {u"raindesk"_s, u"更新日志.txt"_s, u"update.ini"_s};
-    env.runningProgram = app_ + u"raindesk"_s;
-    env.scriptKind = ScriptKind::PosixShell;
-    env.readTimeoutMs = 5000;
-    QSignalSpy started(window_.get(), &TFormStormCalc::startUpFinished);
-    window_->show();
-    if (!started.wait(10000) || !started.first().first().toBool())
-        qFatal("the start-up did not finish");
+    window_ =
+        StartMainWindow(TestFileLocations(*dir_, app_), prompts_, [this](TFormStormCalc& window) {
+            OnlineServices& online = window.Online();
+            NetworkSettings settings = DefaultNetworkSettings();
+            settings.updateListAddress = server_->Url(u"/update.php"_s);
+            settings.updatePublicKey = QString::fromLatin1(keys_.publicKey.toBase64());
+            online.SetSettings(settings);
+            online.SetProcessLauncher(&launcher_);
+            UpdateEnvironment& env = online.UpdateSetup();
+            env.installedFiles = {u"raindesk"_s, u"更新日志.txt"_s, u"update.ini"_s};
+            env.runningProgram = app_ + u"raindesk"_s;
+            env.scriptKind = ScriptKind::PosixShell;
+            env.readTimeoutMs = 5000;
+        });
 }
 
 void UpdateWindowTest::ServeUpdate(const QList<std::pair<QString, QByteArray>>& entries,
