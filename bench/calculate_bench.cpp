@@ -5,6 +5,7 @@
 #include "design/report_writer.h"
 #include "formula/formula_store.h"
 #include "hydraulics/pipe_catalogue.h"
+#include "support/roof_fixture.h"
 #include "support/test_formula_db.h"
 
 #include <benchmark/benchmark.h>
@@ -28,13 +29,7 @@ struct Setup {
                                          {u"160×4.0"_s, 35.5},
                                          {u"200×4.9"_s, 64.6}})
             store.AddVerticalPipe(u"塑料管"_s, size, u"dn"_s, flow);
-        auto f = std::make_unique<TFormulaObject>();
-        f->a1 = u"2011"_s;
-        f->c = u"0.811"_s;
-        f->b = u"8"_s;
-        f->n = u"0.711"_s;
-        f->Formula_Type = 0x1111;
-        formulas.push_back(std::move(f));
+        formulas.push_back(StyleOneFormula(u"2011"_s, u"0.811"_s, u"8"_s, u"0.711"_s));
         FormulaDatabase& db = store.Open();
         formulaStore = std::make_unique<FormulaStore>(db);
         pipes = std::make_unique<PipeCatalogue>(PipeSources{&db, QString()});
@@ -42,18 +37,8 @@ struct Setup {
         inputs.mode = mode;
         inputs.formulas = &formulas;
         inputs.picked = formulas.front().get();
-        TAllData& d = inputs.record;
-        d.Province = u"北京"_s;
-        d.City = u"北京"_s;
-        d.A_重现期 = 5;
-        d.A_降雨历时 = 5;
-        d.A_汇水面积 = 500;
-        d.A_综合径流系数 = 1;
-        d.A_流量校正系数 = 1;
-        d.A_管道数量 = 1;
-        d.A_横管坡度 = 10;
-        d.A_管道材质 = u"PVC-U排水管"_s;
-        d.A_按内径计算 = true;
+        inputs.record = BeijingRoofRecord();
+        inputs.record.A_重现期 = 5;
     }
 };
 

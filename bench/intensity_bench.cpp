@@ -14,6 +14,7 @@
 #include "hydraulics/pipe_catalogue.h"
 #include "hydraulics/pipe_selection.h"
 #include "hydraulics/unit_conversion.h"
+#include "support/roof_fixture.h"
 #include "support/test_formula_db.h"
 
 #include <QTemporaryDir>
@@ -51,26 +52,11 @@ struct Fixture {
         sources = PipeSources{&open, file};
         store = std::make_unique<FormulaStore>(open);
         pipes = std::make_unique<PipeCatalogue>(sources);
-        auto f = std::make_unique<TFormulaObject>();
-        f->a1 = u"2001"_s;
-        f->c = u"0.811"_s;
-        f->b = u"8"_s;
-        f->n = u"0.711"_s;
-        f->Formula_Type = 0x1111;
-        formulas.push_back(std::move(f));
+        formulas.push_back(StyleOneFormula(u"2001"_s, u"0.811"_s, u"8"_s, u"0.711"_s));
         inputs.mode = mode;
-        TAllData& d = inputs.record;
-        d.Province = u"北京"_s;
-        d.City = u"北京"_s;
-        d.A_重现期 = 3;
-        d.A_降雨历时 = 10;
-        d.A_汇水面积 = 2000;
-        d.A_综合径流系数 = 1;
-        d.A_流量校正系数 = 1;
-        d.A_管道数量 = 1;
-        d.A_横管坡度 = 10;
-        d.A_管道材质 = u"PVC-U排水管"_s;
-        d.A_按内径计算 = true;
+        inputs.record = BeijingRoofRecord();
+        inputs.record.A_降雨历时 = 10;
+        inputs.record.A_汇水面积 = 2000;
         inputs.formulas = &formulas;
         inputs.picked = formulas.front().get();
     }

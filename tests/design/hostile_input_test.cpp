@@ -6,6 +6,7 @@
 #include "formula/formula_store.h"
 #include "hydraulics/pipe_catalogue.h"
 #include "support/qstring_print.h"
+#include "support/roof_fixture.h"
 #include "support/test_formula_db.h"
 
 #include <QTemporaryDir>
@@ -98,29 +99,14 @@ TEST(HostileInputTest, FormulasWithoutAUsableIntensityFailWithTheirReason) {
     };
     for (const Case& c : cases) {
         CityFormulaList formulas;
-        auto f = std::make_unique<TFormulaObject>();
+        auto f = StyleOneFormula(QString::fromUtf16(c.a1), QString::fromUtf16(c.c),
+                                 QString::fromUtf16(c.b), QString::fromUtf16(c.n));
         f->id = u"50001"_s;
         f->A_title = u"自定义"_s;
-        f->a1 = QString::fromUtf16(c.a1);
-        f->c = QString::fromUtf16(c.c);
-        f->b = QString::fromUtf16(c.b);
-        f->n = QString::fromUtf16(c.n);
-        f->Formula_Type = 0x1111;
         formulas.push_back(std::move(f));
         CalcInputs inputs;
         inputs.mode = CalcMode::RoofSingleDrain;
-        TAllData& d = inputs.record;
-        d.Province = u"北京"_s;
-        d.City = u"北京"_s;
-        d.A_重现期 = 3;
-        d.A_降雨历时 = 5;
-        d.A_汇水面积 = 500;
-        d.A_综合径流系数 = 1;
-        d.A_流量校正系数 = 1;
-        d.A_管道数量 = 1;
-        d.A_横管坡度 = 10;
-        d.A_管道材质 = u"PVC-U排水管"_s;
-        d.A_按内径计算 = true;
+        inputs.record = BeijingRoofRecord();
         inputs.formulas = &formulas;
         inputs.picked = formulas.front().get();
         const CalcResult r = Calculate(inputs, store, pipes);
@@ -146,27 +132,15 @@ TEST(HostileInputTest, AVeryLongNumberKeepsTheGapBetweenColumns) {
     const FormulaStore store(open);
     const PipeCatalogue pipes(PipeSources{&open, file});
     CityFormulaList formulas;
-    auto f = std::make_unique<TFormulaObject>();
-    f->a1 = u"2001"_s;
-    f->c = u"0.811"_s;
-    f->b = u"8"_s;
-    f->n = u"0.711"_s;
-    f->Formula_Type = 0x1111;
-    formulas.push_back(std::move(f));
+    formulas.push_back(StyleOneFormula(u"2001"_s, u"0.811"_s, u"8"_s, u"0.711"_s));
     CalcInputs inputs;
     inputs.mode = CalcMode::OutdoorEstimate;
     TAllData& d = inputs.record;
-    d.Province = u"北京"_s;
-    d.City = u"北京"_s;
-    d.A_重现期 = 3;
+    d = BeijingRoofRecord();
     d.A_降雨历时 = 20;
-    d.A_汇水面积 = 500;
     d.A_综合径流系数 = 0.65;
-    d.A_流量校正系数 = 1;
-    d.A_管道数量 = 1;
     d.A_横管坡度 = 5;
     d.A_管道材质 = u"巨管"_s;
-    d.A_按内径计算 = true;
     inputs.formulas = &formulas;
     inputs.picked = formulas.front().get();
     const CalcResult r = Calculate(inputs, store, pipes);
