@@ -4,9 +4,19 @@
 #include "formula/embedded_database.h"
 #include "formula/user_formula_file.h"
 
+#include <QCommandLineParser>
 #include <QFile>
 
 using namespace Qt::StringLiterals;
+
+FileLocations LocationsFromOptions(const QCommandLineParser& args) {
+    FileLocations locations = ResolveFileLocationsForThisProgram();
+    if (args.isSet(u"user-formulas"_s))
+        locations.UserFormulaFile = args.value(u"user-formulas"_s);
+    if (args.isSet(u"pipes"_s))
+        locations.CustomPipeFile = args.value(u"pipes"_s);
+    return locations;
+}
 
 CliSession::CliSession(FileLocations locations) : locations_(std::move(locations)) {}
 

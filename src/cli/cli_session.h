@@ -10,6 +10,12 @@
 
 #include <memory>
 
+class QCommandLineParser;
+
+// The program's file locations, with the user formula and custom pipe files that --user-formulas
+// and --pipes name instead.
+FileLocations LocationsFromOptions(const QCommandLineParser& args);
+
 // What one command needs of the program's data, opened the way the program opens it: the formula
 // database written out to a temporary file and opened read-only, the user's formula file and the
 // custom pipe file. The temporary file is deleted when the session ends.

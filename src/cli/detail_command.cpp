@@ -4,6 +4,7 @@
 
 #include "app/file_locations.h"
 #include "app/main_window_model.h"
+#include "cli/cli_session.h"
 #include "common/number_text.h"
 #include "common/text_metric.h"
 #include "common/user_prompts.h"
@@ -146,11 +147,7 @@ int RunDetailCommand(const QStringList& arguments) {
         return 1;
     }
 
-    FileLocations locations = ResolveFileLocationsForThisProgram();
-    if (args.isSet(u"user-formulas"_s))
-        locations.UserFormulaFile = args.value(u"user-formulas"_s);
-    if (args.isSet(u"pipes"_s))
-        locations.CustomPipeFile = args.value(u"pipes"_s);
+    const FileLocations locations = LocationsFromOptions(args);
     // A segment's refusal comes back as the table's own message, printed once below.
     FirstFailurePrompts tap;
     TerminalTextMetric metric;

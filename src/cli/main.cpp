@@ -5,8 +5,8 @@
 #include "cli/cli_output.h"
 #include "cli/cli_session.h"
 #include "cli/detail_command.h"
-#include "cli/table_command.h"
 #include "cli/self_test_command.h"
+#include "cli/table_command.h"
 #include "cli/tool_commands.h"
 #include "common/rain_error.h"
 #include "common/text_metric.h"
@@ -302,8 +302,8 @@ int main(int argc, char** argv) {
         u"  detail FILE [--initial] [--xlsx OUT] [--save OUT] [--json]   detailed calculation\n"
         u"  pipe-tool --flow 10 [--material ..] [--slope ..|--diameter ..]   rain-pipe tool\n"
         u"  ditch-tool [--kind ..] [--depth ..|--flow ..]   open-ditch tool\n"
-        u"  table --province .. --city .. [-P ..] [-t ..] [--unit ..] [--csv|--json]   intensity table\n"
-
+        u"  table --province .. --city .. [-P ..] [-t ..] [--unit ..]\n"
+        u"        [--csv|--json|--xlsx OUT]   intensity table\n"
         u"  self-test [--province ..] [--city ..]   calculate every city, formula, P and t\n\n"
         u"exit codes: 0 a result; 1 a refused input, an error, or no intensity or size found;\n"
         u"2 a usage error or an unknown province, city, material or formula"_s);
@@ -333,7 +333,7 @@ int main(int argc, char** argv) {
     if (positional.size() != 1)
         return Usage(
             u"用法：raindesk-cli provinces | cities | formulas | calc | detail | pipe-tool | "
-            u"ditch-tool（--help 查看选项）"_s);
+            u"ditch-tool | table | self-test（--help 查看选项）"_s);
     const QString command = positional.first();
     const QStringList known = {u"provinces"_s, u"cities"_s, u"formulas"_s, u"calc"_s};
     if (!known.contains(command))
@@ -343,11 +343,7 @@ int main(int argc, char** argv) {
     if (command == u"formulas"_s && (!args.isSet(u"province"_s) || !args.isSet(u"city"_s)))
         return Usage(u"formulas 需要 --province 和 --city"_s);
 
-    FileLocations locations = ResolveFileLocationsForThisProgram();
-    if (args.isSet(u"user-formulas"_s))
-        locations.UserFormulaFile = args.value(u"user-formulas"_s);
-    if (args.isSet(u"pipes"_s))
-        locations.CustomPipeFile = args.value(u"pipes"_s);
+    const FileLocations locations = LocationsFromOptions(args);
 
     CliSession session(locations);
     if (!session.Start())

@@ -95,11 +95,7 @@ int RunSelfTestCommand(const QStringList& arguments) {
         options.mode = CalcMode(mode.toInt());
     }
 
-    FileLocations locations = ResolveFileLocationsForThisProgram();
-    if (args.isSet(u"user-formulas"_s))
-        locations.UserFormulaFile = args.value(u"user-formulas"_s);
-    if (args.isSet(u"pipes"_s))
-        locations.CustomPipeFile = args.value(u"pipes"_s);
+    const FileLocations locations = LocationsFromOptions(args);
     CliSession session(locations);
     if (!session.Start())
         return kErrors;

@@ -159,11 +159,7 @@ int RunTableCommand(const QStringList& arguments) {
         return Usage(u"用法：raindesk-cli table --province .. --city .. [-P 列表] [-t 列表] "
                      u"[--unit L/s.ha|mm/min|mm/h] [--csv|--json|--xlsx 文件]"_s);
 
-    FileLocations locations = ResolveFileLocationsForThisProgram();
-    if (args.isSet(u"user-formulas"_s))
-        locations.UserFormulaFile = args.value(u"user-formulas"_s);
-    if (args.isSet(u"pipes"_s))
-        locations.CustomPipeFile = args.value(u"pipes"_s);
+    const FileLocations locations = LocationsFromOptions(args);
     CliSession session(locations);
     if (!session.Start())
         return kNoResult;

@@ -105,7 +105,7 @@ int RunPipeToolCommand(const QStringList& arguments) {
             material = ChooseItem(materials, args.value(u"material"_s));
             if (material < 0)
                 return Usage(u"没有这种管材："_s + args.value(u"material"_s) + u"（可选："_s +
-                            materials.join(u"、"_s) + u"）"_s);
+                             materials.join(u"、"_s) + u"）"_s);
         }
         prompts.muted = true;
         model.Open(materials, material, args.isSet(u"slope"_s) ? args.value(u"slope"_s) : u"10"_s,
@@ -137,7 +137,7 @@ int RunPipeToolCommand(const QStringList& arguments) {
         }
         if (index < 0)
             return Usage(u"没有这个管径："_s + wanted + u"（可选："_s + sizes.join(u"、"_s) +
-                        u"）"_s);
+                         u"）"_s);
         model.rb_ByPoDu.checked = false;
         model.rb_ByDiameter.checked = true;
         model.rb_ByPoDuClick();
@@ -199,7 +199,7 @@ int RunDitchToolCommand(const QStringList& arguments) {
         const int kind = ChooseItem(model.cbb_GouStyleList.items, args.value(u"kind"_s));
         if (kind < 0)
             return Usage(u"没有这种明沟样式："_s + args.value(u"kind"_s) + u"（可选："_s +
-                        model.cbb_GouStyleList.items.join(u"、"_s) + u"）"_s);
+                         model.cbb_GouStyleList.items.join(u"、"_s) + u"）"_s);
         model.cbb_GouStyleList.Select(kind);
         model.cbb_GouStyleListChange();
     }
