@@ -24,18 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct RecordedLauncher : ProcessLauncher {
-    QStringList started; // "script:<path>" and "program:<path>" in order
-    bool StartProgram(const QString& path) override {
-        started.append(u"program:"_s + path);
-        return true;
-    }
-    bool StartHiddenScript(const QString& path, ScriptKind) override {
-        started.append(u"script:"_s + path);
-        return true;
-    }
-};
-
 const QString kChecking = u"正在检查更新……"_s;
 
 HttpReply Reply(const QByteArray& body, int status = 200) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/file_bytes.h"
+#include "update/update_model.h"
 #include "update/update_signature.h"
 #include "update/zip_archive.h"
 
@@ -11,6 +12,19 @@
 #include <QTemporaryDir>
 
 #include <zip.h>
+
+// Records the programs and scripts the update would start instead of starting them.
+struct RecordedLauncher : ProcessLauncher {
+    QStringList started; // "script:<path>" and "program:<path>" in order
+    bool StartProgram(const QString& path) override {
+        started.append(QStringLiteral("program:") + path);
+        return true;
+    }
+    bool StartHiddenScript(const QString& path, ScriptKind) override {
+        started.append(QStringLiteral("script:") + path);
+        return true;
+    }
+};
 
 // Every file under a folder with its bytes, and every link, so a test can tell that nothing
 // changed.

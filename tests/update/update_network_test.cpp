@@ -12,18 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct RecordedLauncher : ProcessLauncher {
-    QStringList started; // "script:<path>" and "program:<path>" in order
-    bool StartProgram(const QString& path) override {
-        started.append(u"program:"_s + path);
-        return true;
-    }
-    bool StartHiddenScript(const QString& path, ScriptKind) override {
-        started.append(u"script:"_s + path);
-        return true;
-    }
-};
-
 class UpdateModelTest : public ::testing::Test {
 protected:
     TestHttpServer server;
