@@ -102,9 +102,8 @@ int Run(CliSession& session, const QCommandLineParser& args) {
             Err(province + u'-' + city + u"：没有对应的公式，未写出文件"_s);
             return kNoResult;
         }
-        const QString choice = autoCity && !mainFormulaFirst ? u"按P-t自动选择"_s
-                               : request.picked              ? request.picked->A_title
-                                                             : QString();
+        const QString choice = FormulaChoiceText(
+            autoCity && !mainFormulaFirst, request.picked ? request.picked->A_title : QString());
         if (const auto error = SaveIntensityTableBook(table, unit, choice, xlsxPath)) {
             Err(*error);
             return kNoResult;

@@ -84,7 +84,7 @@ QString IntensityCurvesModel::Caption() const {
 }
 
 QString IntensityCurvesModel::ChoiceText() const {
-    return automatic_ ? u"按P-t自动选择"_s : pickedTitle_;
+    return FormulaChoiceText(automatic_, pickedTitle_);
 }
 
 QString IntensityCurvesModel::AxisTitle() const {

@@ -83,6 +83,10 @@ SheetBook IntensityTableBook(const IntensityTable& table, IntensityUnit unit,
     return book;
 }
 
+QString FormulaChoiceText(bool automatic, const QString& pickedTitle) {
+    return automatic ? u"按P-t自动选择"_s : pickedTitle;
+}
+
 std::optional<QString> SaveIntensityTableBook(const IntensityTable& table, IntensityUnit unit,
                                               const QString& choice, const QString& path) {
     if (!table.HasAnyValue())

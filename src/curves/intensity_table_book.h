@@ -15,6 +15,10 @@
 SheetBook IntensityTableBook(const IntensityTable& table, IntensityUnit unit,
                              const QString& choice);
 
+// The `choice` line's text: "按P-t自动选择" where the formula is chosen by P and t, else the
+// picked formula's title.
+QString FormulaChoiceText(bool automatic, const QString& pickedTitle);
+
 // Writes the book to path (an old file there goes to the recycle bin; the new one appears whole
 // or not at all). The message to show on failure; nothing is written for a table without values.
 std::optional<QString> SaveIntensityTableBook(const IntensityTable& table, IntensityUnit unit,
