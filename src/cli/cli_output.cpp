@@ -39,3 +39,27 @@ int Usage(const QString& message) {
     Err(message);
     return kUsage;
 }
+
+std::optional<int> ParseCommandLine(QCommandLineParser& args, const QStringList& arguments) {
+    if (!args.parse(arguments)) {
+        const QStringList unknown = args.unknownOptionNames();
+        if (!unknown.isEmpty()) {
+            QStringList named;
+            for (const QString& name : unknown)
+                named.append((name.size() == 1 ? u"-"_s : u"--"_s) + name);
+            return Usage(u"未知的选项："_s + named.join(u"、"_s) + u"（--help 查看选项）"_s);
+        }
+        // The parser names the option in quotes, as in "Missing value after '--psi'."
+        const QString error = args.errorText();
+        const qsizetype open = error.indexOf(u'\'');
+        const qsizetype close = error.lastIndexOf(u'\'');
+        if (error.startsWith(u"Missing value"_s) && open >= 0 && close > open)
+            return Usage(u"选项 "_s + error.mid(open + 1, close - open - 1) + u" 缺少取值"_s);
+        return Usage(u"命令行有误："_s + error);
+    }
+    if (args.isSet(u"help"_s)) {
+        Out(args.helpText());
+        return 0;
+    }
+    return std::nullopt;
+}

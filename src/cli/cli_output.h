@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QCommandLineParser>
 #include <QJsonObject>
 #include <QString>
+
+#include <optional>
 
 // The command line's output: results on stdout, messages on stderr, both UTF-8. A text from a
 // user's file may hold a direction override that makes a terminal show the line reversed (a
@@ -17,3 +20,8 @@ inline constexpr int kNoResult = 1;
 
 // Prints the message on stderr and gives kUsage.
 int Usage(const QString& message);
+
+// Reads a command's arguments (the first one names the program). An unknown option or one without
+// its value is a usage error, printed naming the option; --help prints the help. Either way the
+// exit code comes back; nullopt means the command goes on.
+std::optional<int> ParseCommandLine(QCommandLineParser& args, const QStringList& arguments);

@@ -128,14 +128,8 @@ int RunDetailCommand(const QStringList& arguments) {
     args.addOption({u"json"_s, u"以JSON输出表格"_s});
     args.addOption({u"user-formulas"_s, u"自定义暴雨强度公式文件"_s, u"file"_s});
     args.addOption({u"pipes"_s, u"自定义管道文件"_s, u"file"_s});
-    if (!args.parse(QStringList{u"raindesk-cli detail"_s} + arguments)) {
-        Err(args.errorText());
-        return 2;
-    }
-    if (args.isSet(u"help"_s)) {
-        Out(args.helpText());
-        return 0;
-    }
+    if (const auto exit = ParseCommandLine(args, QStringList{u"raindesk-cli detail"_s} + arguments))
+        return *exit;
     if (args.positionalArguments().size() != 1) {
         Err(u"用法：raindesk-cli detail FILE [--initial] [--xlsx OUT] [--save OUT] [--json]"_s);
         return 2;
@@ -170,9 +164,14 @@ int RunDetailCommand(const QStringList& arguments) {
     settings.defaultSlopeText = c.EditHengGuanPoDu.text;
     settings.byInner = c.chk_CalcByInner.checked;
     SegmentCalculator calculator(c, model.Choice().CityFormulas(), calc.Store(), calc.Pipes());
+    const SegmentList loaded = file.segments;
     const DetailRunResult result = RunDetailedCalculation(file.segments, calc.AllData, settings,
                                                           calculator.Driver(), model.Pipes());
-    const QList<QStringList> rows = RefreshSegmentRows(file.segments, c.chk_CalcByInner.checked);
+    // An error outside the segment checks leaves the window's grid as it was before the run, so
+    // the values of the run's unfinished records are never shown.
+    const bool failed = result.status == DetailRunResult::Status::Error;
+    const QList<QStringList> rows =
+        RefreshSegmentRows(failed ? loaded : file.segments, c.chk_CalcByInner.checked);
     if (args.isSet(u"json"_s))
         PrintJson(rows, result, c);
     else

@@ -8,6 +8,7 @@
 #include "cli/self_test_command.h"
 #include "cli/table_command.h"
 #include "cli/tool_commands.h"
+#include "common/number_text.h"
 #include "common/rain_error.h"
 #include "common/text_metric.h"
 #include "design/all_data_json.h"
@@ -84,6 +85,21 @@ QString ItemShown(const CalcResult& result, const FormulaItems& items, int picke
             return items.texts[item];
     }
     return items.texts.value(picked);
+}
+
+// Why an automatic-choice city has no formula for P and t: the conditions its formulas hold.
+QString NoFormulaForPeriodReason(const QString& province, const QString& city,
+                                 const CityFormulaList& formulas, const TAllData& record) {
+    QStringList conditions;
+    for (const auto& formula : formulas)
+        if (!formula->A_condition.trimmed().isEmpty())
+            conditions.append(formula->A_title + u"："_s + formula->A_condition);
+    QString reason = province + u'-' + city + u"没有对应的公式：重现期P="_s +
+                     FormatG(record.A_重现期) + u"年、降雨历时t="_s + FormatG(record.A_降雨历时) +
+                     u"分钟不在任何公式的适用条件之内"_s;
+    if (!conditions.isEmpty())
+        reason += u"（"_s + conditions.join(u"；"_s) + u"）"_s;
+    return reason;
 }
 
 class Commands {
@@ -256,13 +272,21 @@ int Commands::Calc(const QCommandLineParser& args) {
     }
     if (result.outcome == CalcOutcome::NoFormulaPicked)
         Err(u"出错："_s + *province + u'-' + *city + u" 没有可以计算的公式"_s);
+    if (result.outcome == CalcOutcome::NoFormulaForPeriod)
+        Err(u"出错："_s + NoFormulaForPeriodReason(*province, *city, formulas, result.data));
     const CalcReport report = WriteCalcReport(result, TerminalTextMetric());
-    const QString shown = result.outcome == CalcOutcome::NoFormulaPicked ? QString() : report.text;
+    // The window empties its report then and shows the reason's short form in the formula list
+    // and panel, which is what the text output shows too.
+    const QString shown = result.outcome == CalcOutcome::NoFormulaPicked ? QString()
+                          : result.outcome == CalcOutcome::NoFormulaForPeriod
+                              ? result.panelCaption + u"\n"_s
+                              : report.text;
     if (args.isSet(u"json"_s)) {
         QJsonObject json;
         json[u"mode"_s] = *modeNumber;
         json[u"formula"_s] = ItemShown(result, items, picked);
-        json[u"report"_s] = shown;
+        json[u"report"_s] =
+            result.outcome == CalcOutcome::NoFormulaPicked ? QString() : report.text;
         json[u"data"_s] = AllDataToJson(result.data);
         OutJson(json);
     } else {
@@ -327,7 +351,13 @@ int main(int argc, char** argv) {
     args.addOption({u"json"_s, u"以JSON输出输入和全部计算结果"_s});
     args.addOption({u"user-formulas"_s, u"自定义暴雨强度公式文件"_s, u"file"_s});
     args.addOption({u"pipes"_s, u"自定义管道文件"_s, u"file"_s});
-    args.process(app);
+    if (const auto exit = ParseCommandLine(args, app.arguments()))
+        return *exit;
+    if (args.isSet(u"version"_s)) {
+        Out(QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion() +
+            u'\n');
+        return 0;
+    }
 
     const QStringList positional = args.positionalArguments();
     if (positional.size() != 1)

@@ -66,14 +66,9 @@ int RunSelfTestCommand(const QStringList& arguments) {
                     u"1-3"_s});
     args.addOption({u"user-formulas"_s, u"自定义暴雨强度公式文件"_s, u"file"_s});
     args.addOption({u"pipes"_s, u"自定义管道文件"_s, u"file"_s});
-    if (!args.parse(QStringList{u"raindesk-cli self-test"_s} + arguments)) {
-        Err(args.errorText());
-        return kUsage;
-    }
-    if (args.isSet(u"help"_s)) {
-        Out(args.helpText());
-        return 0;
-    }
+    if (const auto exit =
+            ParseCommandLine(args, QStringList{u"raindesk-cli self-test"_s} + arguments))
+        return *exit;
     if (!args.positionalArguments().isEmpty()) {
         Err(u"self-test 不需要参数："_s + args.positionalArguments().join(u' '));
         return kUsage;

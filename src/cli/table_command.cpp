@@ -146,12 +146,8 @@ int RunTableCommand(const QStringList& arguments) {
     args.addOption({u"main-formula-first"_s, u"总公式优先，取消自动选择"_s});
     args.addOption({u"user-formulas"_s, u"自定义暴雨强度公式文件"_s, u"file"_s});
     args.addOption({u"pipes"_s, u"自定义管道文件"_s, u"file"_s});
-    if (!args.parse(QStringList{u"raindesk-cli table"_s} + arguments))
-        return Usage(args.errorText());
-    if (args.isSet(u"help"_s)) {
-        Out(args.helpText());
-        return 0;
-    }
+    if (const auto exit = ParseCommandLine(args, QStringList{u"raindesk-cli table"_s} + arguments))
+        return *exit;
     if (!args.positionalArguments().isEmpty())
         return Usage(u"未知的参数："_s + args.positionalArguments().join(u' '));
     if (!args.isSet(u"province"_s) || !args.isSet(u"city"_s))

@@ -76,7 +76,13 @@ int RunPipeToolCommand(const QStringList& arguments) {
     args.addOption({u"by-inner"_s, u"按内径计算（默认 yes）"_s, u"yes|no"_s});
     args.addOption({u"json"_s, u"以JSON输出"_s});
     args.addOption({u"pipes"_s, u"自定义管道文件"_s, u"file"_s});
-    args.process(QStringList{u"raindesk-cli pipe-tool"_s} + arguments);
+    if (const auto exit =
+            ParseCommandLine(args, QStringList{u"raindesk-cli pipe-tool"_s} + arguments))
+        return *exit;
+    if (!args.positionalArguments().isEmpty())
+        return Usage(u"未知的参数："_s + args.positionalArguments().join(u' '));
+    if (!args.isSet(u"flow"_s))
+        return Usage(u"pipe-tool 需要 --flow（雨水流量）"_s);
 
     const int unit =
         FlowUnitIndex(args.value(u"unit"_s).isEmpty() ? u"L/s"_s : args.value(u"unit"_s));
@@ -181,7 +187,11 @@ int RunDitchToolCommand(const QStringList& arguments) {
     args.addOption({u"flow"_s, u"流量，求有效水深"_s, u"value"_s});
     args.addOption({u"unit"_s, u"流量单位：L/s（默认）、m3/s 或 m3/h"_s, u"unit"_s});
     args.addOption({u"json"_s, u"以JSON输出"_s});
-    args.process(QStringList{u"raindesk-cli ditch-tool"_s} + arguments);
+    if (const auto exit =
+            ParseCommandLine(args, QStringList{u"raindesk-cli ditch-tool"_s} + arguments))
+        return *exit;
+    if (!args.positionalArguments().isEmpty())
+        return Usage(u"未知的参数："_s + args.positionalArguments().join(u' '));
 
     if (args.isSet(u"depth"_s) && args.isSet(u"flow"_s))
         return Usage(u"--depth 与 --flow 只能给出一个"_s);

@@ -67,6 +67,9 @@ struct CalcResult {
     QString panelCaption;
 
     bool sized = false; // the pipes or the ditch were sized (their blocks belong to the report)
+    // A roof mode's material whose pipe type the downpipe table does not list (a concrete pipe):
+    // the type, and no downpipe was looked for.
+    QString noDownpipeOfType;
 };
 
 // Whether the calculation answered its question: an intensity, and outside the table lookup a

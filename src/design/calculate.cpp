@@ -406,9 +406,12 @@ private:
                 throw RainError(fault);
         }
 
-        if (IsRoofMode(in_.mode))
-            pipes_.SelectVerticalPipe(ditch ? pipes_.PipeType(material) : pipe.PipeType,
-                                      d.A_雨水流量_ls, d.A_立管管径, d.A_立管排水能力_ls);
+        if (IsRoofMode(in_.mode)) {
+            const QString type = ditch ? pipes_.PipeType(material) : pipe.PipeType;
+            pipes_.SelectVerticalPipe(type, d.A_雨水流量_ls, d.A_立管管径, d.A_立管排水能力_ls);
+            if (!pipes_.ServesAsDownpipe(type))
+                r_.noDownpipeOfType = type;
+        }
 
         // A selection that finds nothing still leaves the last size it tried in the record, and
         // one that cannot even read its material leaves the record as it was.

@@ -26,7 +26,7 @@ bool CalculationModel::ValidateNumberInput(const EditState& edit, const QString&
     const bool ok = ReadInputNumber(edit.text, nonZero, label == u"[重现期P]"_s,
                                     controls_.cbb_City.SelectedText(), target);
     if (!ok)
-        ShowRefusal(InputRefusal{editName, label});
+        ShowRefusal(RefuseInput(editName, label, edit.text, controls_.cbb_City.SelectedText()));
     return ok;
 }
 

@@ -5,6 +5,7 @@
 #include "hydraulics/ditch_kinds.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -23,21 +24,22 @@ QString LabelFromCaption(const QString& caption) {
 struct InputRange {
     double lowest;
     double highest;
+    const char16_t* unit; // as the message writes it after the bounds
 };
 
 std::optional<InputRange> RangeOf(const QString& editName) {
     static const QHash<QString, InputRange> ranges = {
-        {u"EditRepeatYear"_s, {0.1, 1000}},        // years
-        {u"EditStormTime"_s, {0.01, 1440}},        // min: up to a whole day of rain
-        {u"EditFlowArea"_s, {0.01, 1e8}},          // m²: up to 100 km²
-        {u"EditRunoffCoefficient"_s, {0.01, 1}},   // ψ
-        {u"EditPipeNum"_s, {1, 10000}},            // pipes or ditches
-        {u"EditFlowK"_s, {0.1, 10}},               // k: 1 or 1.5 in practice
-        {u"EditHengGuanPoDu"_s, {0.01, 1000}},     // ‰
-        {u"EditXuanDiaoGuanPoDu"_s, {0.01, 1000}}, // ‰
-        {u"EditGouKuan"_s, {0.01, 100}},           // m
-        {u"EditGouCuCaoXiShu"_s, {0.001, 1}},      // Manning's n
-        {u"EditBianPoXiShu"_s, {0.01, 100}},       // m = B/H
+        {u"EditRepeatYear"_s, {0.1, 1000, u" 年"}},
+        {u"EditStormTime"_s, {0.01, 1440, u" 分钟"}}, // up to a whole day of rain
+        {u"EditFlowArea"_s, {0.01, 1e8, u" m²"}},     // up to 100 km²
+        {u"EditRunoffCoefficient"_s, {0.01, 1, u""}}, // ψ
+        {u"EditPipeNum"_s, {1, 10000, u""}},          // pipes or ditches
+        {u"EditFlowK"_s, {0.1, 10, u""}},             // k: 1 or 1.5 in practice
+        {u"EditHengGuanPoDu"_s, {0.01, 1000, u" ‰"}},
+        {u"EditXuanDiaoGuanPoDu"_s, {0.01, 1000, u" ‰"}},
+        {u"EditGouKuan"_s, {0.01, 100, u" m"}},
+        {u"EditGouCuCaoXiShu"_s, {0.001, 1, u""}}, // Manning's n
+        {u"EditBianPoXiShu"_s, {0.01, 100, u""}},  // m = B/H
     };
     if (const auto it = ranges.constFind(editName); it != ranges.cend())
         return *it;
@@ -49,6 +51,30 @@ std::optional<InputRange> RangeOf(const QString& editName) {
 bool InputWithinRange(const QString& editName, double value) {
     const std::optional<InputRange> range = RangeOf(editName);
     return !range || (value >= range->lowest && value <= range->highest);
+}
+
+QString AcceptedRangeText(const QString& editName, const QString& city) {
+    const std::optional<InputRange> range = RangeOf(editName);
+    if (!range)
+        return QString();
+    // Plain decimals: 100000000 rather than 1e+08 in a message meant for a person.
+    const auto number = [](double x) {
+        return QString::number(x, 'f', 3).remove(QRegularExpression(u"\\.?0+$"_s));
+    };
+    const QString unit = QString::fromUtf16(range->unit);
+    if (editName == u"EditRepeatYear"_s && ReturnPeriodMustExceedOneYear(city))
+        return u"应大于 1"_s + unit + u"、不超过 "_s + number(range->highest) + unit;
+    return u"应在 "_s + number(range->lowest) + u"～"_s + number(range->highest) +
+           (unit.isEmpty() ? u" 之间"_s : unit + u"之间"_s);
+}
+
+InputRefusal RefuseInput(const QString& editName, const QString& label, const QString& text,
+                         const QString& city) {
+    InputRefusal refusal{editName, label, QString()};
+    const std::optional<double> number = ParseNumber(text);
+    if (number && *number != 0)
+        refusal.accepted = AcceptedRangeText(editName, city);
+    return refusal;
 }
 
 InputCaptions CaptionsFor(CalcMode mode, const QString& material) {
@@ -130,7 +156,7 @@ std::optional<InputRefusal> ReadCalcInputTexts(const CalcInputTexts& texts, Calc
         if (ReadInputNumber(text, true, label == u"[重现期P]"_s, city, target) &&
             InputWithinRange(editName, target))
             return std::nullopt;
-        return InputRefusal{editName, label};
+        return RefuseInput(editName, label, text, city);
     };
 
     d.A_管道数量 = 1;

@@ -43,9 +43,13 @@ int DefaultMaterialPosition(const QStringList& materials, CalcMode mode);
 // The field whose text was refused: its edit and the label its message names.
 struct InputRefusal {
     QString editName;
-    QString label; // "[重现期P]"
+    QString label;    // "[重现期P]"
+    QString accepted; // for a number refused by its range: "应在 0.01～1 之间"
     QString Message() const {
-        return QStringLiteral("出错：") + label + QStringLiteral("数值有误，请检查！");
+        if (accepted.isEmpty())
+            return QStringLiteral("出错：") + label + QStringLiteral("数值有误，请检查！");
+        return QStringLiteral("出错：") + label + QStringLiteral("数值有误，") + accepted +
+               QStringLiteral("，请检查！");
     }
 };
 
@@ -60,6 +64,15 @@ bool ReadInputNumber(const QString& text, bool nonZero, bool isReturnPeriod, con
 // min, F 0.01 m²–100 km², ψ 0.01–1, n 1–10,000, k 0.1–10, slopes 0.01–1000 ‰, ditch width
 // 0.01–100 m, roughness 0.001–1, side slope 0.01–100.
 bool InputWithinRange(const QString& editName, double value);
+
+// What the field accepts, for the message of a number refused by its range or by the city's rule
+// for the return period ("应在 0.1～1000 年之间"); empty for a field without a range.
+QString AcceptedRangeText(const QString& editName, const QString& city);
+
+// The refusal of a field's text: a number that is not zero (zero and a text that is not a number
+// are simply wrong) also says what the field accepts.
+InputRefusal RefuseInput(const QString& editName, const QString& label, const QString& text,
+                         const QString& city);
 
 // Reads the texts the mode uses into the record, in the order the window checks them, and
 // stops at the first refused one. Reads the ditch inputs for a material named a ditch. The

@@ -217,6 +217,11 @@ private:
     void WriteVerticalPipeBlock() {
         QString& r = r_;
         r += u"[立管计算]"_s + kCrLf;
+        if (!res_.noDownpipeOfType.isEmpty()) {
+            r += u"  × "_s + res_.noDownpipeOfType +
+                 u"不能用作立管，请选用塑料管、铸铁管或钢管！"_s + kCrLf + kCrLf;
+            return;
+        }
         if (d_.A_立管管径.trimmed().isEmpty()) {
             r += u"  × 雨水流量超出立管最大管径排水能力！！"_s + kCrLf + kAddPipes + kCrLf + kCrLf;
             return;

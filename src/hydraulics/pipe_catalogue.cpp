@@ -171,13 +171,13 @@ PipeDescriptor DescriptorOfSection(const IniFile::Section& section) {
     return pipe;
 }
 
-struct Downpipe {
+} // namespace
+
+struct PipeCatalogue::Downpipe {
     QString sizeText;
     double flow_ls = 0;
     bool alwaysFits = false; // a text in the flow column compares above every number
 };
-
-} // namespace
 
 struct PipeCatalogue::Cache {
     bool customRead = false;
@@ -279,10 +279,36 @@ QString PipeCatalogue::DefinitionFault(const QString& name, const PipeDescriptor
     }
     if (!std::isfinite(pipe.CrudeRadio) || pipe.CrudeRadio <= 0)
         return where + u"粗糙系数（CrudeRadio）应为正数"_s;
-    static const QStringList kTypes = {u"塑料管"_s, u"铸铁管"_s, u"钢管"_s};
+    static const QStringList kTypes = {u"塑料管"_s, u"铸铁管"_s, u"钢管"_s, u"混凝土管"_s};
     if (!kTypes.contains(pipe.PipeType))
-        return where + u"管道类型（PipeType）“"_s + pipe.PipeType + u"”应为塑料管、铸铁管或钢管"_s;
+        return where + u"管道类型（PipeType）“"_s + pipe.PipeType +
+               u"”应为塑料管、铸铁管、钢管或混凝土管"_s;
     return QString();
+}
+
+const std::vector<PipeCatalogue::Downpipe>&
+PipeCatalogue::DownpipesOf(const QString& pipeType) const {
+    auto it = cache_->downpipes.find(pipeType);
+    if (it == cache_->downpipes.end()) {
+        std::vector<Downpipe> rows;
+        if (sources_.db) {
+            for (const DbRow& row : sources_.db->Query(
+                     u"SELECT pre, diameter, flow, typeof(flow) AS flowtype FROM Table_G "
+                     u"WHERE pipename = ?1 AND flow IS NOT NULL ORDER BY flow ASC"_s,
+                     {pipeType})) {
+                const QString type = row.Text(u"flowtype"_s);
+                rows.push_back(Downpipe{row.Text(u"pre"_s) + row.Text(u"diameter"_s),
+                                        row.Real(u"flow"_s),
+                                        type != u"integer"_s && type != u"real"_s});
+            }
+        }
+        it = cache_->downpipes.insert(pipeType, std::move(rows));
+    }
+    return *it;
+}
+
+bool PipeCatalogue::ServesAsDownpipe(const QString& pipeType) const {
+    return !sources_.db || !DownpipesOf(pipeType).empty();
 }
 
 void PipeCatalogue::SelectVerticalPipe(const QString& pipeType, double flow_ls, QString& sizeText,
@@ -293,22 +319,8 @@ void PipeCatalogue::SelectVerticalPipe(const QString& pipeType, double flow_ls, 
     // downpipe no table lists.
     if (!sources_.db || !std::isfinite(flow_ls))
         return;
-    auto it = cache_->downpipes.find(pipeType);
-    if (it == cache_->downpipes.end()) {
-        std::vector<Downpipe> rows;
-        for (const DbRow& row : sources_.db->Query(
-                 u"SELECT pre, diameter, flow, typeof(flow) AS flowtype FROM Table_G "
-                 u"WHERE pipename = ?1 AND flow IS NOT NULL ORDER BY flow ASC"_s,
-                 {pipeType})) {
-            const QString type = row.Text(u"flowtype"_s);
-            rows.push_back(Downpipe{row.Text(u"pre"_s) + row.Text(u"diameter"_s),
-                                    row.Real(u"flow"_s),
-                                    type != u"integer"_s && type != u"real"_s});
-        }
-        it = cache_->downpipes.insert(pipeType, std::move(rows));
-    }
     const double rounded = RoundDecimals(2, flow_ls);
-    for (const Downpipe& downpipe : *it) {
+    for (const Downpipe& downpipe : DownpipesOf(pipeType)) {
         if (downpipe.alwaysFits || downpipe.flow_ls >= rounded) {
             sizeText = downpipe.sizeText;
             capacity_ls = downpipe.flow_ls;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class FormulaDatabase;
 
@@ -26,7 +27,7 @@ struct PipeDescriptor {
     QStringList InnerDiameters;   // mm, the i-th belongs to the i-th nominal size
     QString Prefix;               // written before a diameter, e.g. "dn"
     double CrudeRadio = 0;        // Manning's n; 0 when missing or unreadable
-    QString PipeType;             // "塑料管", "铸铁管" or "钢管"
+    QString PipeType;             // "塑料管", "铸铁管", "钢管" or "混凝土管"
 
     // The i-th size in mm, or nullopt when it is missing, empty or not a number.
     std::optional<double> NominalAt(qsizetype i) const;
@@ -64,6 +65,9 @@ public:
     // SelectVerticalPipe on the database's downpipe table; without a database none is found.
     void SelectVerticalPipe(const QString& pipeType, double flow_ls, QString& sizeText,
                             double& capacity_ls) const;
+    // Whether the downpipe table lists the pipe type at all: concrete pipes are drainage pipes
+    // that never serve as downpipes. True without a database, which has no table to ask.
+    bool ServesAsDownpipe(const QString& pipeType) const;
     // What is wrong with a material's definition, as Descriptor read it, for sizing a pipe: named
     // with where it is defined (the file and section, or the database). Empty when usable, and
     // for a name defined nowhere.
@@ -73,6 +77,8 @@ public:
 
 private:
     struct Cache;
+    struct Downpipe;
+    const std::vector<Downpipe>& DownpipesOf(const QString& pipeType) const;
     void Refresh() const;
 
     PipeSources sources_;

@@ -9,8 +9,9 @@ namespace {
 constexpr double kFirstSlope_permille = 2;
 constexpr int kSlopeCount = 10'000;
 
+// Metal pipes take 10 m/s; plastic, concrete and anything not known to be metal 5 m/s.
 double VelocityLimit_ms(const QString& pipeType) {
-    return pipeType == u"塑料管"_s ? 5 : 10;
+    return pipeType == u"铸铁管"_s || pipeType == u"钢管"_s ? 10 : 5;
 }
 
 // The computation diameter of size i; nullopt when the piece it needs is not readable.

@@ -20,8 +20,12 @@ EditState& EditByName(MainWindowControls& c, const QString& name) {
         return c.EditFlowK;
     if (name == u"EditGouKuan"_s)
         return c.EditGouKuan;
+    if (name == u"EditGouCuCaoXiShu"_s)
+        return c.EditGouCuCaoXiShu;
     if (name == u"EditBianPoXiShu"_s)
         return c.EditBianPoXiShu;
+    if (name == u"EditRunoffCoefficient"_s)
+        return c.EditRunoffCoefficient;
     throw std::invalid_argument("no such edit");
 }
 
@@ -32,7 +36,8 @@ struct InputCase {
     const char16_t* city;
     const char16_t* edit;
     const char16_t* text;
-    const char16_t* label; // nullptr: the input is accepted
+    const char16_t* label;              // nullptr: the input is accepted
+    const char16_t* accepted = nullptr; // what a number refused by its range is told
 };
 
 void PrintTo(const InputCase& c, std::ostream* os) {
@@ -63,8 +68,9 @@ TEST_P(InputCheckTest, RefusesAtTheEditOrCalculates) {
         return;
     }
     const QString edit = QString::fromUtf16(c.edit);
-    EXPECT_EQ(prompts.balloons,
-              QStringList{u"出错："_s + QString::fromUtf16(c.label) + u"数值有误，请检查！"_s});
+    const QString accepted = c.accepted ? u"，"_s + QString::fromUtf16(c.accepted) : QString();
+    EXPECT_EQ(prompts.balloons, QStringList{u"出错："_s + QString::fromUtf16(c.label) +
+                                            u"数值有误"_s + accepted + u"，请检查！"_s});
     EXPECT_EQ(prompts.balloonTargets, QStringList{edit});
     EXPECT_EQ(prompts.focused, QStringList{edit});
     EXPECT_EQ(controls.Memo_Result, u""_s);
@@ -77,10 +83,18 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"ZeroReturnPeriod", 1, nullptr, u"成都", u"EditRepeatYear", u"0", u"[重现期P]"},
         InputCase{"EmptyReturnPeriod", 3, nullptr, u"绵阳", u"EditRepeatYear", u"", u"[重现期P]"},
         InputCase{"NegativeReturnPeriod", 3, nullptr, u"绵阳", u"EditRepeatYear", u"-2",
-                  u"[重现期P]"},
-        InputCase{"ChengduOneYear", 1, nullptr, u"成都", u"EditRepeatYear", u"1", u"[重现期P]"},
+                  u"[重现期P]", u"应在 0.1～1000 年之间"},
+        InputCase{"ChengduOneYear", 1, nullptr, u"成都", u"EditRepeatYear", u"1", u"[重现期P]",
+                  u"应大于 1 年、不超过 1000 年"},
         InputCase{"ChengduYearAndAHalf", 1, nullptr, u"成都", u"EditRepeatYear", u"1.5", nullptr},
-        InputCase{"GuanghanBelowOne", 3, nullptr, u"广汉", u"EditRepeatYear", u"0.5", u"[重现期P]"},
+        InputCase{"GuanghanBelowOne", 3, nullptr, u"广汉", u"EditRepeatYear", u"0.5", u"[重现期P]",
+                  u"应大于 1 年、不超过 1000 年"},
+        InputCase{"RunoffAboveOne", 3, nullptr, u"绵阳", u"EditRunoffCoefficient", u"1.2",
+                  u"[综合径流系数ψ]", u"应在 0.01～1 之间"},
+        InputCase{"AreaBeyondHundredSquareKilometres", 1, nullptr, u"绵阳", u"EditFlowArea", u"2e8",
+                  u"[汇水面积F]", u"应在 0.01～100000000 m²之间"},
+        InputCase{"TinyDitchRoughness", 3, u"矩形明沟", u"绵阳", u"EditGouCuCaoXiShu", u"0.0001",
+                  u"[明沟粗糙系数]", u"应在 0.001～1 之间"},
         InputCase{"OneYearElsewhere", 1, nullptr, u"绵阳", u"EditRepeatYear", u"1", nullptr},
         InputCase{"TwoPoints", 1, nullptr, u"绵阳", u"EditFlowArea", u"1..2", u"[汇水面积F]"},
         InputCase{"EmptyDurationLabelFromCaption", 1, nullptr, u"绵阳", u"EditStormTime", u"",

@@ -67,8 +67,12 @@ TEST(HostileInputTest, NumbersWithoutPhysicalMeaningAreRefusedAtTheirField) {
             continue;
         }
         ASSERT_TRUE(refusal.has_value());
-        EXPECT_EQ(refusal->Message(),
-                  u"出错："_s + QString::fromUtf16(c.label) + u"数值有误，请检查！"_s);
+        // Each of these reads as a number, so the message says what the field accepts.
+        const QString message = refusal->Message();
+        EXPECT_TRUE(
+            message.startsWith(u"出错："_s + QString::fromUtf16(c.label) + u"数值有误，应在 "_s) &&
+            message.endsWith(u"之间，请检查！"_s))
+            << message.toStdString();
     }
 }
 

@@ -113,6 +113,10 @@ const InterpolationCase InterpolationCases[] = {
     // Exactly 0.723765 in decimals, but the extended result is 0.72376499999999949…; rounding
     // it through a double first would give 0.72377.
     {"ExtendedPrecisionDecides", 0.7, 0.70049, 100, 3, 5, u"0.72376"},
+    // The exact values lie 9e-22 above and 3e-21 beyond a 15-digit midpoint; an 80-bit long
+    // double lands on the other side and would give 0.74858 and -0.18434.
+    {"ExactBeyondExtended", 2.40521, 1.74256, 95, 20, 50, u"0.74859"},
+    {"ExactBeyondExtendedFalling", 2.03611, 1.25242, 105, 20, 50, u"-0.18435"},
 };
 
 class InterpolateValueTest : public ::testing::TestWithParam<InterpolationCase> {};

@@ -173,7 +173,9 @@ TEST_F(PipeCatalogueTest, DefinitionFaultsNameFileSectionAndFault) {
                 u"[怪类型]\r\nDiamter=110\r\nInnerDiamter=100\r\nCrudeRadio=0.01\r\n"
                 u"PipeType=木管\r\n"
                 u"[好管]\r\nDiamter=110\r\nInnerDiamter=100\r\nCrudeRadio=0.01\r\n"
-                u"PipeType=钢管\r\n"_s);
+                u"PipeType=钢管\r\n"
+                u"[混凝土]\r\nDiamter=300\r\nInnerDiamter=300\r\nCrudeRadio=0.013\r\n"
+                u"PipeType=混凝土管\r\n"_s);
     const PipeCatalogue catalogue(Sources());
     const QString file = u"自定义管道文件 "_s + CustomFile() + u" 的 "_s;
     struct Case {
@@ -189,8 +191,9 @@ TEST_F(PipeCatalogueTest, DefinitionFaultsNameFileSectionAndFault) {
         {u"缺内径", false, u""},
         {u"负粗糙", true, u"粗糙系数（CrudeRadio）应为正数"},
         {u"无粗糙", true, u"粗糙系数（CrudeRadio）应为正数"},
-        {u"怪类型", true, u"管道类型（PipeType）“木管”应为塑料管、铸铁管或钢管"},
+        {u"怪类型", true, u"管道类型（PipeType）“木管”应为塑料管、铸铁管、钢管或混凝土管"},
         {u"好管", true, u""},
+        {u"混凝土", true, u""},
     };
     for (const Case& c : cases) {
         const QString name = QString::fromUtf16(c.name);
@@ -200,8 +203,7 @@ TEST_F(PipeCatalogueTest, DefinitionFaultsNameFileSectionAndFault) {
             << name.toStdString();
     }
     for (const QString& name : {u"PVC-U排水管"_s, u"不锈钢管"_s})
-        EXPECT_EQ(catalogue.DefinitionFault(name, catalogue.Descriptor(name), true),
-                  QString());
+        EXPECT_EQ(catalogue.DefinitionFault(name, catalogue.Descriptor(name), true), QString());
 }
 
 class VerticalPipeTest : public testing::Test {

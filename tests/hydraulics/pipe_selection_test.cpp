@@ -144,6 +144,13 @@ TEST_F(PipeSelectionTest, PlasticStopsAt5MetresPerSecondOtherPipesAt10) {
     EXPECT_GT(r.velocity_ms, 5);
     EXPECT_LE(r.velocity_ms, 10);
     EXPECT_LT(Full(110, r.slope_permille - 1, 0.01).flow_m3s, 0.060);
+
+    // A concrete pipe is no metal: it stops where plastic does.
+    WriteCustom(u"[PVC-U排水管]\r\nDiamter=110|160|200\r\nInnerDiamter=103.6|152|190.2\r\n"
+                u"Prefix=dn\r\nCrudeRadio=0.01\r\nPipeType=混凝土管\r\n"_s);
+    EXPECT_FALSE(FindPipeSlope(Sources(), u"PVC-U排水管"_s, false, 110, 0.060, 1, r));
+    EXPECT_GT(r.velocity_ms, 5);
+    EXPECT_LE(Full(110, r.slope_permille - 1, 0.01).velocity_ms, 5);
 }
 
 TEST_F(PipeSelectionTest, CustomSectionReplacesTheDatabasePipeInEveryRoutine) {
