@@ -1,6 +1,7 @@
 #include "detail/calc_book.h"
 
 #include "common/number_text.h"
+#include "common/text_metric.h"
 #include "workbook/workbook_parts.h"
 #include "workbook/xml_text.h"
 
@@ -43,6 +44,55 @@ QString FillValueCell(QString row, int column, const QString& cell) {
         filled =
             u" t=\"inlineStr\"><is><t xml:space=\"preserve\">"_s + EscapeXml(cell) + u"</t></is>"_s;
     return row.replace(holder, filled);
+}
+
+// The text cells of a segment row (grid columns) with the widths of their sheet columns, in
+// characters of the sheet's default font (宋体 11 pt, 7 px a digit).
+struct TextColumn {
+    int grid;
+    double width;
+};
+constexpr TextColumn kTextColumns[] = {{0, 9}, {13, 14.75}, {14, 9}, {15, 9}};
+
+// The lines a wrapped cell needs, measured as the cells' 9 pt font draws: 6 px a narrow
+// character, 12 px a wide one. Words move to the next line whole where they fit a line; a longer
+// word breaks between its characters.
+int WrappedLines(const QString& text, double columnWidth) {
+    const int capacity = int(columnWidth * 7 + 5 - 4); // px inside the cell's padding
+    const TerminalTextMetric metric;
+    int lines = 1;
+    int used = 0;
+    for (const QString& word : text.trimmed().split(u' ', Qt::SkipEmptyParts)) {
+        const int width = metric.TextWidth(word);
+        const int needed = used == 0 ? width : used + metric.TextWidth(u" "_s) + width;
+        if (needed <= capacity) {
+            used = needed;
+            continue;
+        }
+        if (used > 0) {
+            ++lines;
+            used = 0;
+        }
+        for (const char32_t ch : word.toUcs4()) {
+            const int w = TerminalTextMetric::IsWide(ch) ? 12 : 6;
+            if (used > 0 && used + w > capacity) {
+                ++lines;
+                used = 0;
+            }
+            used += w;
+        }
+    }
+    return lines;
+}
+
+// A row whose texts wrap gets the height of its lines; the others keep the sheet's default.
+QString RowHeightAttributes(const QStringList& row) {
+    int lines = 1;
+    for (const TextColumn& column : kTextColumns)
+        lines = qMax(lines, WrappedLines(row.value(column.grid), column.width));
+    if (lines == 1)
+        return QString();
+    return u" ht=\"%1\" customHeight=\"1\""_s.arg(FormatG(lines * 12.0 + 2.25));
 }
 
 } // namespace
@@ -97,6 +147,8 @@ std::optional<QString> ExportCalcBook(const CalcBookInputs& in, const QString& t
     for (qsizetype r = 1; r <= n; ++r) {
         const QStringList& row = in.rows[r - 1];
         QString filled = sheetRow;
+        filled.replace(u"<row r=\"<!--id13+1-->\""_s,
+                       u"<row r=\"<!--id13+1-->\""_s + RowHeightAttributes(row));
         filled.replace(u"<!--id13+1-->"_s, QString::number(r + kHeaderRow));
         filled.replace(u"<!--字符串编号30+1-->"_s, QString::number(3 * r + 28));
         filled.replace(u"<!--字符串编号30+2-->"_s, QString::number(3 * r + 29));

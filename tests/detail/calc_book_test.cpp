@@ -82,6 +82,11 @@ TEST_F(CalcBookTest, SegmentRowsReadBackAsTheGridShowsThem) {
     EXPECT_EQ(book[u"printArea"_s].toString(), u"$A$1:$T$16"_s);
     EXPECT_EQ(book[u"landscape"_s].toString(), u"landscape"_s);
     EXPECT_TRUE(book[u"fitToPage"_s].toBool());
+    // A long table prints page after page at the width of one page, each page under the title
+    // block and the column headers, instead of shrinking to one unreadable page.
+    EXPECT_EQ(book[u"fitToWidth"_s].toInt(), 1);
+    EXPECT_EQ(book[u"fitToHeight"_s].toInt(-1), 0);
+    EXPECT_EQ(book[u"printTitles"_s].toString(), u"$1:$13"_s);
     EXPECT_EQ(book[u"row1Height"_s].toDouble(), 20.25);
     QStringList merged;
     for (int r = 1; r <= 12; ++r)
@@ -107,6 +112,9 @@ TEST_F(CalcBookTest, SegmentRowsReadBackAsTheGridShowsThem) {
     EXPECT_EQ(value(u"A8"_s).toString(), u"  暴雨强度公式: q=2001(1+0.811lgP)/(t+8)^0.711 <&> "_s);
     EXPECT_EQ(value(u"A13"_s).toString(), u"设计管段\n编号"_s);
     EXPECT_EQ(value(u"T13"_s).toString(), u"管道坡降I*L\n（m）"_s);
+    // Flows in litres per second, as the capacity column says it.
+    for (const QString& ref : {u"L13"_s, u"M13"_s, u"S13"_s})
+        EXPECT_TRUE(value(ref).toString().endsWith(u"\n（升/秒）"_s)) << ref.toStdString();
 
     // Row 14 is the first segment: its strings and numbers with the formats of their columns.
     const QString n00 = u"0.00_);[Red]\\(0.00\\)"_s;
@@ -136,6 +144,32 @@ TEST_F(CalcBookTest, SegmentRowsReadBackAsTheGridShowsThem) {
     EXPECT_EQ(value(u"L15"_s).toDouble(), 2.5);
     EXPECT_EQ(value(u"A16"_s).toString(), u"3-4"_s);
     EXPECT_FALSE(cells.contains(u"A17"_s));
+}
+
+TEST_F(CalcBookTest, RowsWhoseTextsWrapGetTheHeightOfTheirLines) {
+    struct Case {
+        QString material; // column N, 14.75 characters wide
+        QString size;     // column O, 9 characters wide
+        double height;    // 0: the sheet's default
+    };
+    const Case cases[] = {
+        {u"HDPE双壁波纹管"_s, u"DN300"_s, 0},
+        {u"矩形明沟 n=0.013"_s, u"0.40"_s, 0},
+        {u"梯形明沟 n=0.013 m=2.00"_s, u"0.60"_s, 26.25},
+        {u"自定义的一种很长名字的钢筋混凝土排水管"_s, u"DN300"_s, 38.25},
+        {u"PVC-U排水管"_s, u"dn1234567890"_s, 26.25},
+    };
+    CalcBookInputs in = Inputs(int(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        in.rows[qsizetype(i)][13] = cases[i].material;
+        in.rows[qsizetype(i)][14] = cases[i].size;
+    }
+    const QString path = dir.filePath(u"book.xlsx"_s);
+    ASSERT_FALSE(ExportCalcBook(in, path));
+    const QJsonObject heights = ReadBack(path)[u"rowHeights"_s].toObject();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(heights[QString::number(14 + i)].toDouble(), cases[i].height)
+            << cases[i].material.toStdString();
 }
 
 TEST_F(CalcBookTest, ExistingBookIsReplaced) {

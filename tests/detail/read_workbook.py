@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Reads a calculation book the way a spreadsheet user would and prints what it holds as JSON:
 every cell of the first sheet with its value and number format, the merged ranges, the print
-area and the shared-string table's counts."""
+area, the page fitting, the rows repeated on every page, the heights of the segment rows and the
+shared-string table's counts."""
 import json
 import sys
 import xml.etree.ElementTree as ET
@@ -33,4 +34,8 @@ print(json.dumps({
     "row1Height": sheet.row_dimensions[1].height,
     "landscape": sheet.page_setup.orientation,
     "fitToPage": sheet.sheet_properties.pageSetUpPr.fitToPage,
+    "fitToWidth": sheet.page_setup.fitToWidth,
+    "fitToHeight": sheet.page_setup.fitToHeight,
+    "printTitles": sheet.print_title_rows,
+    "rowHeights": {str(r): d.height for r, d in sheet.row_dimensions.items() if r > 13},
 }, ensure_ascii=False))
