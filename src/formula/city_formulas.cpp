@@ -124,15 +124,22 @@ void KeepMainFormulasFirst(const CityFormulaList& formulas, FormulaItems& items)
             }
         }
     };
+    // The user's own formulas stay whatever they look like: choosing one of them is what the
+    // option is for in a city whose formula is otherwise chosen by P and t.
+    const auto isUsers = [&](qsizetype i) {
+        const int formula = items.formulas[i];
+        return formula >= 0 && IsUserFormula(*formulas[size_t(formula)]);
+    };
     removeWhere([&](qsizetype i) {
         const int formula = items.formulas[i];
-        return items.texts[i].trimmed().contains(u"临时"_s) ||
-               (formula >= 0 && formulas[size_t(formula)]->n.trimmed().contains(u'P'));
+        return !isUsers(i) &&
+               (items.texts[i].trimmed().contains(u"临时"_s) ||
+                (formula >= 0 && formulas[size_t(formula)]->n.trimmed().contains(u'P')));
     });
     const auto isMain = [&](qsizetype i) { return items.texts[i].trimmed().contains(u"总公式"_s); };
     bool anyMain = false;
     for (qsizetype i = 0; i < items.texts.size(); ++i)
         anyMain = anyMain || isMain(i);
     if (anyMain)
-        removeWhere([&](qsizetype i) { return !isMain(i); });
+        removeWhere([&](qsizetype i) { return !isMain(i) && !isUsers(i); });
 }

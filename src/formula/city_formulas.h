@@ -48,5 +48,6 @@ struct FormulaItems {
 FormulaItems MakeFormulaItems(const CityFormulaList& formulas, bool automatic);
 
 // 总公式优先 on a city chosen by P and t: the placeholder and the formulas whose exponent depends
-// on P leave the list, and where general formulas (总公式) remain, only they stay.
+// on P leave the list, and where general formulas (总公式) remain, only they stay, with the
+// user's own formulas of the city, which always stay.
 void KeepMainFormulasFirst(const CityFormulaList& formulas, FormulaItems& items);

@@ -7,6 +7,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kFieldCount = 9;
+const QString kUserFormulaTitle = u"自定义"_s;
 
 bool IsDecimalInteger(const QString& field) {
     bool ok = false;
@@ -25,8 +26,12 @@ std::unique_ptr<TFormulaObject> UserFormulaEntry::MakeFormula() const {
     formula->a1c = fields[6];
     formula->b = fields[7];
     formula->n = fields[8];
-    formula->A_title = u"自定义"_s;
+    formula->A_title = kUserFormulaTitle;
     return formula;
+}
+
+bool IsUserFormula(const TFormulaObject& formula) {
+    return formula.A_title == kUserFormulaTitle;
 }
 
 UserFormulaEntries ReadUserFormulaEntries(const QStringList& lines) {

@@ -30,3 +30,7 @@ struct UserFormulaEntries {
 };
 
 UserFormulaEntries ReadUserFormulaEntries(const QStringList& lines);
+
+// Whether a formula of a city's list came from the user's lines: it carries the title they get,
+// which no database formula has.
+bool IsUserFormula(const TFormulaObject& formula);

@@ -202,6 +202,35 @@ TEST_F(MainWindowModelTest, TheFormulaInUseGoesWithTheCitysFormulas) {
     }
 }
 
+TEST_F(MainWindowModelTest, AUsersFormulaOfAnAutomaticCityIsUsedWithTheMainFormulaOption) {
+    TestFormulaDb automatic;
+    FillDatabase(automatic);
+    automatic.AddStorm(301, u"上海"_s, u"上海"_s, 4369, u"1600"_s, u"0.85"_s, u""_s, u"7"_s,
+                       u"0.7"_s, u"总公式"_s, u""_s, 1);
+    automatic.AddAutoCity(1, u"上海"_s, u"上海"_s, 2);
+    automatic.Open();
+    database = &automatic;
+    QFile file(locations.UserFormulaFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ToGbk(u"50001|上海|上海|4369|2417|0.79||7|0.7655\r\n"_s));
+    file.close();
+
+    auto model = Run();
+    MainWindowControls& c = model->Controls();
+    c.cbb_Province.Select(int(c.cbb_Province.items.indexOf(u"上海"_s)));
+    model->Choice().cbb_ProvinceChange();
+    c.chk_ShowMainFOnly.checked = true;
+    model->Choice().chk_ShowMainFOnlyClick();
+    const int mine = int(c.ComboBoxFormulaInCity.items.indexOf(u"公式二 自定义"_s));
+    ASSERT_GE(mine, 0) << c.ComboBoxFormulaInCity.items.join(u'/').toStdString();
+    c.ComboBoxFormulaInCity.Select(mine);
+    model->Choice().ComboBoxFormulaInCityChange();
+    EXPECT_TRUE(c.Memo_Result.contains(u"2417"_s)) << c.Memo_Result.toStdString();
+    EXPECT_FALSE(c.Memo_Result.contains(u"1600"_s));
+    ASSERT_NE(model->Calculation().CurrentFormula, nullptr);
+    EXPECT_EQ(model->Calculation().CurrentFormula->id, u"50001"_s);
+}
+
 TEST_F(MainWindowModelTest, UnusableDatabaseEndsTheStart) {
     FormulaDbSource missing{[](QString*) { return QString(); }, TestFormulaDb::kPassPhrase};
     MainWindowModel model(locations, missing, prompts, metric);

@@ -248,6 +248,26 @@ TEST_F(FormulaChoiceTest, MainFormulaOptionKeepsGeneralFormulas) {
     EXPECT_FALSE(controls.ComboBoxFormulaInCity.enabled);
 }
 
+TEST_F(FormulaChoiceTest, MainFormulaOptionOffersTheUsersOwnFormulas) {
+    // Neither is a general formula by its title, and the second one's n depends on P: the user
+    // wrote them for this city, so they stay choosable beside the 总公式.
+    Start(QStringList{u"50001|上海|上海|4369|2417|0.79||7|0.7655"_s,
+                      u"50002|上海|上海|4369|1|1||1|0.5*P"_s});
+    ChooseProvince(u"上海"_s);
+    EXPECT_FALSE(controls.ComboBoxFormulaInCity.enabled); // chosen by P and t until ticked
+    controls.chk_ShowMainFOnly.checked = true;
+    choice->chk_ShowMainFOnlyClick();
+    EXPECT_EQ(FormulaItems(),
+              (QStringList{u"公式二 总公式"_s, u"公式四 自定义"_s, u"公式五 自定义"_s}));
+    EXPECT_TRUE(controls.ComboBoxFormulaInCity.enabled);
+    calculations = 0;
+    controls.ComboBoxFormulaInCity.Select(1);
+    choice->ComboBoxFormulaInCityChange();
+    EXPECT_EQ(controls.ComboBoxFormulaInCity.SelectedFormula()->id, u"50001"_s);
+    EXPECT_EQ(calculations, 1);
+    EXPECT_TRUE(prompts.messages.isEmpty());
+}
+
 TEST_F(FormulaChoiceTest, MainFormulaOptionLeavingNothingSaysSo) {
     Start();
     ChooseProvince(u"甘肃"_s);
