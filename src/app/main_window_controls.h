@@ -39,6 +39,9 @@ struct MainWindowControls {
     bool LabelFormulaRightVisible = true;
     bool PanelMidVisible = true;
     FormulaPanelTexts panelTexts;
+    // Under the formula in the detailed mode of a city chosen by P and t: that the segments
+    // choose their own formulas, and for which P and t the one on show was chosen. Empty: none.
+    LabelState Label_DetailFormulaNote;
 
     // The calculation mode: the radio buttons RadioButton1 to RadioButton4, exactly one checked.
     ::CalcMode mode = ::CalcMode::RoofSingleDrain;

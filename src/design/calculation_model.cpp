@@ -46,9 +46,23 @@ bool CalculationModel::ReadInputs() {
                                  c.btn_PipeCaption, c.btn_CalcAreaNumCaption};
     const std::optional<InputRefusal> refusal = ReadCalcInputTexts(
         texts, c.mode, c.cbb_Pipe.SelectedText(), c.cbb_City.SelectedText(), captions, AllData);
-    if (refusal)
+    if (refusal) {
         ShowRefusal(*refusal);
-    return !refusal;
+        return false;
+    }
+    if (c.mode != CalcMode::OutdoorDetailed)
+        return true;
+    // The formula on show is the one the segments start from: the default return period at the
+    // ground collection time t1. Each segment's run then chooses with its own P and t.
+    const InputRefusal period{u"EditRepeatYear"_s, u"[重现期P]"_s};
+    if (!ReadInputNumber(c.EditRepeatYear.text, true, true, c.cbb_City.SelectedText(),
+                         AllData.A_重现期) ||
+        !InputWithinRange(period.editName, AllData.A_重现期)) {
+        ShowRefusal(period);
+        return false;
+    }
+    AllData.A_降雨历时 = AllData.A_地面集水时间t1;
+    return true;
 }
 
 std::optional<CalcOutcome> CalculationModel::MyCalcFuncMain() {
@@ -59,6 +73,7 @@ std::optional<CalcOutcome> CalculationModel::MyCalcFuncMain() {
     c.LabelFormulaRightVisible = true;
     c.PanelMidVisible = true;
     c.PanelFormula.caption.clear();
+    c.Label_DetailFormulaNote.caption.clear();
     if (Initialising || !ReadInputs())
         return std::nullopt;
 
@@ -73,6 +88,11 @@ std::optional<CalcOutcome> CalculationModel::MyCalcFuncMain() {
     inputs.mainFormulaFirst = c.chk_ShowMainFOnly.checked;
     const CalcResult result = Calculate(inputs, store_, pipes_);
     ShowResult(result);
+    if (c.mode == CalcMode::OutdoorDetailed && !inputs.mainFormulaFirst &&
+        store_.AutoCity(AllData.Province, AllData.City))
+        c.Label_DetailFormulaNote.caption =
+            u"室外详算的各管段按各自的重现期P和汇流时间t自动选择公式，上面显示的是P=%1年、"
+            "t=t1=%2分钟时的选择"_s.arg(FormatG(AllData.A_重现期), FormatG(AllData.A_降雨历时));
     return result.outcome;
 }
 

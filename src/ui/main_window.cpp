@@ -258,6 +258,11 @@ QWidget* TFormStormCalc::BuildChoiceGroup() {
     Label_Notice = new QLabel(this);
     Label_Notice->setObjectName(u"Label_Notice"_s);
     Label_Notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Label_DetailFormulaNote = new QLabel(this);
+    Label_DetailFormulaNote->setObjectName(u"Label_DetailFormulaNote"_s);
+    Label_DetailFormulaNote->setWordWrap(true);
+    Label_DetailFormulaNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Label_DetailFormulaNote->setVisible(false);
     LabelGoShare = new QLabel(u"<a href=\"add\">&nbsp;我有新公式&nbsp;</a>"_s, this);
     LabelGoShare->setObjectName(u"LabelGoShare"_s);
     LabelGoShare->setCursor(Qt::PointingHandCursor);
@@ -283,6 +288,7 @@ QWidget* TFormStormCalc::BuildChoiceGroup() {
     notice->addWidget(Label_Notice, 1);
     notice->addWidget(LabelGoShare);
     grid->addLayout(notice, 3, 0, 1, 2);
+    grid->addWidget(Label_DetailFormulaNote, 4, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     return group;
 }
@@ -638,6 +644,8 @@ void TFormStormCalc::Render() {
     ComboBoxFormulaInCity->setToolTip(c.ComboBoxFormulaInCity.hint);
     chk_ShowMainFOnly->setChecked(c.chk_ShowMainFOnly.checked);
     Label_Notice->setText(c.Label_Notice.caption);
+    Label_DetailFormulaNote->setText(c.Label_DetailFormulaNote.caption);
+    Label_DetailFormulaNote->setVisible(!c.Label_DetailFormulaNote.caption.isEmpty());
     PanelFormula->setVisible(c.PanelFormula.visible);
     PanelFormula->Show(c.panelTexts, c.PanelMidVisible, c.PanelFormula.caption);
     menu_ShowAreaDefine->setChecked(c.menu_ShowAreaDefineChecked);

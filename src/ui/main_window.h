@@ -119,6 +119,7 @@ private:
     QCheckBox* chk_ShowMainFOnly;
     FormulaPanel* PanelFormula;
     QLabel* Label_Notice;
+    QLabel* Label_DetailFormulaNote;
     QRadioButton* RadioButton[4];
     QGridLayout* grid_;
     QToolButton *btn_RepeatYear, *btn_StormTime, *btn_FlowArea, *btn_RunoffCoefficient,

@@ -222,33 +222,73 @@ TEST_F(CalculationTest, DetailModeFillsIntensityAndTotalFlowAndShowsNothing) {
     Start(u"北京"_s, u"北京"_s);
     model->RadioButton1Click(4);
     TAllData& d = model->AllData;
-    // What the segment loop puts in before each run.
-    d.A_重现期 = 5;
-    d.A_降雨历时 = 10;
     d.A_汇水面积 = 10000;
     d.A_综合径流系数 = 0.5;
     d.A_雨水流量_ls = -1;
-    controls.EditRepeatYear.text = u"0"_s; // not read in this mode
-    controls.EditStormTime.text = u"12"_s;
+    controls.EditRepeatYear.text = u"5"_s; // the default return period of new segments
+    controls.EditStormTime.text = u"10"_s;
     model->MyCalcFuncMain();
 
     EXPECT_EQ(controls.Memo_Result, u""_s);
     EXPECT_TRUE(prompts.balloons.isEmpty());
-    EXPECT_EQ(d.A_地面集水时间t1, 12);
+    EXPECT_EQ(d.A_地面集水时间t1, 10);
+    EXPECT_EQ(d.A_重现期, 5);
+    EXPECT_EQ(d.A_降雨历时, 10); // t = t1, where the first segment starts
     EXPECT_EQ(d.A_流量校正系数, 1);
     EXPECT_NEAR(d.A_暴雨强度_LSha, 403.594, 0.0005); // 2011(1+0.811·lg5)/(10+8)^0.711
     EXPECT_NEAR(d.A_总雨水流量_ls, 0.5 * 403.594, 0.001);
     EXPECT_DOUBLE_EQ(d.A_总雨水流量_m3s, d.A_总雨水流量_ls / 1000);
     EXPECT_EQ(d.A_雨水流量_ls, -1); // no flow per pipe and no sizing
     EXPECT_EQ(model->ReportText, u"计算过程：\r\n"_s);
+    EXPECT_TRUE(controls.Label_DetailFormulaNote.caption.isEmpty()); // one formula, no choice
+
+    // The default return period is read as in the other modes.
+    controls.EditRepeatYear.text = u"0"_s;
+    d.A_暴雨强度_LSha = 0;
+    model->MyCalcFuncMain();
+    EXPECT_EQ(prompts.balloons, QStringList{u"出错：[重现期P]数值有误，请检查！"_s});
+    EXPECT_EQ(prompts.balloonTargets, QStringList{u"EditRepeatYear"_s});
+    EXPECT_EQ(d.A_暴雨强度_LSha, 0);
 }
 
-TEST_F(CalculationTest, DetailModeKeepsThePingliangRuleOnTheSegmentsPeriod) {
+TEST_F(CalculationTest, DetailModeShowsTheFormulaChosenForTheDefaultPeriodAtT1) {
+    store.AddAutoCity(3, u"北京"_s, u"北京"_s, 2);
+    AddFormula(u"1558"_s, u"0.955"_s, u"5.551"_s, u"0.835"_s, 0x1111, u"T≥1|T≤5"_s);
+    AddFormula(u"2719"_s, u"0.96"_s, u"11.591"_s, u"0.902"_s, 0x1111, u"T>5|T≤1440"_s);
+    AddPlaceholderItem();
+    Start(u"北京"_s, u"北京"_s);
+    model->RadioButton1Click(1); // t = 5 min: the short-duration formula
+    EXPECT_EQ(controls.ComboBoxFormulaInCity.itemIndex, 0);
+    EXPECT_TRUE(controls.Label_DetailFormulaNote.caption.isEmpty());
+
+    model->RadioButton1Click(4); // t1 = 10 min, P = 3 years
+    EXPECT_EQ(controls.ComboBoxFormulaInCity.itemIndex, 1);
+    EXPECT_EQ(model->CurrentFormula, formulas[1].get());
+    EXPECT_TRUE(controls.panelTexts.numerator.contains(u"2719"_s))
+        << controls.panelTexts.numerator.toStdString();
+    EXPECT_EQ(controls.Label_DetailFormulaNote.caption,
+              u"室外详算的各管段按各自的重现期P和汇流时间t自动选择公式，上面显示的是P=3年、"
+              "t=t1=10分钟时的选择"_s);
+
+    controls.EditStormTime.text = u"4"_s;
+    model->MyCalcFuncMain();
+    EXPECT_EQ(controls.ComboBoxFormulaInCity.itemIndex, 0);
+
+    // With 总公式优先 the segments use the formula picked, and nothing is chosen for them.
+    controls.chk_ShowMainFOnly.checked = true;
+    controls.ComboBoxFormulaInCity.Select(1);
+    model->MyCalcFuncMain();
+    EXPECT_EQ(model->CurrentFormula, formulas[1].get());
+    EXPECT_TRUE(controls.Label_DetailFormulaNote.caption.isEmpty());
+    EXPECT_TRUE(prompts.messages.isEmpty());
+}
+
+TEST_F(CalculationTest, DetailModeKeepsThePingliangRuleOnTheDefaultPeriod) {
     AddFormula(u"2011"_s, u"0.811"_s, u"8"_s, u"0.711"_s);
     Start(u"甘肃"_s, u"平凉"_s);
     model->RadioButton1Click(4);
     prompts = RecordedPrompts();
-    model->AllData.A_重现期 = 1;
+    controls.EditRepeatYear.text = u"1"_s;
     model->AllData.A_暴雨强度_LSha = 0;
     model->MyCalcFuncMain();
     EXPECT_EQ(prompts.messages.size(), 1);
