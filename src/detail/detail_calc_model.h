@@ -18,10 +18,13 @@ class UserPrompts;
 struct SegmentWindowDefaults {
     QStringList materials; // the items of the main window's material list
     int selectedMaterial = -1;
-    QString slopeText;      // EditHengGuanPoDu
+    QString slopeText;      // EditHengGuanPoDu: the default slope of the selected material's kind
     QString repeatYearText; // EditRepeatYear
     QString ditchWidthText; // EditGouKuan
     QString roughnessText;  // EditGouCuCaoXiShu
+    // The default slope of the other kind (a pipe where the main window shows a ditch, and the
+    // other way round): the detailed mode's own default.
+    QString otherKindSlopeText;
 };
 
 // The main window as the detailed calculation sees it: the inputs that travel with a data file,

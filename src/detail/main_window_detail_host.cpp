@@ -2,6 +2,7 @@
 
 #include "app/main_window_model.h"
 #include "common/number_text.h"
+#include "design/input_texts.h"
 
 MainWindowDetailHost::MainWindowDetailHost(MainWindowModel& model, UserPrompts& prompts)
     : model_(model),
@@ -52,6 +53,11 @@ const PipeSources& MainWindowDetailHost::Pipes() const {
 
 SegmentWindowDefaults MainWindowDetailHost::SegmentDefaults() const {
     const MainWindowControls& c = model_.Controls();
-    return {c.cbb_Pipe.items,      c.cbb_Pipe.itemIndex, c.EditHengGuanPoDu.text,
-            c.EditRepeatYear.text, c.EditGouKuan.text,   c.EditGouCuCaoXiShu.text};
+    return {c.cbb_Pipe.items,
+            c.cbb_Pipe.itemIndex,
+            c.EditHengGuanPoDu.text,
+            c.EditRepeatYear.text,
+            c.EditGouKuan.text,
+            c.EditGouCuCaoXiShu.text,
+            ModeDefaultTexts(CalcMode::OutdoorDetailed).slope};
 }

@@ -48,6 +48,9 @@ void SegmentWindowModel::Reset(SegmentWindowMode openMode, const SegmentWindowDe
 void SegmentWindowModel::Open(SegmentWindowMode openMode, const SegmentWindowDefaults& defaults,
                               const PipeSources& pipes) {
     Reset(openMode, defaults, pipes);
+    slopeOfDitch_ = IsDitch(cbb_Pipe.SelectedText());
+    pipeSlopeText_ = slopeOfDitch_ ? defaults.otherKindSlopeText : defaults.slopeText;
+    ditchSlopeText_ = slopeOfDitch_ ? defaults.slopeText : defaults.otherKindSlopeText;
     edt_HengGuanPoDu.text = defaults.slopeText;
     edt_RepeatYear.text = defaults.repeatYearText;
     EditGouKuan.text = defaults.ditchWidthText;
@@ -86,7 +89,12 @@ void SegmentWindowModel::OpenForModify(const TDetailCalcData& d,
 void SegmentWindowModel::cbb_PipeChange() {
     const QString material = cbb_Pipe.SelectedText();
     cbb_Pipe.hint = material;
-    slopeLabel = IsDitch(material) ? u"明沟坡度"_s : u"管道坡度:"_s;
+    const bool ditch = IsDitch(material);
+    slopeLabel = ditch ? u"明沟坡度"_s : u"管道坡度:"_s;
+    // A segment being modified keeps its own slope whatever it becomes.
+    if (mode != SegmentWindowMode::Modify && ditch != slopeOfDitch_)
+        edt_HengGuanPoDu.text = ditch ? ditchSlopeText_ : pipeSlopeText_;
+    slopeOfDitch_ = ditch;
     cbb_Diameter = ComboBoxState{};
     nominal_mm_.clear();
     inner_mm_.clear();

@@ -67,6 +67,11 @@ private:
 
     UserPrompts* prompts_;
     PipeSources pipes_;
-    QList<double> nominal_mm_; // parallel to cbb_Diameter's items
+    // A new segment starts from the default slope of its own kind: a slope typed for a ditch
+    // does not carry over to a pipe chosen next, nor the other way round.
+    QString pipeSlopeText_;
+    QString ditchSlopeText_;
+    bool slopeOfDitch_ = false; // the kind whose slope the edit holds
+    QList<double> nominal_mm_;  // parallel to cbb_Diameter's items
     QList<double> inner_mm_;
 };

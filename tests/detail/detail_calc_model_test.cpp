@@ -47,7 +47,8 @@ public:
                 u"3"_s,
                 u"3"_s,
                 u"0.40"_s,
-                u"0.013"_s};
+                u"0.013"_s,
+                u"3.0"_s};
     }
 
 private:
@@ -328,6 +329,44 @@ TEST_F(DetailTest, SegmentWindowReadsUnitsAndRefusesBadFields) {
         EXPECT_EQ(prompts.balloons.last(), r.message);
         (window.*r.edit).text = kept;
     }
+}
+
+TEST_F(DetailTest, ANewSegmentStartsFromTheSlopeOfItsOwnKind) {
+    FakeHost host(pipes);
+    SegmentWindowDefaults defaults = host.SegmentDefaults();
+    defaults.slopeText = u"5"_s; // the main window's default slope, for its pipe
+    SegmentWindowModel window(prompts);
+    const auto choose = [&](const QString& material) {
+        window.cbb_Pipe.Select(int(window.cbb_Pipe.items.indexOf(material)));
+        window.cbb_PipeChange();
+    };
+    window.Open(SegmentWindowMode::Add, defaults, pipes);
+    EXPECT_EQ(window.edt_HengGuanPoDu.text, u"5"_s);
+    choose(u"矩形明沟"_s);
+    EXPECT_EQ(window.edt_HengGuanPoDu.text, u"3.0"_s);
+    window.edt_HengGuanPoDu.text = u"2"_s;
+    ASSERT_TRUE(window.btn_AddClick());
+    choose(u"梯形明沟"_s); // another ditch keeps the slope typed for ditches
+    EXPECT_EQ(window.edt_HengGuanPoDu.text, u"2"_s);
+    choose(u"试验管"_s); // the window stays open after adding: the pipe after the ditch
+    EXPECT_EQ(window.edt_HengGuanPoDu.text, u"5"_s);
+    const std::optional<SegmentInput> pipe = window.btn_AddClick();
+    ASSERT_TRUE(pipe);
+    EXPECT_EQ(pipe->slope_permille, 5);
+
+    // A main window whose default material is a ditch gives the ditches its slope.
+    defaults.selectedMaterial = int(defaults.materials.indexOf(u"梯形暗沟"_s));
+    window.Open(SegmentWindowMode::Insert, defaults, pipes);
+    EXPECT_EQ(window.edt_HengGuanPoDu.text, u"5"_s);
+    choose(u"钢管"_s);
+    EXPECT_EQ(window.edt_HengGuanPoDu.text, u"3.0"_s);
+
+    // A segment being modified keeps its own slope when its material changes kind.
+    SegmentList list;
+    list.AddSegment(DitchInput(40, 0.3, u"矩形明沟"_s, 0.6)); // at 2 ‰
+    window.OpenForModify(list[0], defaults, pipes);
+    choose(u"试验管"_s);
+    EXPECT_EQ(window.edt_HengGuanPoDu.text, u"2"_s);
 }
 
 TEST_F(DetailTest, ModifyingStoresUntouchedValuesUnchanged) {
