@@ -54,11 +54,11 @@ bool CalculationModel::ReadInputs() {
         return true;
     // The formula on show is the one the segments start from: the default return period at the
     // ground collection time t1. Each segment's run then chooses with its own P and t.
-    const InputRefusal period{u"EditRepeatYear"_s, u"[重现期P]"_s};
-    if (!ReadInputNumber(c.EditRepeatYear.text, true, true, c.cbb_City.SelectedText(),
-                         AllData.A_重现期) ||
-        !InputWithinRange(period.editName, AllData.A_重现期)) {
-        ShowRefusal(period);
+    const QString period = u"EditRepeatYear"_s;
+    const QString city = c.cbb_City.SelectedText();
+    if (!ReadInputNumber(c.EditRepeatYear.text, true, true, city, AllData.A_重现期) ||
+        !InputWithinRange(period, AllData.A_重现期)) {
+        ShowRefusal(RefuseInput(period, u"[重现期P]"_s, c.EditRepeatYear.text, city));
         return false;
     }
     AllData.A_降雨历时 = AllData.A_地面集水时间t1;
