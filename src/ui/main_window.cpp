@@ -13,6 +13,7 @@
 #include "ui/hint_pictures.h"
 #include "ui/hint_window.h"
 #include "ui/intensity_curves_window.h"
+#include "ui/number_input_filter.h"
 #include "ui/online_services.h"
 #include "ui/pipe_calc_window.h"
 #include "ui/pipe_info_window.h"
@@ -47,7 +48,6 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QValidator>
 
 using namespace Qt::StringLiterals;
 
@@ -62,28 +62,6 @@ public:
         if (onDropDown)
             onDropDown();
         QComboBox::showPopup();
-    }
-};
-
-// Only digits and the point reach an input, typed or pasted; anything else is dropped, so a
-// paste is filtered as typing is.
-class NumberFilter : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int& pos) const override {
-        QString kept;
-        int keptBeforeCursor = 0;
-        for (qsizetype i = 0; i < input.size(); ++i) {
-            const QChar ch = input[i];
-            if ((ch >= u'0' && ch <= u'9') || ch == u'.') {
-                kept.append(ch);
-                if (i < pos)
-                    ++keptBeforeCursor;
-            }
-        }
-        input = kept;
-        pos = keptBeforeCursor;
-        return Acceptable;
     }
 };
 
@@ -296,8 +274,7 @@ QWidget* TFormStormCalc::BuildChoiceGroup() {
 QLineEdit* TFormStormCalc::MakeEdit(const QString& name) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(name);
-    edit->setValidator(new NumberFilter(edit));
-    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    FilterNumberInput(edit, prompts_);
     edit->installEventFilter(this);
     edit->setMinimumWidth(70);
     return edit;

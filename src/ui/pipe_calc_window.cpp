@@ -27,7 +27,7 @@ TFormPipeCalc::TFormPipeCalc(PipeSources sources, UserPrompts* script, QWidget* 
     cbb_Pipe = new QComboBox(this);
     cbb_Pipe->setObjectName(u"cbb_Pipe"_s);
     cbb_Pipe->setMaxVisibleItems(20);
-    edt_Flow = MakeNumberEdit(this, u"edt_Flow"_s, true);
+    edt_Flow = MakeNumberEdit(this, u"edt_Flow"_s, true, prompts_);
     edt_Flow->setPlaceholderText(model_.edt_FlowHint);
     cbb_Flow = new QComboBox(this);
     cbb_Flow->setObjectName(u"cbb_Flow"_s);
@@ -41,7 +41,7 @@ TFormPipeCalc::TFormPipeCalc(PipeSources sources, UserPrompts* script, QWidget* 
     modes->addButton(rb_ByPoDu);
     modes->addButton(rb_ByDiameter);
     btn_PoDu = MakeCaptionButton(this, u"btn_PoDu"_s, model_.btn_PoDu.caption);
-    edt_PoDu = MakeNumberEdit(this, u"edt_PoDu"_s, true);
+    edt_PoDu = MakeNumberEdit(this, u"edt_PoDu"_s, true, prompts_);
     edt_PoDu->setPlaceholderText(model_.edt_PoDuHint);
     btn_Diameter = MakeCaptionButton(this, u"btn_Diameter"_s, model_.btn_Diameter.caption);
     cbb_Diameter = new QComboBox(this);

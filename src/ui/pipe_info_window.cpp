@@ -39,7 +39,7 @@ TFormPipeInfo::TFormPipeInfo(PipeSources sources, UserPrompts* script, QWidget* 
     edt_Pre->setObjectName(u"edt_Pre"_s);
     cbb_PipeType = new QComboBox(this);
     cbb_PipeType->setObjectName(u"cbb_PipeType"_s);
-    edt_HW = MakeNumberEdit(this, u"edt_HW"_s, false);
+    edt_HW = MakeNumberEdit(this, u"edt_HW"_s, false, prompts_);
     edt_HW->setToolTip(model_.edt_HWHint);
 
     StringGrid1 = new QTableWidget(0, 2, this);

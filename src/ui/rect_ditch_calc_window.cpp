@@ -25,11 +25,11 @@ TFormRectDitchCalc::TFormRectDitchCalc(UserPrompts* script, QWidget* parent)
 
     cbb_GouStyleList = new QComboBox(this);
     cbb_GouStyleList->setObjectName(u"cbb_GouStyleList"_s);
-    edt_GouKuan = MakeNumberEdit(this, u"edt_GouKuan"_s, true);
-    edt_CuCaoXiShu = MakeNumberEdit(this, u"edt_CuCaoXiShu"_s, true);
-    edt_ShuiLiPoJiang = MakeNumberEdit(this, u"edt_ShuiLiPoJiang"_s, true);
+    edt_GouKuan = MakeNumberEdit(this, u"edt_GouKuan"_s, true, prompts_);
+    edt_CuCaoXiShu = MakeNumberEdit(this, u"edt_CuCaoXiShu"_s, true, prompts_);
+    edt_ShuiLiPoJiang = MakeNumberEdit(this, u"edt_ShuiLiPoJiang"_s, true, prompts_);
     btn_BianPoXiShu = MakeCaptionButton(this, u"btn_BianPoXiShu"_s, model_.btn_BianPoXiShu.caption);
-    edt_BianPoXiShu = MakeNumberEdit(this, u"edt_BianPoXiShu"_s, true);
+    edt_BianPoXiShu = MakeNumberEdit(this, u"edt_BianPoXiShu"_s, true, prompts_);
     edt_BianPoXiShu->setToolTip(model_.edt_BianPoXiShuTooltip);
     btn_BianPoXiShu->setToolTip(model_.edt_BianPoXiShuTooltip);
     KeepPlaceWhenHidden(btn_BianPoXiShu);
@@ -42,10 +42,10 @@ TFormRectDitchCalc::TFormRectDitchCalc(UserPrompts* script, QWidget* parent)
     modes->addButton(rb_ByShuiShen);
     modes->addButton(rb_ByLiuLiang);
     btn_ShuiShen = MakeCaptionButton(this, u"btn_ShuiShen"_s, model_.btn_ShuiShen.caption);
-    edt_ShuiShen = MakeNumberEdit(this, u"edt_ShuiShen"_s, true);
+    edt_ShuiShen = MakeNumberEdit(this, u"edt_ShuiShen"_s, true, prompts_);
     lbl_ShuiShen = MakeCaptionButton(this, u"lbl_ShuiShen"_s, model_.lbl_ShuiShen.caption);
     btn_LiuLiang = MakeCaptionButton(this, u"btn_LiuLiang"_s, model_.btn_LiuLiang.caption);
-    edt_LiuLiang = MakeNumberEdit(this, u"edt_LiuLiang"_s, true);
+    edt_LiuLiang = MakeNumberEdit(this, u"edt_LiuLiang"_s, true, prompts_);
     cbb_LiuLiang = new QComboBox(this);
     cbb_LiuLiang->setObjectName(u"cbb_LiuLiang"_s);
     lbl_Result = MakeResultLine(this, u"lbl_Result"_s);

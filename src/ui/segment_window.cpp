@@ -1,6 +1,7 @@
 #include "ui/segment_window.h"
 
 #include "detail/detail_calc_model.h"
+#include "ui/number_input_filter.h"
 #include "ui/ui_fonts.h"
 
 #include <QApplication>
@@ -12,32 +13,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QValidator>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Only digits and the point reach an edit, typed or pasted.
-class DigitsAndPoint : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int& pos) const override {
-        QString kept;
-        int keptBeforeCursor = 0;
-        for (qsizetype i = 0; i < input.size(); ++i) {
-            const QChar ch = input[i];
-            if ((ch >= u'0' && ch <= u'9') || ch == u'.') {
-                kept.append(ch);
-                if (i < pos)
-                    ++keptBeforeCursor;
-            }
-        }
-        input = kept;
-        pos = keptBeforeCursor;
-        return Acceptable;
-    }
-};
 
 constexpr int kLeft = 12;
 constexpr int kLabelWidth = 78;
@@ -179,8 +158,7 @@ QLineEdit* TFormAddDetailData::AddEdit(const QString& name, const QString& hint)
     auto* edit = new QLineEdit(group_);
     edit->setObjectName(name);
     edit->setPlaceholderText(hint);
-    edit->setValidator(new DigitsAndPoint(edit));
-    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    FilterNumberInput(edit, prompts_);
     controls_.insert(name, edit);
     for (const EditField& field : kEdits) {
         if (name == QString::fromUtf16(field.name)) {

@@ -2,6 +2,7 @@
 
 #include "common/rain_error.h"
 #include "common/user_prompts.h"
+#include "ui/number_input_filter.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -10,26 +11,11 @@
 
 using namespace Qt::StringLiterals;
 
-QValidator::State NumberKeyFilter::validate(QString& input, int& pos) const {
-    QString kept;
-    int keptBeforeCursor = 0;
-    for (qsizetype i = 0; i < input.size(); ++i) {
-        if (input[i] != u'\b' && AcceptsNumberKey(input[i])) {
-            kept.append(input[i]);
-            if (i < pos)
-                ++keptBeforeCursor;
-        }
-    }
-    input = kept;
-    pos = keptBeforeCursor;
-    return Acceptable;
-}
-
-QLineEdit* MakeNumberEdit(QWidget* parent, const QString& name, bool centred) {
+QLineEdit* MakeNumberEdit(QWidget* parent, const QString& name, bool centred,
+                          UserPrompts& prompts) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
-    edit->setValidator(new NumberKeyFilter(edit));
-    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    FilterNumberInput(edit, prompts);
     if (centred)
         edit->setAlignment(Qt::AlignCenter);
     return edit;

@@ -3,8 +3,6 @@
 #include "common/control_state.h"
 #include "tools/tool_inputs.h"
 
-#include <QValidator>
-
 #include <functional>
 
 class UserPrompts;
@@ -18,15 +16,9 @@ class QWidget;
 // What the small tool windows share: their number edits, the flat caption buttons that only
 // label an edit, and showing control states without firing the user-event signals.
 
-// The number edits let the digits and the point through, typed or pasted; anything else is
-// dropped, so a paste cannot bring in what typing could not.
-class NumberKeyFilter : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int& pos) const override;
-};
-
-QLineEdit* MakeNumberEdit(QWidget* parent, const QString& name, bool centred);
+// A number edit: typed digits and the point, and pasted texts that are a number as a whole; a
+// refused paste gets the balloon through `prompts`.
+QLineEdit* MakeNumberEdit(QWidget* parent, const QString& name, bool centred, UserPrompts& prompts);
 QToolButton* MakeCaptionButton(QWidget* parent, const QString& name, const QString& caption);
 QLabel* MakeResultLine(QWidget* parent, const QString& name);
 

@@ -4,6 +4,7 @@
 #include "support/recorded_prompts.h"
 #include "ui/balloon_hint.h"
 #include "ui/main_window.h"
+#include "ui/number_input_filter.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -28,6 +29,8 @@ private Q_SLOTS:
     void firstStartWithoutSettings();
     void modeSwitchRearrangesTheInputs();
     void typingOrPastingAReturnPeriodRecalculates();
+    void pastedTextMustBeANumberAsAWhole_data();
+    void pastedTextMustBeANumberAsAWhole();
     void refusedInputShowsTheBalloonAndNoReport();
     void settingsSurviveARestart();
 
@@ -109,11 +112,73 @@ void MainWindowTest::typingOrPastingAReturnPeriodRecalculates() {
     QCOMPARE(edit->text(), u"10"_s);
     QVERIFY2(Memo().contains(u"重现期 P = 10年"_s), qPrintable(Memo()));
 
-    QGuiApplication::clipboard()->setText(u"2a0"_s);
-    edit->selectAll();
-    edit->paste();
-    QCOMPARE(edit->text(), u"20"_s);
-    QVERIFY2(Memo().contains(u"重现期 P = 20年"_s), qPrintable(Memo()));
+    // A pasted number loses the blanks around it and its thousands separators.
+    const struct {
+        const char16_t* edit;
+        const char16_t* pasted;
+        const char16_t* text;
+        const char16_t* report;
+    } pastes[] = {{u"EditRepeatYear", u" 20\n", u"20", u"重现期 P = 20年"},
+                  {u"EditFlowArea", u"1,234.5", u"1234.5", u"汇水面积 F = 1234.5m2"}};
+    for (const auto& p : pastes) {
+        auto* target = Find<QLineEdit>(QString::fromUtf16(p.edit));
+        QGuiApplication::clipboard()->setText(QString::fromUtf16(p.pasted));
+        target->selectAll();
+        target->paste();
+        QCOMPARE(target->text(), QString::fromUtf16(p.text));
+        QVERIFY2(Memo().contains(QString::fromUtf16(p.report)), qPrintable(Memo()));
+    }
+
+    // Anything else would change the number behind the user's back: nothing changes, the
+    // balloon says why.
+    auto* area = Find<QLineEdit>(u"EditFlowArea"_s);
+    const QString report = Memo();
+    for (const QString& pasted : {u"30000m2"_s, u"1,5"_s, u"-5"_s, u"2a0"_s}) {
+        QGuiApplication::clipboard()->setText(pasted);
+        area->selectAll();
+        area->paste();
+        QCOMPARE(area->text(), u"1234.5"_s);
+        QTRY_COMPARE(prompts_.balloons.value(prompts_.balloons.size() - 1),
+                     NumberInputFilter::RefusalMessage(pasted));
+        QCOMPARE(prompts_.balloonTargets.last(), u"EditFlowArea"_s);
+        QCOMPARE(Memo(), report);
+    }
+    QCOMPARE(prompts_.balloonTargets.size(), 4);
+    QCOMPARE(NumberInputFilter::RefusalMessage(u"30000m2"_s),
+             u"出错：粘贴的“30000m2”不是一个数值（不能带单位、正负号或其他文字），没有粘贴"_s);
+}
+
+void MainWindowTest::pastedTextMustBeANumberAsAWhole_data() {
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("number"); // empty: refused
+    const std::pair<const char*, const char*> cases[] = {
+        {"30000", "30000"},
+        {"30,000", "30000"},
+        {"1,234,567.25", "1234567.25"},
+        {" 12.5\t\n", "12.5"},
+        {".5", ".5"},
+        {"5.", "5."},
+        {"1,5", ""},
+        {"12,34", ""},
+        {"1,2345", ""},
+        {",123", ""},
+        {"-5", ""},
+        {"+5", ""},
+        {"1e3", ""},
+        {"3 000", ""},
+        {"1.2.3", ""},
+        {"30000m2", ""},
+        {"", ""},
+        {"\xef\xbc\x91\xef\xbc\x92", ""}, // １２
+    };
+    for (const auto& [pasted, number] : cases)
+        QTest::newRow(pasted) << QString::fromUtf8(pasted) << QString::fromUtf8(number);
+}
+
+void MainWindowTest::pastedTextMustBeANumberAsAWhole() {
+    QFETCH(QString, pasted);
+    QFETCH(QString, number);
+    QCOMPARE(NumberInputFilter::PastedNumber(pasted).value_or(QString()), number);
 }
 
 void MainWindowTest::refusedInputShowsTheBalloonAndNoReport() {

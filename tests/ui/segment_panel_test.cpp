@@ -2,16 +2,20 @@
 #include "formula/embedded_database.h"
 #include "support/main_window_start.h"
 #include "support/recorded_prompts.h"
+#include "ui/balloon_hint.h"
 #include "ui/main_window.h"
+#include "ui/number_input_filter.h"
 #include "ui/segment_panel.h"
 #include "ui/segment_table_model.h"
 #include "ui/segment_window.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -102,6 +106,15 @@ void SegmentPanelTest::segmentsEnteredInTheWindowFillTheGrid() {
     QCOMPARE(panel.SegmentWindow()->windowTitle(), u"添加数据"_s);
     EnterSegment(u"40"_s, u"2000"_s);
     EnterSegment(u"5x0"_s, u"3000"_s); // the letter never reaches the edit
+    // A paste that is not a number as a whole is refused there too.
+    auto* area = static_cast<QLineEdit*>(panel.SegmentWindow()->Control(u"edt_WaterArea"_s));
+    QGuiApplication::clipboard()->setText(u"30000m2"_s);
+    area->selectAll();
+    area->paste();
+    QCOMPARE(area->text(), u"3000"_s);
+    BalloonHint* balloon = panel.SegmentWindow()->Prompts().Balloon();
+    QTRY_VERIFY(balloon->isVisible());
+    QCOMPARE(balloon->text(), NumberInputFilter::RefusalMessage(u"30000m2"_s));
     EnterSegment(u"60"_s, u"1000"_s);
     QVERIFY(panel.SegmentWindow()->isVisible()); // open for the next segment
     QCOMPARE(panel.GridModel()->rowCount(), 3);
