@@ -7,6 +7,8 @@
 // boxes and balloons; the command line prints; the tests script the answers and read back what
 // was asked, so that no test can hang on a modal dialog.
 enum class MessageIcon { None, Information, Warning, Error, Question };
+// The answers to whether changes are saved before they would be lost.
+enum class SaveChoice { Save, Discard, Cancel };
 
 class UserPrompts {
 public:
@@ -26,6 +28,13 @@ public:
     virtual bool ConfirmDiscard(const QString& text, const QString& caption, MessageIcon icon) {
         (void)icon;
         return Confirm(text, caption);
+    }
+    // A question with 保存, 不保存 and 取消, 保存 the default. Without a person to ask, nothing is
+    // thrown away.
+    virtual SaveChoice AskToSave(const QString& text, const QString& caption) {
+        (void)text;
+        (void)caption;
+        return SaveChoice::Cancel;
     }
     // File dialogs: the chosen path, or an empty text when cancelled. `filters` are name filters
     // such as "文本文件（*.txt）(*.txt)"; a save dialog asks before overwriting. Without a

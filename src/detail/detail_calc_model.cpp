@@ -30,10 +30,38 @@ void DetailCalcModel::RefreshRows() {
     Changed();
 }
 
-// Any edit of the table makes the results shown beside it stale until the next full run.
-void DetailCalcModel::Edited() {
+// Any edit of the table makes the results shown beside it stale until the next full run; the
+// rows above the edit keep theirs, which depend only on what flows into them.
+void DetailCalcModel::Edited(int from) {
     calculated_ = false;
+    currentRows_ = qMin(currentRows_, qMax(from, 0));
     RefreshRows();
+}
+
+bool DetailCalcModel::RowOutOfDate(int row) const {
+    // A row that never had results has nothing to mark.
+    return row >= currentRows_ && row < RowCount() && !rows_[row].value(5).trimmed().isEmpty();
+}
+
+bool DetailCalcModel::HasOutOfDateResults() const {
+    for (int row = currentRows_; row < RowCount(); ++row)
+        if (RowOutOfDate(row))
+            return true;
+    return false;
+}
+
+bool DetailCalcModel::SaveChangesFirst(const QString& question) {
+    if (!HasUnsavedChanges())
+        return true;
+    switch (prompts_.AskToSave(question, u"确认"_s)) {
+    case SaveChoice::Save:
+        return SaveDetailedData();
+    case SaveChoice::Discard:
+        return true;
+    case SaveChoice::Cancel:
+        return false;
+    }
+    return false;
 }
 
 void DetailCalcModel::SelectRow(int row) {
@@ -50,7 +78,7 @@ const TDetailCalcData* DetailCalcModel::SelectedSegment() const {
 
 void DetailCalcModel::AddSegment(const SegmentInput& input) {
     selected_ = segments_.AddSegment(input);
-    Edited();
+    Edited(selected_);
 }
 
 void DetailCalcModel::InsertSegment(const SegmentInput& input) {
@@ -59,13 +87,13 @@ void DetailCalcModel::InsertSegment(const SegmentInput& input) {
         return;
     }
     segments_.InsertSegment(selected_, input);
-    Edited();
+    Edited(selected_);
 }
 
 bool DetailCalcModel::ModifySegment(const SegmentInput& input) {
     if (segments_.ModifySegment(selected_, input) < 0)
         return false;
-    Edited();
+    Edited(selected_);
     return true;
 }
 
@@ -76,31 +104,38 @@ void DetailCalcModel::DeleteSegment() {
     if (!prompts_.ConfirmDiscard(question, u"删除"_s, MessageIcon::Warning))
         return;
     segments_.DeleteSegment(selected_);
-    Edited();
+    Edited(selected_);
 }
 
 void DetailCalcModel::MoveSegmentUp() {
     if (!SelectedSegment() || !segments_.MoveSegmentUp(selected_))
         return;
     --selected_;
-    Edited();
+    Edited(selected_);
 }
 
 void DetailCalcModel::MoveSegmentDown() {
     if (!SelectedSegment() || !segments_.MoveSegmentDown(selected_))
         return;
     ++selected_;
-    Edited();
+    Edited(selected_ - 1);
 }
 
 void DetailCalcModel::ClearAllData() {
-    if (!prompts_.ConfirmDiscard(u"确定要清空所有的数据吗？"_s, u"确认"_s, MessageIcon::Warning))
+    // Unsaved changes get the question whether to save them, which also asks for the clearing.
+    if (HasUnsavedChanges()) {
+        if (!SaveChangesFirst(u"管段表有未保存的修改，清空之前要保存吗？"_s))
+            return;
+    } else if (!prompts_.ConfirmDiscard(u"确定要清空所有的数据吗？"_s, u"确认"_s,
+                                        MessageIcon::Warning)) {
         return;
+    }
     segments_.Clear();
+    saved_.Clear();
     selected_ = -1;
     totalLength_ = u"0.00"_s;
     totalArea_ = u"0.0000"_s;
-    Edited();
+    Edited(0);
 }
 
 void DetailCalcModel::RunDetailedCalculation(bool repeat) {
@@ -114,6 +149,10 @@ void DetailCalcModel::RunDetailedCalculation(bool repeat) {
         totalArea_ = result.totalArea_ha;
     }
     calculated_ = result.status == DetailRunResult::Status::Done;
+    if (calculated_)
+        currentRows_ = segments_.size();
+    else if (result.status == DetailRunResult::Status::SegmentStopped)
+        currentRows_ = qMax(result.stoppedAt, 0);
     // An error outside the segment checks leaves the grid as it was; a stop shows what was
     // worked up to the stopping segment.
     if (result.status != DetailRunResult::Status::Error)
@@ -137,23 +176,26 @@ QStringList DetailCalcModel::BookFilters() {
     return {u"EXCEL表格文件（*.xlsx）(*.xlsx)"_s, u"所有文件（*.*）(*)"_s};
 }
 
-void DetailCalcModel::SaveDetailedData() {
+bool DetailCalcModel::SaveDetailedData() {
     if (segments_.empty()) {
         prompts_.ShowMessage(u"没有数据可以保存！"_s, u"提示"_s, MessageIcon::Information);
-        return;
+        return false;
     }
     const QString chosen =
         prompts_.ChooseSaveFile(u"保存数据"_s, DataFileName(today_()), DataFileFilters()).trimmed();
     if (chosen.isEmpty())
-        return;
+        return false;
     const QString path = WithExtension(chosen, u".txt"_s);
-    if (const auto error = ::SaveDetailedData(path, {host_.CurrentSettings(), segments_}))
+    if (const auto error = ::SaveDetailedData(path, {host_.CurrentSettings(), segments_})) {
         prompts_.ShowMessage(*error, u"错误"_s, MessageIcon::Error);
+        return false;
+    }
+    saved_ = segments_;
+    return true;
 }
 
 void DetailCalcModel::LoadDetailedData() {
-    if (!segments_.empty() && !prompts_.ConfirmDiscard(u"载入数据会使现有的数据丢失，继续吗？"_s,
-                                                       u"询问"_s, MessageIcon::Question))
+    if (!SaveChangesFirst(u"管段表有未保存的修改，载入数据之前要保存吗？"_s))
         return;
     const QString path = prompts_.ChooseOpenFile(u"载入数据"_s, DataFileFilters()).trimmed();
     if (path.isEmpty() || !QFileInfo(path).isFile())
@@ -167,8 +209,11 @@ void DetailCalcModel::LoadDetailedData() {
     segments_ = std::move(file.segments);
     selected_ = segments_.empty() ? -1 : 0;
     calculated_ = false;
+    currentRows_ = 0;
     RefreshRows();
     RunDetailedCalculation(true);
+    // What the file holds, with the results its repeat run gives: nothing to save yet.
+    saved_ = segments_;
     prompts_.ShowMessage(u"计算数据载入成功！"_s, u"提示"_s, MessageIcon::Information);
 }
 

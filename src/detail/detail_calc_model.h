@@ -63,6 +63,15 @@ public:
     const TAllData& Record() const { return record_; }
     // True from a run that worked every segment until the table changes again.
     bool Calculated() const { return calculated_; }
+    // Whether a row shows results of a run before the table changed at it or above it (an edit,
+    // a move, an insertion or a deletion there), which no longer hold; the next run renews them.
+    bool RowOutOfDate(int row) const;
+    bool HasOutOfDateResults() const;
+    // Whether the table holds segments that the data file last saved or loaded does not.
+    bool HasUnsavedChanges() const { return !segments_.empty() && segments_ != saved_; }
+    // Before the table would be lost: with unsaved changes, asks whether to save them first
+    // (保存 / 不保存 / 取消). False: the table stays and whatever would lose it does not happen.
+    bool SaveChangesFirst(const QString& question);
 
     // The segment window's confirm, by its mode. Insert places the segment before the selected
     // row (at the end without a selection); modify changes the selected row. False when there
@@ -82,7 +91,8 @@ public:
 
     // 初算 (repeat false) and 复算 (repeat true).
     void RunDetailedCalculation(bool repeat);
-    void SaveDetailedData();
+    // True when the file was written.
+    bool SaveDetailedData();
     void LoadDetailedData();
     void ExportCalcBook();
 
@@ -98,7 +108,8 @@ public:
 
 private:
     void Changed();
-    void Edited();
+    // The table changed from row `from` on: the results there and below no longer hold.
+    void Edited(int from);
 
     DetailHost& host_;
     UserPrompts& prompts_;
@@ -110,4 +121,6 @@ private:
     QString totalLength_;
     QString totalArea_;
     bool calculated_ = false;
+    int currentRows_ = 0; // the leading rows whose results hold for the table as it is
+    SegmentList saved_;   // as the data file last saved or loaded holds it
 };

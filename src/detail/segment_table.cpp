@@ -150,6 +150,27 @@ QStringList RefreshSegmentRow(const TDetailCalcData& d, int index, bool byInner)
     return row;
 }
 
+bool IsResultColumn(const TDetailCalcData& record, int column) {
+    switch (column) {
+    case 3:
+    case 5:
+    case 6:
+    case 7:
+    case 9:
+    case 10:
+    case 12:
+    case 15:
+    case 17:
+    case 18:
+    case 19:
+        return true;
+    case 14: // a ditch's bottom width is typed, a pipe's size is chosen
+        return !IsDitch(record.D_管道材质);
+    default:
+        return false;
+    }
+}
+
 QList<QStringList> RefreshSegmentRows(const SegmentList& segments, bool byInner) {
     QList<QStringList> rows;
     rows.reserve(segments.size());

@@ -76,6 +76,7 @@ public:
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
     void Append(const TDetailCalcData& record) { items_.push_back(record); }
+    bool operator==(const SegmentList&) const = default;
 
     // Each returns the index of the entry it wrote, or -1 when the index names no entry.
     int AddSegment(const SegmentInput& input);
@@ -103,6 +104,11 @@ QStringList SegmentColumnHeaders();
 
 // The 20 cell texts of the grid row of list entry index; byInner is the 按内径计算 check box.
 QStringList RefreshSegmentRow(const TDetailCalcData& record, int index, bool byInner);
+// Whether grid column `column` of a segment's row shows a result of the calculation rather than
+// what was typed: the transfer area, the times, the intensity, the mean runoff coefficient, the
+// unit and design flows, a pipe's size, the diameter or the ditch's section, the velocity, the
+// capacity and the fall.
+bool IsResultColumn(const TDetailCalcData& record, int column);
 // Every row of the list; an empty list gives an empty table.
 QList<QStringList> RefreshSegmentRows(const SegmentList& segments, bool byInner);
 

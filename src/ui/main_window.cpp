@@ -567,6 +567,12 @@ void TFormStormCalc::FormDestroy() {
 }
 
 void TFormStormCalc::closeEvent(QCloseEvent* event) {
+    // The segment table lives only in memory until it is saved.
+    if (!destroyed_ && !Panel_CalcDetail->Table().SaveChangesFirst(
+                           u"管段表有未保存的修改，退出之前要保存吗？"_s)) {
+        event->ignore();
+        return;
+    }
     online_->CancelAll();
     FormDestroy();
     delete areaWindow_;
@@ -931,5 +937,26 @@ void TFormStormCalc::SegmentTour(const std::function<void(QWidget*, const QStrin
     window->Render();
     shot(window, u"segment-window-ditch"_s);
     window->close();
-    table.SelectRow(-1);
+
+    // After a move the results of the old order are grey until the next run.
+    table.SelectRow(1);
+    table.MoveSegmentDown();
+    shot(this, u"mode4-out-of-date"_s);
+
+    // The tour's table is not the user's: it goes without the question whether to save it.
+    class DiscardingPrompts : public UserPrompts {
+    public:
+        void ShowMessage(const QString&, const QString&, MessageIcon) override {}
+        bool Confirm(const QString&, const QString&) override { return true; }
+        void ShowBalloon(const QString&, const QString&, int) override {}
+        void HideBalloon() override {}
+        void FocusControl(const QString&) override {}
+        SaveChoice AskToSave(const QString&, const QString&) override {
+            return SaveChoice::Discard;
+        }
+    } discarding;
+    UserPrompts* script = prompts_.Script();
+    prompts_.SetScript(&discarding);
+    table.ClearAllData();
+    prompts_.SetScript(script);
 }

@@ -85,6 +85,13 @@ SegmentPanel::SegmentPanel(MainWindowModel& model, UserPrompts& prompts, QWidget
     edt_TotalPipeLength = total(u"管(沟)总长度："_s, u"edt_TotalPipeLength"_s, u"m"_s);
     edt_TotalAreaNum = total(u"区域总面积："_s, u"edt_TotalAreaNum"_s, u"ha"_s);
     totals->addStretch();
+    // Under the grid, wrapped rather than widening the window.
+    lbl_OutOfDate = new QLabel(u"灰色的结果是修改管段表以前算的，请重新初算或复算"_s, this);
+    lbl_OutOfDate->setObjectName(u"lbl_OutOfDate"_s);
+    lbl_OutOfDate->setWordWrap(true);
+    lbl_OutOfDate->setStyleSheet(u"color: #a05a00;"_s);
+    lbl_OutOfDate->setVisible(false);
+    layout->addWidget(lbl_OutOfDate);
     layout->addWidget(bottom);
 
     BuildMenu();
@@ -284,5 +291,6 @@ void SegmentPanel::Render() {
     }
     edt_TotalPipeLength->setText(table_.TotalPipeLength());
     edt_TotalAreaNum->setText(table_.TotalArea());
+    lbl_OutOfDate->setVisible(table_.HasOutOfDateResults());
     rendering_ = false;
 }

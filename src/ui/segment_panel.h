@@ -10,6 +10,7 @@
 class MainWindowModel;
 class QAction;
 class QDialog;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -59,6 +60,7 @@ private:
     QTableView* SG_DetailCalc;
     QLineEdit* edt_TotalPipeLength;
     QLineEdit* edt_TotalAreaNum;
+    QLabel* lbl_OutOfDate; // says why results are grey
     QMenu* PopupMenu_StringGrid;
     QAction* mni_MaxXiangSuanArea;
     QPointer<TFormAddDetailData> segmentWindow_;

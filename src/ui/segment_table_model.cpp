@@ -2,6 +2,10 @@
 
 #include "detail/detail_calc_model.h"
 
+#include <QColor>
+
+using namespace Qt::StringLiterals;
+
 namespace {
 constexpr int kColumns = 20;
 constexpr int kMaterialColumn = 13;
@@ -22,10 +26,25 @@ int SegmentTableModel::columnCount(const QModelIndex& parent) const {
 QVariant SegmentTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= shownRows_ || index.column() >= kColumns)
         return {};
+    // Results of a run before the table changed at or above their row are greyed until the next
+    // run: they do not belong to the inputs beside them.
+    const auto outOfDate = [&] {
+        const TDetailCalcData* segment =
+            index.row() < table_.Segments().size() ? &table_.Segments()[index.row()] : nullptr;
+        return segment && table_.RowOutOfDate(index.row()) &&
+               IsResultColumn(*segment, index.column()) &&
+               !table_.Rows().value(index.row()).value(index.column()).isEmpty();
+    };
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return table_.Rows().value(index.row()).value(index.column());
+    case Qt::ToolTipRole: {
+        const QString text = table_.Rows().value(index.row()).value(index.column());
+        return outOfDate() ? text + u"（管段表修改以前的结果，请重新计算）"_s : text;
+    }
+    case Qt::ForegroundRole:
+        return outOfDate() ? QVariant(QColor(Qt::gray)) : QVariant();
+
     case Qt::TextAlignmentRole:
         // Numbers line up at their right edge; names and labels read from the left.
         if (index.column() == 0 || index.column() == kMaterialColumn)

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -77,6 +78,21 @@ bool WidgetPrompts::ConfirmDiscard(const QString& text, const QString& caption, 
     QMessageBox box(BoxIcon(icon), caption, text, QMessageBox::Ok | QMessageBox::Cancel, window_);
     box.setDefaultButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
+}
+
+SaveChoice WidgetPrompts::AskToSave(const QString& text, const QString& caption) {
+    if (script_)
+        return script_->AskToSave(text, caption);
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, window_);
+    QPushButton* save = box.addButton(u"保存"_s, QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(u"不保存"_s, QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(u"取消"_s, QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save)
+        return SaveChoice::Save;
+    return box.clickedButton() == discard ? SaveChoice::Discard : SaveChoice::Cancel;
 }
 
 QString WidgetPrompts::ChooseOpenFile(const QString& caption, const QStringList& filters) {

@@ -20,6 +20,7 @@ public:
     void HideBalloon() override;
     void FocusControl(const QString& controlName) override;
     bool ConfirmDiscard(const QString& text, const QString& caption, MessageIcon icon) override;
+    SaveChoice AskToSave(const QString& text, const QString& caption) override;
     QString ChooseOpenFile(const QString& caption, const QStringList& filters) override;
     QString ChooseSaveFile(const QString& caption, const QString& proposedName,
                            const QStringList& filters) override;

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -132,6 +134,9 @@ TEST_F(DetailCalcModelTest, DeleteAndClearAskFirstWithCancelKeepingTheData) {
     EXPECT_EQ(prompts.messages[0].caption, u"删除"_s);
     EXPECT_EQ(prompts.messages[0].icon, MessageIcon::Warning);
 
+    // Saved, the table is only asked about; unsaved changes get the question whether to save.
+    prompts.fileAnswers = {Path(u"saved.txt"_s)};
+    ASSERT_TRUE(table.SaveDetailedData());
     table.ClearAllData();
     EXPECT_EQ(table.RowCount(), 2);
     EXPECT_EQ(table.TotalPipeLength(), u"60.00"_s);
@@ -206,20 +211,23 @@ TEST_F(DetailCalcModelTest, SaveAndLoadThroughTheDialogs) {
     EXPECT_EQ(prompts.proposedNames, QStringList{u"室外详算数据20240305.txt"_s});
     ASSERT_TRUE(QFile::exists(Path(u"abc.txt"_s)));
 
-    // Loading over a table asks first; Cancel keeps it and opens no dialog.
+    // Loading over unsaved segments asks whether to save them; Cancel keeps them and opens no
+    // dialog, 不保存 goes on.
     DetailCalcModel other(host, prompts);
     other.AddSegment(PipeInput(7, 0.5, 0.6));
     prompts.messages.clear();
-    prompts.confirmAnswers = {false};
+    prompts.saveAnswers = {SaveChoice::Cancel};
     prompts.fileAnswers = {Path(u"abc.txt"_s)};
     other.LoadDetailedData();
     EXPECT_EQ(other.RowCount(), 1);
     ASSERT_EQ(prompts.messages.size(), 1);
-    EXPECT_EQ(prompts.messages[0].text, u"载入数据会使现有的数据丢失，继续吗？"_s);
-    EXPECT_EQ(prompts.messages[0].caption, u"询问"_s);
+    EXPECT_EQ(prompts.messages[0].text, u"管段表有未保存的修改，载入数据之前要保存吗？"_s);
+    EXPECT_EQ(prompts.messages[0].caption, u"确认"_s);
 
+    prompts.saveAnswers = {SaveChoice::Discard};
     other.LoadDetailedData();
-    EXPECT_EQ(other.Rows(), table.Rows()); // the repeat run reproduces the grid
+    EXPECT_FALSE(other.HasUnsavedChanges()); // as the file holds it
+    EXPECT_EQ(other.Rows(), table.Rows());   // the repeat run reproduces the grid
     EXPECT_TRUE(other.Calculated());
     EXPECT_EQ(host.applied.city, u"北京"_s);
     EXPECT_EQ(prompts.messages.last().text, u"计算数据载入成功！"_s);
@@ -233,6 +241,103 @@ TEST_F(DetailCalcModelTest, SaveAndLoadThroughTheDialogs) {
     other.LoadDetailedData();
     EXPECT_EQ(prompts.messages.last().text, u"该文件不是室外详细计算数据文件！！"_s);
     EXPECT_EQ(other.Rows(), table.Rows());
+}
+
+TEST_F(DetailCalcModelTest, UnsavedChangesAreOfferedForSavingBeforeTheyAreLost) {
+    const QString question = u"管段表有未保存的修改，退出之前要保存吗？"_s;
+    EXPECT_TRUE(table.SaveChangesFirst(question)); // an empty table: nothing to ask
+    AddThree();
+    EXPECT_TRUE(table.HasUnsavedChanges());
+
+    prompts.saveAnswers = {SaveChoice::Cancel, SaveChoice::Discard};
+    EXPECT_FALSE(table.SaveChangesFirst(question));
+    EXPECT_TRUE(table.SaveChangesFirst(question));
+    ASSERT_EQ(prompts.messages.size(), 2);
+    EXPECT_EQ(prompts.messages[0].text, question);
+    EXPECT_EQ(prompts.messages[0].icon, MessageIcon::Question);
+
+    // 保存 whose dialog is cancelled keeps the table; saved, there is nothing more to ask.
+    prompts.saveAnswers = {SaveChoice::Save, SaveChoice::Save};
+    EXPECT_FALSE(table.SaveChangesFirst(question));
+    prompts.fileAnswers = {Path(u"kept"_s)};
+    EXPECT_TRUE(table.SaveChangesFirst(question));
+    EXPECT_TRUE(QFile::exists(Path(u"kept.txt"_s)));
+    EXPECT_FALSE(table.HasUnsavedChanges());
+    const qsizetype asked = prompts.messages.size();
+    EXPECT_TRUE(table.SaveChangesFirst(question));
+    EXPECT_EQ(prompts.messages.size(), asked);
+
+    // The sizes the initial calculation chooses are a change the file does not hold yet.
+    table.RunDetailedCalculation(false);
+    EXPECT_TRUE(table.HasUnsavedChanges());
+    prompts.saveAnswers = {SaveChoice::Cancel};
+    table.ClearAllData();
+    EXPECT_EQ(table.RowCount(), 3);
+    EXPECT_EQ(prompts.messages.last().text, u"管段表有未保存的修改，清空之前要保存吗？"_s);
+    table.ClearAllData(); // 不保存: cleared without a second question
+    EXPECT_EQ(table.RowCount(), 0);
+    EXPECT_EQ(prompts.messages.size(), asked + 2);
+    EXPECT_FALSE(table.HasUnsavedChanges());
+}
+
+TEST_F(DetailCalcModelTest, AnEditMarksTheResultsFromItsRowDown) {
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        QList<bool> outOfDate; // per row afterwards
+    };
+    const Case cases[] = {
+        {"modify",
+         [&] {
+             table.SelectRow(1);
+             table.ModifySegment(PipeInput(9, 0.5, 0.6));
+         },
+         {false, true, true, true}},
+        {"move up",
+         [&] {
+             table.SelectRow(2);
+             table.MoveSegmentUp();
+         },
+         {false, true, true, true}},
+        {"move down",
+         [&] {
+             table.SelectRow(1);
+             table.MoveSegmentDown();
+         },
+         {false, true, true, true}},
+        {"delete",
+         [&] {
+             table.SelectRow(2);
+             table.DeleteSegment();
+         },
+         {false, false, true}},
+        // The new row has no results to mark.
+        {"insert",
+         [&] {
+             table.SelectRow(2);
+             table.InsertSegment(PipeInput(9, 0.5, 0.6));
+         },
+         {false, false, false, true, true}},
+        {"add",
+         [&] { table.AddSegment(PipeInput(9, 0.5, 0.6)); },
+         {false, false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        table.ClearAllData();
+        AddThree();
+        table.AddSegment(PipeInput(40, 0.5, 0.6, u"试验管"_s));
+        table.RunDetailedCalculation(false);
+        ASSERT_FALSE(table.HasOutOfDateResults());
+        c.edit();
+        QList<bool> marks;
+        for (int row = 0; row < table.RowCount(); ++row)
+            marks << table.RowOutOfDate(row);
+        EXPECT_EQ(marks, c.outOfDate);
+        EXPECT_EQ(table.HasOutOfDateResults(), c.outOfDate.contains(true));
+        table.RunDetailedCalculation(false);
+        EXPECT_FALSE(table.HasOutOfDateResults());
+    }
 }
 
 struct RowsCase {

@@ -17,7 +17,8 @@ public:
     QStringList balloons;       // the texts of ShowBalloon, in order
     QStringList balloonTargets; // the controls they pointed at
     QStringList focused;
-    QList<bool> confirmAnswers; // consumed front first
+    QList<bool> confirmAnswers;    // consumed front first
+    QList<SaveChoice> saveAnswers; // consumed front first; 不保存 when empty
     int balloonHides = 0;
     QStringList fileAnswers;   // paths the file dialogs return, front first; empty: cancelled
     QStringList proposedNames; // the names the save dialogs offered
@@ -31,6 +32,10 @@ public:
     bool ConfirmDiscard(const QString& text, const QString& caption, MessageIcon icon) override {
         messages.append({text, caption, icon});
         return confirmAnswers.isEmpty() ? true : confirmAnswers.takeFirst();
+    }
+    SaveChoice AskToSave(const QString& text, const QString& caption) override {
+        messages.append({text, caption, MessageIcon::Question});
+        return saveAnswers.isEmpty() ? SaveChoice::Discard : saveAnswers.takeFirst();
     }
     QString ChooseOpenFile(const QString&, const QStringList&) override {
         return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void segmentWindowStacksItsRowsOnePitchApart();
     void dataFileAndBookThroughTheMenus();
     void enlargedAreaTakesThePanelAndGivesItBack();
+    void closingAsksToSaveTheTable();
 
 private:
     // The main window started on this test's own folders, in the detailed mode.
@@ -141,6 +142,17 @@ void SegmentPanelTest::segmentsEnteredInTheWindowFillTheGrid() {
     Action(u"mni_MoveDown"_s)->trigger();
     QCOMPARE(Cell(2, 1), u"7.00"_s);
     QCOMPARE(panel.Grid()->currentIndex().row(), 2);
+    // The results from the moved row down are of the old order: grey until the next run.
+    const auto grey = [&](int row, int column) {
+        SegmentTableModel* grid = panel.GridModel();
+        return grid->data(grid->index(row, column), Qt::ForegroundRole) == QColor(Qt::gray);
+    };
+    auto* outOfDate = Find<QLabel>(window_.get(), u"lbl_OutOfDate"_s);
+    QVERIFY(!grey(0, 7) && grey(3, 7) && grey(3, 12));
+    QVERIFY(!grey(3, 1)); // a typed length is no result
+    QVERIFY(outOfDate->isVisible());
+    Click(u"btn_XiangSuan4"_s);
+    QVERIFY(!grey(3, 7) && !outOfDate->isVisible());
 
     // A double click modifies the selected row.
     panel.Grid()->selectRow(0);
@@ -256,6 +268,26 @@ void SegmentPanelTest::enlargedAreaTakesThePanelAndGivesItBack() {
     QVERIFY(!panel.EnlargedWindow());
     QVERIFY(panel.isVisible());
     QCOMPARE(panel.geometry().width(), before.width());
+}
+
+void SegmentPanelTest::closingAsksToSaveTheTable() {
+    Start();
+    Click(u"btn_XiangSuan1"_s);
+    EnterSegment(u"40"_s, u"2000"_s);
+    EnterSegment(u"50"_s, u"3000"_s);
+    window_->Segments().SegmentWindow()->close();
+    Click(u"btn_XiangSuan4"_s);
+
+    prompts_.saveAnswers = {SaveChoice::Cancel};
+    QVERIFY(!window_->close());
+    QVERIFY(window_->isVisible());
+    QCOMPARE(prompts_.messages.last().text, u"管段表有未保存的修改，退出之前要保存吗？"_s);
+
+    const QString data = dir_->filePath(u"on-exit"_s);
+    prompts_.saveAnswers = {SaveChoice::Save};
+    prompts_.fileAnswers = {data};
+    QVERIFY(window_->close());
+    QVERIFY(QFile::exists(data + u".txt"_s));
 }
 
 QTEST_MAIN(SegmentPanelTest)
