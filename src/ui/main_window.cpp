@@ -27,6 +27,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
@@ -893,6 +894,19 @@ void TFormStormCalc::ScreenshotTour(const QString& dir) {
     shot(this, u"refused-input"_s);
     if (prompts_.Balloon()->isVisible())
         shot(prompts_.Balloon(), u"balloon"_s);
+
+    // A pasted text that is no number as a whole, refused at the edit.
+    Handle([this] {
+        model_.Controls().EditRepeatYear.text = u"5"_s;
+        model_.Calculation().MyCalcFuncMain();
+    });
+    QApplication::clipboard()->setText(u"30000m2"_s);
+    EditFlowArea->selectAll();
+    EditFlowArea->paste();
+    QApplication::processEvents();
+    shot(this, u"refused-paste"_s);
+    if (prompts_.Balloon()->isVisible())
+        shot(prompts_.Balloon(), u"balloon-paste"_s);
 
     UpdateWindowScreenshots(this, dir);
     ToolWindowsTour(dir);
