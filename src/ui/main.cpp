@@ -5,10 +5,14 @@
 #include "ui/main_window.h"
 #include "ui/online_services.h"
 #include "ui/ui_fonts.h"
+#include "update/update_installer.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QMessageBox>
 #include <QTimer>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +25,18 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(u"raindesk"_s);
     QApplication::setWindowIcon(QIcon::fromTheme(u"raindesk"_s));
     QApplication::setFont(UiFont(9));
+
+    // An installation that was cut off is put right before anything reads the program's folder
+    // (the pictures an update leaves, the formula database beside the program).
+    const UpdateRepair repair = RepairInterruptedUpdate(QCoreApplication::applicationDirPath(),
+                                                        QCoreApplication::applicationFilePath());
+    if (repair.outcome != UpdateRepair::Outcome::Nothing) {
+        std::fprintf(stderr, "raindesk: %s\n", repair.message.toLocal8Bit().constData());
+        QMessageBox box(repair.outcome == UpdateRepair::Outcome::Failed ? QMessageBox::Warning
+                                                                        : QMessageBox::Information,
+                        u"自动升级"_s, repair.message, QMessageBox::Ok);
+        box.exec();
+    }
 
     const FileLocations locations = ResolveFileLocationsForThisProgram();
     TFormStormCalc window(locations, {WriteEmbeddedDatabase, FormulaDbPassword()});

@@ -1,6 +1,8 @@
 #include "update/archive_paths.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -50,4 +52,38 @@ bool ResolvesInside(const QString& root, const QString& target) {
     if (resolved.isEmpty())
         return false; // a dangling link
     return resolved == canonicalRoot || resolved.startsWith(canonicalRoot + u'/');
+}
+
+namespace {
+
+bool RemoveOne(const QFileInfo& entry) {
+    const QString path = entry.absoluteFilePath();
+    if (QFile::remove(path))
+        return true;
+    // A read-only file (Windows refuses to delete one); never changed through a link.
+    if (entry.isSymLink())
+        return false;
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return QFile::remove(path);
+}
+
+} // namespace
+
+bool RemoveTreeWithoutFollowingLinks(const QString& path) {
+    const QFileInfo top(path);
+    if (top.isSymLink() || (top.exists() && !top.isDir()))
+        return RemoveOne(top);
+    if (!top.exists())
+        return true;
+    bool ok = true;
+    QDirIterator it(top.absoluteFilePath(),
+                    QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        if (entry.isDir() && !entry.isSymLink())
+            ok = RemoveTreeWithoutFollowingLinks(entry.absoluteFilePath()) && ok;
+        else
+            ok = RemoveOne(entry) && ok;
+    }
+    return QDir().rmdir(top.absoluteFilePath()) && ok;
 }

@@ -48,50 +48,95 @@ TransferResult HttpTransfer::Run(QNetworkReply* reply, const HttpOptions& option
     reply_ = reply;
     cancelled_ = false;
     TransferResult result;
-    bool timedOut = false;
+    enum class Stop { None, Idle, Deadline, TooLarge, Write };
+    Stop stop = Stop::None;
     QString writeError;
     qint64 received = 0;
+    qint64 sent = 0;
+    qint64 toSend = -1;
 
     QEventLoop loop;
     QTimer idle;
     idle.setSingleShot(true);
     idle.setInterval(options.idleTimeoutMs);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setInterval(options.deadlineMs);
     QElapsedTimer clock;
     clock.start();
+    auto stopWith = [&](Stop why) {
+        if (stop == Stop::None)
+            stop = why;
+        reply->abort();
+    };
     auto progress = [&](qint64 done, qint64 total) {
         idle.start();
         const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
         Q_EMIT Progress(done, total, seconds > 0 ? static_cast<double>(done) / seconds : 0.0);
     };
-    connect(&idle, &QTimer::timeout, reply, [&] {
-        timedOut = true;
-        reply->abort();
+    const bool bounded = options.maxBytes >= 0;
+    connect(&idle, &QTimer::timeout, reply, [&] { stopWith(Stop::Idle); });
+    connect(&deadline, &QTimer::timeout, reply, [&] { stopWith(Stop::Deadline); });
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (bounded && length.isValid() && length.toLongLong() > options.maxBytes)
+            stopWith(Stop::TooLarge);
     });
     connect(reply, &QNetworkReply::readyRead, reply, [&] {
-        const QByteArray chunk = reply->readAll();
+        if (stop != Stop::None)
+            return;
+        // Never more than the bound is taken out of the reply, whatever the server sends.
+        const qint64 room = bounded ? options.maxBytes - received : reply->bytesAvailable();
+        const QByteArray chunk = reply->read(std::min(reply->bytesAvailable(), room));
         received += chunk.size();
         if (!sink) {
             result.body += chunk;
         } else if (sink->write(chunk) != chunk.size()) {
             writeError = sink->errorString();
-            reply->abort();
+            stopWith(Stop::Write);
+            return;
         }
+        if (reply->bytesAvailable() > 0)
+            stopWith(Stop::TooLarge);
     });
     connect(reply, &QNetworkReply::downloadProgress, reply, progress);
-    connect(reply, &QNetworkReply::uploadProgress, reply, progress);
+    connect(reply, &QNetworkReply::uploadProgress, reply, [&](qint64 done, qint64 total) {
+        // An abort reports 0 of 0 at the end, which must not hide what was sent.
+        if (total > 0) {
+            sent = done;
+            toSend = total;
+        }
+        progress(done, total);
+    });
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     idle.start();
+    if (options.deadlineMs > 0)
+        deadline.start();
     if (!reply->isFinished())
         loop.exec();
     idle.stop();
+    deadline.stop();
 
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttribute.toInt();
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    const bool sentWhole = toSend > 0 && sent == toSend && !statusAttribute.isValid();
     if (cancelled_) {
         result.status = TransferStatus::Cancelled;
-    } else if (timedOut) {
+    } else if ((stop == Stop::Idle || stop == Stop::Deadline) && sentWhole) {
+        // An upload that left whole may have been taken in by a slow server: say so, not more.
+        result.sentWithoutReply = true;
+        const int waitedMs = stop == Stop::Idle ? options.idleTimeoutMs : options.deadlineMs;
+        result.error = u"已全部发出（%1），但服务器 %2 秒内没有答复"_s.arg(ByteSizeText(toSend))
+                           .arg(waitedMs / 1000.0);
+    } else if (stop == Stop::Idle) {
         result.error = u"连接超时（%1 秒内没有收到数据）"_s.arg(options.idleTimeoutMs / 1000.0);
-    } else if (!writeError.isEmpty()) {
+    } else if (stop == Stop::Deadline) {
+        result.error = u"%1 秒内没有完成，已停止"_s.arg(options.deadlineMs / 1000.0);
+    } else if (stop == Stop::TooLarge) {
+        result.error =
+            u"服务器发来的内容超过 %1 的上限，已停止接收"_s.arg(ByteSizeText(options.maxBytes));
+    } else if (stop == Stop::Write) {
         result.error = u"无法写入下载的文件：%1"_s.arg(writeError);
     } else if (reply->error() != QNetworkReply::NoError && (status < 300 || status >= 600)) {
         result.error = u"网络错误：%1"_s.arg(reply->errorString());
@@ -115,16 +160,16 @@ TransferResult HttpTransfer::Run(QNetworkReply* reply, const HttpOptions& option
     return result;
 }
 
+QString ByteSizeText(qint64 bytes) {
+    if (bytes >= 1024 * 1024)
+        return u"%1 MB"_s.arg(static_cast<double>(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
+    if (bytes >= 1024)
+        return u"%1 KB"_s.arg(static_cast<double>(bytes) / 1024.0, 0, 'f', 1);
+    return u"%1 B"_s.arg(bytes);
+}
+
 QString TransferText(qint64 done, qint64 total, double bytesPerSecond) {
-    auto size = [](double bytes) {
-        if (bytes >= 1024.0 * 1024.0)
-            return u"%1 MB"_s.arg(bytes / (1024.0 * 1024.0), 0, 'f', 1);
-        if (bytes >= 1024.0)
-            return u"%1 KB"_s.arg(bytes / 1024.0, 0, 'f', 1);
-        return u"%1 B"_s.arg(static_cast<qint64>(bytes));
-    };
     const QString amount =
-        total > 0 ? size(static_cast<double>(done)) + u" / "_s + size(static_cast<double>(total))
-                  : size(static_cast<double>(done));
-    return amount + u"，"_s + size(bytesPerSecond) + u"/s"_s;
+        total > 0 ? ByteSizeText(done) + u" / "_s + ByteSizeText(total) : ByteSizeText(done);
+    return amount + u"，"_s + ByteSizeText(static_cast<qint64>(bytesPerSecond)) + u"/s"_s;
 }

@@ -20,6 +20,11 @@ struct HttpOptions {
     // A transfer during which nothing arrives or leaves for this long fails; it covers the
     // connection, the wait for the reply and a stalled download alike.
     int idleTimeoutMs = 30000;
+    // However steadily the data trickles, the whole transfer ends after this long.
+    int deadlineMs = 120000;
+    // The most the reply's body may hold: a reply that announces more is refused before its body,
+    // and one that brings more is cut off at the bound. Negative: no bound.
+    qint64 maxBytes = -1;
     int maxRedirects = 5;
 };
 
@@ -29,6 +34,8 @@ struct TransferResult {
     TransferStatus status = TransferStatus::Failed;
     QString error;   // for the person, when Failed
     QByteArray body; // when no sink was given
+    // The request's body left whole but no reply came in time: the server may well have got it.
+    bool sentWithoutReply = false;
 };
 
 // One HTTP request at a time. The calls block the caller but keep the event loop turning, so a
@@ -61,3 +68,6 @@ private:
 
 // "1.5 MB / 3.2 MB，120.0 KB/s" for a progress line.
 QString TransferText(qint64 done, qint64 total, double bytesPerSecond);
+
+// "512 B", "64.0 KB", "1.5 MB".
+QString ByteSizeText(qint64 bytes);

@@ -2,6 +2,7 @@
 
 #include "common/text_codec.h"
 #include "update/address.h"
+#include "update/archive_paths.h"
 #include "update/zip_archive.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSet>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -41,22 +43,24 @@ QString FreeName(const QString& name, QSet<QString>& taken) {
 
 } // namespace
 
-QString SharePackageFolder(const QString& tempDir) {
-    return QDir(tempDir).absoluteFilePath(u"formula_share"_s) + u'/';
-}
-
-std::optional<QString> BuildSharePackage(const QString& tempDir, const ShareChoice& choice,
-                                         const QStringList& formulaLines, QString* error) {
-    auto fail = [error](const QString& why) {
+std::optional<SharePackage> BuildSharePackage(const QString& tempDir, const ShareChoice& choice,
+                                              const QStringList& formulaLines, QString* error) {
+    QTemporaryDir made(QDir(tempDir).filePath(u"raindesk-share-XXXXXX"_s));
+    if (!made.isValid()) {
+        if (error)
+            *error = u"无法在“%1”中建立临时文件夹：%2"_s.arg(QDir::toNativeSeparators(tempDir),
+                                                             made.errorString());
+        return std::nullopt;
+    }
+    // Removed by the caller once sent, or here on failure, never through a link.
+    made.setAutoRemove(false);
+    const QString folder = made.path() + u'/';
+    auto fail = [error, &folder](const QString& why) {
+        RemoveTreeWithoutFollowingLinks(folder);
         if (error)
             *error = why;
         return std::nullopt;
     };
-    const QString folder = SharePackageFolder(tempDir);
-    if (QFileInfo::exists(folder) && !QDir(folder).removeRecursively())
-        return fail(u"无法清除文件夹“%1”"_s.arg(QDir::toNativeSeparators(folder)));
-    if (!QDir().mkpath(folder))
-        return fail(u"无法建立文件夹“%1”"_s.arg(QDir::toNativeSeparators(folder)));
 
     const QString infoName = u"信息.txt"_s;
     QStringList lines = {u"留言="_s + OneLine(choice.memo), u"出处="_s + OneLine(choice.source)};
@@ -84,12 +88,12 @@ std::optional<QString> BuildSharePackage(const QString& tempDir, const ShareChoi
         folder + QString::number(QRandomGenerator::global()->bounded(1000, 9999)) + u".zip"_s;
     if (!WriteZip(zipPath, inputs, &why))
         return fail(why);
-    return zipPath;
+    return SharePackage{folder, zipPath};
 }
 
 TransferResult UploadSharedFormula(HttpTransfer& transfer, const QString& zipPath,
                                    const QString& address, const QString& userAgent,
-                                   int timeoutMs) {
+                                   const UploadTimeouts& timeouts) {
     TransferResult result;
     const QUrl url = AddressToUrl(address, &result.error);
     if (!url.isValid())
@@ -110,7 +114,12 @@ TransferResult UploadSharedFormula(HttpTransfer& transfer, const QString& zipPat
     part.setHeader(QNetworkRequest::ContentTypeHeader, u"application/zip"_s);
     part.setBodyDevice(file);
     body->append(part);
-    return transfer.Post(url, {.userAgent = userAgent, .accept = {}, .idleTimeoutMs = timeoutMs}, body);
+    return transfer.Post(url,
+                         {.userAgent = userAgent,
+                          .accept = {},
+                          .idleTimeoutMs = timeouts.idleMs,
+                          .deadlineMs = timeouts.deadlineMs},
+                         body);
 }
 
 ShareModel::ShareModel(QNetworkAccessManager& network, UserPrompts& prompts, QObject* parent)
@@ -125,28 +134,39 @@ bool ShareModel::Share(const ShareChoice& choice, const QStringList& formulaLine
     // The answer is shown only after the work is over, so no "working" window stays up behind it.
     QString message;
     bool answered = false;
+    bool sentWithoutReply = false;
     {
-        const auto cleanUp = qScopeGuard([this, &tempDir] {
-            QDir(SharePackageFolder(tempDir)).removeRecursively();
+        std::optional<SharePackage> package;
+        const auto cleanUp = qScopeGuard([this, &package] {
+            if (package)
+                RemoveTreeWithoutFollowingLinks(package->folder);
             busy_ = false;
             Q_EMIT busyChanged(false);
         });
         QString why;
-        const auto zipPath = BuildSharePackage(tempDir, choice, formulaLines, &why);
-        if (!zipPath) {
+        package = BuildSharePackage(tempDir, choice, formulaLines, &why);
+        if (!package) {
             message = why;
         } else {
             const TransferResult reply =
-                UploadSharedFormula(transfer_, *zipPath, address, userAgent);
+                UploadSharedFormula(transfer_, package->zipPath, address, userAgent, timeouts_);
             if (reply.status == TransferStatus::Cancelled)
                 return false;
             answered = reply.status == TransferStatus::Ok;
-            message =
-                answered ? QString::fromUtf8(reply.body) : u"分享公式失败，%1"_s.arg(reply.error);
+            sentWithoutReply = reply.sentWithoutReply;
+            if (answered)
+                message = QString::fromUtf8(reply.body);
+            else if (sentWithoutReply)
+                message = u"公式%1，无法确认服务器是否已收到。公式已保存在本机，"
+                          u"如没有收到回音可稍后再分享一次。"_s.arg(reply.error);
+            else
+                message = u"分享公式失败，%1"_s.arg(reply.error);
         }
     }
     if (answered)
         prompts_.ShowMessage(message, u"信息"_s, MessageIcon::Information);
+    else if (sentWithoutReply)
+        prompts_.ShowMessage(message, u"提示"_s, MessageIcon::Warning);
     else
         prompts_.ShowMessage(u"出错："_s + message, u"错误"_s, MessageIcon::Error);
     return answered;

@@ -64,6 +64,23 @@ std::optional<UpdateList> ParseUpdateList(const QString& reply, QString* error) 
     if (list.archiveAddress.isEmpty())
         return fail(u"更新列表缺少下载地址"_s);
     list.description = fields.mid(2);
+    static const QRegularExpression lineEnd(u"\\r\\n|\\r|\\n"_s);
+    for (const QString& line : reply.mid(marker + 4).split(lineEnd)) {
+        const QString text = line.trimmed();
+        if (text.isEmpty())
+            continue;
+        static const QRegularExpression size(u"^size=([0-9]+)$"_s);
+        if (const QRegularExpressionMatch match = size.match(text); match.hasMatch()) {
+            bool ok = false;
+            list.archiveBytes = match.captured(1).toLongLong(&ok);
+            if (!ok || list.archiveBytes > kMaxArchiveBytes)
+                return fail(u"更新列表所说的升级包大小（%1 字节）超过 %2 MB 的上限"_s.arg(
+                    match.captured(1), QString::number(kMaxArchiveBytes / (1024 * 1024))));
+            if (list.archiveBytes == 0)
+                return fail(u"更新列表所说的升级包大小为 0"_s);
+        }
+        break;
+    }
     // The line break before the marker leaves one empty field that is no description line.
     while (!list.description.isEmpty() && list.description.last().trimmed().isEmpty())
         list.description.removeLast();

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryFile>
 
 using namespace Qt::StringLiterals;
 
@@ -82,7 +83,9 @@ bool UpdateModel::Check() {
         return failed(why);
     const TransferResult reply = transfer_.Get(url, {.userAgent = env_.settings.updateUserAgent,
                                                      .accept = kAccept,
-                                                     .idleTimeoutMs = env_.readTimeoutMs});
+                                                     .idleTimeoutMs = env_.readTimeoutMs,
+                                                     .deadlineMs = env_.listDeadlineMs,
+                                                     .maxBytes = kMaxListBytes});
     progressPosition_ = 0;
     if (reply.status == TransferStatus::Cancelled)
         return false;
@@ -96,6 +99,7 @@ bool UpdateModel::Check() {
         return false;
     }
     archiveAddress_ = list->archiveAddress;
+    archiveBytes_ = list->archiveBytes;
     newVersion_ = list->version;
     memoText_ = list->description.join(u'\n');
     upgradeEnabled_ = true;
@@ -121,50 +125,50 @@ UpdateModel::Outcome UpdateModel::Upgrade() {
         return Outcome::Failed;
     };
 
-    // Download into the update folder; the program's own files are not touched yet.
+    // Download into a private temporary file: nothing of the program's folder is touched until
+    // the archive has been verified, and a download that is cut off cannot fill that folder.
     QString why;
     const QUrl url = AddressToUrl(archiveAddress_, &why);
     if (!url.isValid())
         return failed(why);
-    const QString updateDir = env_.appDir + u"update/"_s;
-    const QString zipPath = updateDir + u"update.zip"_s;
-    if (!QDir().mkpath(updateDir))
-        return failed(u"无法建立文件夹“%1”"_s.arg(QDir::toNativeSeparators(updateDir)));
-    QFile zip(zipPath);
-    if (!zip.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return failed(
-            u"无法写入“%1”：%2"_s.arg(QDir::toNativeSeparators(zipPath), zip.errorString()));
-    const TransferResult download = transfer_.Get(url,
-                                                  {.userAgent = env_.settings.updateUserAgent,
-                                                   .accept = kAccept,
-                                                   .idleTimeoutMs = env_.readTimeoutMs},
-                                                  &zip);
+    const QString downloadDir = env_.downloadDir.isEmpty() ? QDir::tempPath() : env_.downloadDir;
+    QTemporaryFile zip(QDir(downloadDir).filePath(u"raindesk-update-XXXXXX.zip"_s));
+    if (!zip.open())
+        return failed(u"无法在“%1”中建立下载文件：%2"_s.arg(QDir::toNativeSeparators(downloadDir),
+                                                            zip.errorString()));
+    // Named now (a temporary file may start without a name), since the reader opens it by name.
+    const QString zipPath = zip.fileName();
+    if (archiveBytes_ > 0) {
+        progressMaximum_ = archiveBytes_ + 1000000;
+        Q_EMIT changed();
+    }
+    const TransferResult download =
+        transfer_.Get(url,
+                      {.userAgent = env_.settings.updateUserAgent,
+                       .accept = kAccept,
+                       .idleTimeoutMs = env_.readTimeoutMs,
+                       .deadlineMs = env_.archiveDeadlineMs,
+                       .maxBytes = archiveBytes_ > 0 ? archiveBytes_ : kMaxArchiveBytes},
+                      &zip);
     const bool flushed = zip.flush();
+    const qint64 downloaded = zip.size();
+    // Closed but kept until this function returns: the archive reader opens it by its name.
     zip.close();
-    auto discardDownload = [&] {
-        QFile::remove(zipPath);
-        QDir().rmdir(updateDir);
-    };
-    if (download.status == TransferStatus::Cancelled || userAbort_) {
-        discardDownload();
+    if (download.status == TransferStatus::Cancelled || userAbort_)
         return Outcome::Cancelled;
-    }
-    if (download.status != TransferStatus::Ok || !flushed) {
-        discardDownload();
+    if (download.status != TransferStatus::Ok || !flushed)
         return failed(u"下载升级包失败，%1"_s.arg(flushed ? download.error : zip.errorString()));
-    }
+    if (archiveBytes_ > 0 && downloaded != archiveBytes_)
+        return failed(u"下载升级包失败，收到 %1 字节，更新列表说是 %2 字节"_s.arg(downloaded)
+                          .arg(archiveBytes_));
 
     const auto publicKey = DecodeKey(env_.settings.updatePublicKey, 32);
-    if (!publicKey) {
-        discardDownload();
+    if (!publicKey)
         return failed(u"设置中的发布者公钥无效，无法校验升级包"_s);
-    }
     const auto archive = ReadVerifiedArchive(zipPath, *publicKey, &why);
-    QFile::remove(zipPath);
-    if (!archive) {
-        QDir().rmdir(updateDir);
+    zip.remove();
+    if (!archive)
         return failed(why);
-    }
     Advance(kUnpackShare);
     if (userAbort_)
         return Outcome::Cancelled;
@@ -172,6 +176,7 @@ UpdateModel::Outcome UpdateModel::Upgrade() {
     const InstallResult installed = InstallUpdate(*archive, {.appDir = env_.appDir,
                                                              .installedFiles = env_.installedFiles,
                                                              .runningProgram = env_.runningProgram,
+                                                             .programVersion = env_.programVersion,
                                                              .scriptKind = env_.scriptKind});
     if (!installed.installed)
         return failed(installed.message);

@@ -25,6 +25,9 @@ public:
     bool StartHiddenScript(const QString& path, ScriptKind kind) override;
 };
 
+// The most the update list may hold; a real one is a few hundred bytes.
+inline constexpr qint64 kMaxListBytes = 64 * 1024;
+
 struct UpdateEnvironment {
     QString appDir; // ending in "/"
     NetworkSettings settings;
@@ -32,7 +35,12 @@ struct UpdateEnvironment {
     QString runningProgram;
     QString programVersion;
     ScriptKind scriptKind = NativeScriptKind();
-    int readTimeoutMs = 30000;
+    int readTimeoutMs = 30000;       // a transfer that stalls this long fails
+    int listDeadlineMs = 60000;      // the list, however slowly it comes, within this
+    int archiveDeadlineMs = 1800000; // the archive within half an hour
+    // Where the archive is downloaded to, outside the program folder; empty: the system's
+    // temporary folder.
+    QString downloadDir;
 };
 
 // The update window ("自动升级") without the window: what it shows (the change description,
@@ -51,8 +59,9 @@ public:
     // told and no window is needed); true when the window is to be shown, with "升级" enabled
     // only when a newer version was found.
     bool Check();
-    // "升级": downloads, verifies and installs; every failure leaves the installation unchanged
-    // and was shown to the person.
+    // "升级": downloads into a temporary file outside the program folder (no more than the list
+    // announced, and never more than kMaxArchiveBytes), verifies and installs; every failure
+    // leaves the installation unchanged and was shown to the person.
     Outcome Upgrade();
     // "取消": also usable while Upgrade() runs; the window closes.
     void Cancel();
@@ -78,6 +87,7 @@ private:
     HttpTransfer transfer_;
     bool userAbort_ = false;
     QString archiveAddress_;
+    qint64 archiveBytes_ = -1;
     QString newVersion_;
     QString memoText_;
     bool upgradeEnabled_ = false;

@@ -4,6 +4,9 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -81,10 +84,16 @@ std::unique_ptr<ZipReader> ZipReader::Open(const QString& path, QString* error) 
         return nullptr;
     std::unique_ptr<ZipReader> reader(new ZipReader(archive));
     const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count < 0 || count > kMaxZipEntries) {
+        SetError(error, u"压缩包“%1”中的文件过多（超过 %2 个）"_s.arg(path).arg(kMaxZipEntries));
+        return nullptr;
+    }
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS, &st) != 0) {
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS, &st) != 0 ||
+            !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE) ||
+            st.size > static_cast<zip_uint64_t>(std::numeric_limits<qint64>::max())) {
             SetError(error, u"压缩包“%1”已损坏：%2"_s.arg(path, ArchiveErrorText(archive)));
             return nullptr;
         }
@@ -109,23 +118,57 @@ ZipReader::~ZipReader() {
     zip_discard(archive_);
 }
 
-std::optional<QByteArray> ZipReader::Read(const ZipEntry& entry, QString* error) const {
+bool ZipReader::Stream(const ZipEntry& entry, qint64 limit,
+                       const std::function<void(QByteArrayView)>& sink, QString* error) const {
+    // The declared size is the archive's word only: it is held against the caller's bound before
+    // anything is read, and the data that really comes out is counted against it again.
+    if (entry.size > limit) {
+        SetError(error,
+                 u"“%1”过大（%2 字节，最多 %3 字节）"_s.arg(entry.name).arg(entry.size).arg(limit));
+        return false;
+    }
     zip_file_t* file = zip_fopen_index(archive_, entry.index, 0);
     if (!file) {
         SetError(error, u"无法读取“%1”：%2"_s.arg(entry.name, ArchiveErrorText(archive_)));
-        return std::nullopt;
+        return false;
     }
-    QByteArray bytes;
-    bytes.resize(entry.size);
-    const zip_int64_t got = zip_fread(file, bytes.data(), static_cast<zip_uint64_t>(entry.size));
-    // A wrong CRC shows only when the end of the data is read.
-    char extra = 0;
-    const zip_int64_t more = got == entry.size ? zip_fread(file, &extra, 1) : 0;
+    constexpr qint64 kPiece = 64 * 1024;
+    QByteArray buffer(kPiece, Qt::Uninitialized);
+    char* piece = buffer.data();
+    qint64 total = 0;
+    bool ok = true;
+    for (;;) {
+        // One byte more than is left, so that data beyond the declared size shows.
+        const qint64 left = entry.size - total;
+        const qint64 wanted = left < kPiece ? left + 1 : kPiece;
+        const zip_int64_t got = zip_fread(file, piece, static_cast<zip_uint64_t>(wanted));
+        if (got < 0) {
+            ok = false; // a wrong CRC shows here, when the end of the data is read
+            break;
+        }
+        if (got == 0)
+            break;
+        total += got;
+        if (total > entry.size) {
+            ok = false;
+            break;
+        }
+        sink(QByteArrayView(piece, got));
+    }
     zip_fclose(file);
-    if (got != entry.size || more != 0) {
+    if (!ok || total != entry.size) {
         SetError(error, u"“%1”已损坏，无法读取"_s.arg(entry.name));
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+std::optional<QByteArray> ZipReader::Read(const ZipEntry& entry, qint64 limit,
+                                          QString* error) const {
+    QByteArray bytes;
+    if (!Stream(
+            entry, limit, [&bytes](QByteArrayView piece) { bytes.append(piece); }, error))
+        return std::nullopt;
     return bytes;
 }
 

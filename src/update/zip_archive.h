@@ -4,6 +4,9 @@
 #include <QList>
 #include <QString>
 
+#include <QByteArrayView>
+
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,14 +20,24 @@ struct ZipEntry {
     quint64 index = 0;
 };
 
-// A zip archive opened for reading; every failure comes back as a text for the person.
+// More entries than any archive of ours holds; the list of entries is kept in memory.
+inline constexpr qint64 kMaxZipEntries = 10000;
+
+// A zip archive opened for reading; every failure comes back as a text for the person. The sizes
+// an archive declares are never trusted: nothing is allocated by them, every read names the most
+// it may return and the data is read in pieces.
 class ZipReader {
 public:
     static std::unique_ptr<ZipReader> Open(const QString& path, QString* error);
     ~ZipReader();
 
     const QList<ZipEntry>& Entries() const { return entries_; }
-    std::optional<QByteArray> Read(const ZipEntry& entry, QString* error) const;
+    // Hands the entry's data to sink piece by piece. Fails before reading when the entry declares
+    // more than limit bytes, and when the data is longer or shorter than declared or its CRC is
+    // wrong (sink may have seen some pieces by then).
+    bool Stream(const ZipEntry& entry, qint64 limit,
+                const std::function<void(QByteArrayView)>& sink, QString* error) const;
+    std::optional<QByteArray> Read(const ZipEntry& entry, qint64 limit, QString* error) const;
 
 private:
     explicit ZipReader(zip* archive) : archive_(archive) {}

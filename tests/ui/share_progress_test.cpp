@@ -35,7 +35,7 @@ QMap<QString, QByteArray> PostedZip(const QByteArray& body, const QString& scrat
     if (!zip)
         return content;
     for (const ZipEntry& entry : zip->Entries())
-        content.insert(entry.name, zip->Read(entry, nullptr).value_or("?"));
+        content.insert(entry.name, zip->Read(entry, 1 << 20, nullptr).value_or("?"));
     return content;
 }
 
@@ -59,7 +59,11 @@ private:
             editor_.get(), *controller_, choice,
             {u"// 我的公式"_s, u"50001|江苏|常州|4369|1|2||3|4"_s, u"0|123"_s, kSaved});
     }
-    QString Folder() const { return SharePackageFolder(temp_->path()); }
+    // Package folders the sharing left behind.
+    QStringList PackagesLeft() const {
+        return QDir(temp_->path())
+            .entryList({u"raindesk-share-*"_s}, QDir::AllEntries | QDir::Hidden);
+    }
 
     std::unique_ptr<QTemporaryDir> temp_;
     std::unique_ptr<TestHttpServer> server_;
@@ -114,7 +118,7 @@ void ShareProgressTest::sharesOnlyTheSavedFormulaWhileTheWorkingWindowShows() {
     QCOMPARE(prompts_.messages[0].text, u"收到，谢谢！\r\n<b>审核后加入</b>"_s);
     QCOMPARE(prompts_.messages[0].caption, u"信息"_s);
     QCOMPARE(prompts_.workingWindowShown, QList<bool>{false}); // the answer is not hidden behind it
-    QVERIFY(!QFileInfo::exists(Folder()));
+    QVERIFY(PackagesLeft().isEmpty());
     QCOMPARE(server_->requests.size(), 1);
     const QMap<QString, QByteArray> posted =
         PostedZip(server_->requests[0].body, temp_->filePath(u"posted.zip"_s));
@@ -139,10 +143,10 @@ void ShareProgressTest::cancelStopsTheUploadAtOnce() {
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!Share({.share = true, .memo = u"m"_s, .source = {}, .attachments = {}}));
-    // Well before the 2000 ms time-out, and nothing to report: the person chose to stop.
+    // At once, not after a time-out, and nothing to report: the person chose to stop.
     QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(prompts_.messages.isEmpty());
-    QVERIFY(!QFileInfo::exists(Folder()));
+    QVERIFY(PackagesLeft().isEmpty());
     QCOMPARE(server_->requests.size(), 1);
 }
 
@@ -152,7 +156,7 @@ void ShareProgressTest::untickedBoxSendsNothing() {
     QTest::qWait(50);
     QVERIFY(server_->requests.isEmpty());
     QVERIFY(prompts_.messages.isEmpty());
-    QVERIFY(!QFileInfo::exists(Folder()));
+    QVERIFY(PackagesLeft().isEmpty());
     QVERIFY(!editor_->findChild<ShareProgressDialog*>());
 }
 

@@ -1,6 +1,6 @@
 #include "common/text_codec.h"
-#include "support/recorded_prompts.h"
 #include "support/qstring_print.h"
+#include "support/recorded_prompts.h"
 #include "test_http_server.h"
 #include "update/share_package.h"
 #include "update_fixture.h"
@@ -61,6 +61,12 @@ protected:
         return model.Share(choice, {u"50001|北京|北京|4369|2001|0.811||8|0.711"_s}, temp.path(),
                            server.Url(kPath), u"Raintally/2.29 (raindesk)"_s);
     }
+
+    // What the sharing left in the temporary folder.
+    QStringList LeftInTemp() const {
+        return QDir(temp.path())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    }
 };
 
 TEST_F(ShareTest, PostsOneZipPartAndShowsTheReplyVerbatim) {
@@ -77,7 +83,7 @@ TEST_F(ShareTest, PostsOneZipPartAndShowsTheReplyVerbatim) {
     ASSERT_EQ(prompts.messages.size(), 1);
     EXPECT_EQ(prompts.messages[0].text, u"收到，谢谢！\r\n<b>审核后加入</b>"_s);
     EXPECT_EQ(prompts.messages[0].caption, u"信息"_s);
-    EXPECT_FALSE(QFileInfo::exists(SharePackageFolder(temp.path())));
+    EXPECT_TRUE(LeftInTemp().isEmpty()) << LeftInTemp().join(u' ').toStdString();
 
     ASSERT_EQ(server.requests.size(), 1);
     const HttpRequestSeen& request = server.requests[0];
@@ -102,7 +108,7 @@ TEST_F(ShareTest, PostsOneZipPartAndShowsTheReplyVerbatim) {
     ASSERT_TRUE(zip) << error.toStdString();
     QMap<QString, QByteArray> content;
     for (const ZipEntry& entry : zip->Entries())
-        content.insert(entry.name, zip->Read(entry, nullptr).value_or("?"));
+        content.insert(entry.name, zip->Read(entry, 1 << 20, nullptr).value_or("?"));
     const QMap<QString, QByteArray> expected = {
         {u"信息.txt"_s, ToGbk(u"留言=请收录\r\n出处=北京市地方标准\r\n"
                               "50001|北京|北京|4369|2001|0.811||8|0.711\r\n"_s)},
@@ -116,26 +122,57 @@ TEST_F(ShareTest, FailuresAreShownAndTheFolderIsRemovedInEveryCase) {
     struct Case {
         const char* name;
         HttpReply reply;
-        QString message;
+        QString message; // the start of it
+        QString caption;
     };
     const Case cases[] = {
         {"server error",
          {.status = 500, .reason = "Internal Server Error"},
-         u"出错：分享公式失败，服务器回复 HTTP 500 Internal Server Error"_s},
-        {"no answer in 2000 ms",
-         {.silent = true},
-         u"出错：分享公式失败，连接超时（2 秒内没有收到数据）"_s},
+         u"出错：分享公式失败，服务器回复 HTTP 500 Internal Server Error"_s,
+         u"错误"_s},
+        // The server has the whole upload: that may well have worked, and is said so.
+        {"received but no answer in time", {.silent = true}, u"公式已全部发出（"_s, u"提示"_s},
     };
+    model.SetTimeouts({.idleMs = 500, .deadlineMs = 5000});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reply = c.reply;
         prompts.messages.clear();
         EXPECT_FALSE(Share({.share = true, .memo = u"m"_s}));
         ASSERT_EQ(prompts.messages.size(), 1);
-        EXPECT_EQ(prompts.messages[0].text, c.message);
-        EXPECT_EQ(prompts.messages[0].caption, u"错误"_s);
-        EXPECT_FALSE(QFileInfo::exists(SharePackageFolder(temp.path())));
+        EXPECT_TRUE(prompts.messages[0].text.startsWith(c.message))
+            << prompts.messages[0].text.toStdString();
+        EXPECT_EQ(prompts.messages[0].caption, c.caption);
+        EXPECT_TRUE(LeftInTemp().isEmpty()) << LeftInTemp().join(u' ').toStdString();
     }
+    EXPECT_TRUE(prompts.messages[0].text.contains(
+        u"），但服务器 0.5 秒内没有答复，无法确认服务器是否已收到"_s))
+        << prompts.messages[0].text.toStdString();
+    EXPECT_EQ(prompts.messages[0].icon, MessageIcon::Warning);
+}
+
+// The package is built in a folder of its own that nobody else may enter, and a link planted
+// under the old fixed name, or anywhere, is never followed when cleaning up.
+TEST_F(ShareTest, TheFolderIsPrivateAndAPlantedLinkIsNeverFollowed) {
+    QTemporaryDir victim;
+    WriteAll(victim.filePath(u"precious.txt"_s), "keep me");
+    ASSERT_TRUE(QFile::link(victim.path(), temp.filePath(u"formula_share"_s)));
+    QStringList seenDuringUpload;
+    QFile::Permissions packagePermissions;
+    server.handler = [&](const HttpRequestSeen&) {
+        seenDuringUpload = QDir(temp.path()).entryList({u"raindesk-share-*"_s}, QDir::Dirs);
+        if (!seenDuringUpload.isEmpty())
+            packagePermissions = QFileInfo(temp.filePath(seenDuringUpload[0])).permissions();
+        return reply;
+    };
+    for (int run = 0; run < 2; ++run)
+        EXPECT_TRUE(Share({.share = true, .memo = u"m"_s}));
+    ASSERT_EQ(seenDuringUpload.size(), 1);
+    constexpr QFile::Permissions kOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                           QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(packagePermissions & kOthers, QFile::Permissions());
+    EXPECT_EQ(ReadAll(victim.filePath(u"precious.txt"_s)), "keep me");
+    EXPECT_EQ(LeftInTemp(), QStringList{u"formula_share"_s});
 }
 
 TEST_F(ShareTest, NothingIsSentUnlessThePersonChoseToShare) {
@@ -143,7 +180,7 @@ TEST_F(ShareTest, NothingIsSentUnlessThePersonChoseToShare) {
     EXPECT_FALSE(Share({.memo = u"m"_s, .attachments = {files.path()}}));
     EXPECT_TRUE(server.requests.isEmpty());
     EXPECT_TRUE(prompts.messages.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(SharePackageFolder(temp.path())));
+    EXPECT_TRUE(LeftInTemp().isEmpty());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QTemporaryDir>
 
+#include <sodium.h>
 #include <zip.h>
 
 // Records the programs and scripts the update would start instead of starting them.
@@ -53,19 +54,37 @@ inline void WriteTree(const QString& root, const QMap<QString, QByteArray>& file
     }
 }
 
-// An archive of the given entries, signed with keys when sign is set.
+// An archive of the given entries, signed with keys when they are given, for this program and
+// the version.
 inline QString MakeArchive(const QString& path,
                            const QList<std::pair<QString, QByteArray>>& entries,
-                           const PublisherKeys* keys) {
+                           const PublisherKeys* keys,
+                           const QString& version = QStringLiteral("2.30"),
+                           const QString& program = QLatin1String(kUpdateProgramName)) {
     QList<ZipInput> inputs;
     for (const auto& [name, bytes] : entries)
         inputs.append({name, {}, bytes});
     QString error;
     if (!WriteZip(path, inputs, &error))
         return error;
-    if (keys && !SignUpdateArchive(path, keys->secretKey, &error))
+    if (keys && !SignUpdateArchive(path, keys->secretKey, {program, version}, &error))
         return error;
     return {};
+}
+
+// Puts a manifest of the test's own making into the archive, properly signed with keys, so that
+// what follows the signature check can be reached with any manifest.
+inline bool PutSignedManifest(const QString& zipPath, const QByteArray& manifest,
+                              const PublisherKeys& keys) {
+    QByteArray signature(crypto_sign_BYTES, '\0');
+    crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
+                         reinterpret_cast<const unsigned char*>(manifest.constData()),
+                         static_cast<unsigned long long>(manifest.size()),
+                         reinterpret_cast<const unsigned char*>(keys.secretKey.constData()));
+    return ReplaceZipEntries(zipPath,
+                             {{QLatin1String(kManifestName), {}, manifest},
+                              {QLatin1String(kSignatureName), {}, signature.toBase64() + '\n'}},
+                             nullptr);
 }
 
 // A Unix symbolic link entry named name that points at target.

@@ -15,6 +15,7 @@ struct ListCase {
     QString version; // empty: the list is refused
     QString address;
     QStringList description;
+    qint64 archiveBytes = -1;
 };
 
 class UpdateListTest : public ::testing::TestWithParam<ListCase> {};
@@ -32,44 +33,68 @@ TEST_P(UpdateListTest, FieldsOrRefusal) {
     EXPECT_EQ(list->version, c.version);
     EXPECT_EQ(list->archiveAddress, c.address);
     EXPECT_EQ(list->description, c.description);
+    EXPECT_EQ(list->archiveBytes, c.archiveBytes);
 }
 
 const QString kZip = u"http://h/2.30.zip"_s;
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, UpdateListTest,
-    ::testing::Values(ListCase{"CrLf",
-                               u"2.30\r\nhttp://h/2.30.zip\r\n新增公式\r\n修正\r\n@@@@"_s,
-                               u"2.30"_s,
-                               kZip,
-                               {u"新增公式"_s, u"修正"_s}},
-                      ListCase{"LfOnly",
-                               u"2.30\nhttp://h/2.30.zip\n新增公式\n@@@@\n"_s,
-                               u"2.30"_s,
-                               kZip,
-                               {u"新增公式"_s}},
-                      ListCase{"Bars",
-                               u" 2.30 | http://h/2.30.zip |新增公式|@@@@"_s,
-                               u"2.30"_s,
-                               kZip,
-                               {u"新增公式"_s}},
-                      ListCase{"FooterIgnored",
-                               u"2.30\r\nhttp://h/2.30.zip\r\n@@@@<html>3.0|x</html>"_s,
-                               u"2.30"_s,
-                               kZip,
-                               {}},
-                      ListCase{"BlanksDoNotSeparate",
-                               u"2.30\r\nhttp://h/2.30.zip\r\na b\r\n@@@@"_s,
-                               u"2.30"_s,
-                               kZip,
-                               {u"a b"_s}},
-                      ListCase{"NoMarker", u"2.30\r\nhttp://h/2.30.zip\r\n"_s, {}, {}, {}},
-                      ListCase{"OneField", u"2.30@@@@"_s, {}, {}, {}},
-                      ListCase{"EmptyAddress", u"2.30\r\n \r\n@@@@"_s, {}, {}, {}},
-                      ListCase{"Infinity", u"inf\r\nhttp://h/x.zip\r\n@@@@"_s, {}, {}, {}},
-                      ListCase{"Exponent", u"2e3\r\nhttp://h/x.zip\r\n@@@@"_s, {}, {}, {}},
-                      ListCase{"Negative", u"-3\r\nhttp://h/x.zip\r\n@@@@"_s, {}, {}, {}},
-                      ListCase{"TwoPoints", u"2.3.1\r\nhttp://h/x.zip\r\n@@@@"_s, {}, {}, {}}),
+    ::testing::Values(
+        ListCase{"CrLf",
+                 u"2.30\r\nhttp://h/2.30.zip\r\n新增公式\r\n修正\r\n@@@@"_s,
+                 u"2.30"_s,
+                 kZip,
+                 {u"新增公式"_s, u"修正"_s}},
+        ListCase{"LfOnly",
+                 u"2.30\nhttp://h/2.30.zip\n新增公式\n@@@@\n"_s,
+                 u"2.30"_s,
+                 kZip,
+                 {u"新增公式"_s}},
+        ListCase{"Bars",
+                 u" 2.30 | http://h/2.30.zip |新增公式|@@@@"_s,
+                 u"2.30"_s,
+                 kZip,
+                 {u"新增公式"_s}},
+        ListCase{"FooterIgnored",
+                 u"2.30\r\nhttp://h/2.30.zip\r\n@@@@<html>3.0|x</html>"_s,
+                 u"2.30"_s,
+                 kZip,
+                 {}},
+        ListCase{"SizeAfterTheMarker",
+                 u"2.30\r\nhttp://h/2.30.zip\r\n新增公式\r\n@@@@\r\n size=123456 \r\n<p>"_s,
+                 u"2.30"_s,
+                 kZip,
+                 {u"新增公式"_s},
+                 123456},
+        ListCase{"SizeOnlyOnTheFirstLineAfter",
+                 u"2.30\r\nhttp://h/2.30.zip\r\n@@@@<p>\r\nsize=123456"_s,
+                 u"2.30"_s,
+                 kZip,
+                 {}},
+        ListCase{"SizeAboveTheMaximum",
+                 u"2.30\r\nhttp://h/x.zip\r\n@@@@\r\nsize=268435457"_s,
+                 {},
+                 {},
+                 {}},
+        ListCase{"SizeBeyondAnyNumber",
+                 u"2.30\r\nhttp://h/x.zip\r\n@@@@size=99999999999999999999"_s,
+                 {},
+                 {},
+                 {}},
+        ListCase{"SizeZero", u"2.30\r\nhttp://h/x.zip\r\n@@@@size=0"_s, {}, {}, {}},
+        ListCase{"BlanksDoNotSeparate",
+                 u"2.30\r\nhttp://h/2.30.zip\r\na b\r\n@@@@"_s,
+                 u"2.30"_s,
+                 kZip,
+                 {u"a b"_s}},
+        ListCase{"NoMarker", u"2.30\r\nhttp://h/2.30.zip\r\n"_s, {}, {}, {}},
+        ListCase{"OneField", u"2.30@@@@"_s, {}, {}, {}},
+        ListCase{"EmptyAddress", u"2.30\r\n \r\n@@@@"_s, {}, {}, {}},
+        ListCase{"Infinity", u"inf\r\nhttp://h/x.zip\r\n@@@@"_s, {}, {}, {}},
+        ListCase{"Exponent", u"2e3\r\nhttp://h/x.zip\r\n@@@@"_s, {}, {}, {}},
+        ListCase{"Negative", u"-3\r\nhttp://h/x.zip\r\n@@@@"_s, {}, {}, {}},
+        ListCase{"TwoPoints", u"2.3.1\r\nhttp://h/x.zip\r\n@@@@"_s, {}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecimalVersion, ComparedAsExactNumbers) {

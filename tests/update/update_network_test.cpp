@@ -5,6 +5,7 @@
 #include "update_fixture.h"
 
 #include <QNetworkAccessManager>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,13 @@ protected:
     RecordedLauncher launcher;
     QTemporaryDir dir;
     QString app = dir.filePath(u"app/"_s);
+    QString downloads = dir.filePath(u"downloads"_s);
     PublisherKeys keys = GeneratePublisherKeys();
     QMap<QString, HttpReply> routes; // by request target
 
     void SetUp() override {
         WriteTree(app, {{u"old.exe"_s, "MZ old"}, {u"更新日志.txt"_s, "2.29"}});
+        QDir().mkpath(downloads);
         server.handler = [this](const HttpRequestSeen& request) {
             return routes.value(QString::fromUtf8(request.target),
                                 HttpReply{.status = 404, .reason = "Not Found", .body = "no"});
@@ -42,20 +45,26 @@ protected:
         env.programVersion = u"2.29"_s;
         env.scriptKind = ScriptKind::PosixShell;
         env.readTimeoutMs = 500;
+        env.listDeadlineMs = 1500;
+        env.archiveDeadlineMs = 3000;
+        env.downloadDir = downloads;
         return env;
     }
 
-    void ServeList(const QString& archivePath) {
-        routes.insert(
-            u"/list.php"_s,
-            {.body =
-                 (u"2.30\r\n"_s + server.Url(archivePath) + u"\r\n新增城市\r\n@@@@"_s).toUtf8()});
+    // The list of version 2.30, announcing the archive's size when one is given.
+    void ServeList(const QString& archivePath, qint64 announced = -1) {
+        const QString size = announced < 0 ? QString() : u"\r\nsize=%1"_s.arg(announced);
+        routes.insert(u"/list.php"_s, {.body = (u"2.30\r\n"_s + server.Url(archivePath) +
+                                                u"\r\n新增城市\r\n@@@@"_s + size)
+                                                   .toUtf8()});
     }
 
-    QByteArray SignedArchive(const QList<std::pair<QString, QByteArray>>& entries) {
+    QByteArray SignedArchive(const QList<std::pair<QString, QByteArray>>& entries,
+                             const QString& version = u"2.30"_s,
+                             const QString& program = u"raindesk"_s) {
         const QString path = dir.filePath(u"served.zip"_s);
         QFile::remove(path);
-        EXPECT_EQ(MakeArchive(path, entries, &keys), QString());
+        EXPECT_EQ(MakeArchive(path, entries, &keys, version, program), QString());
         return ReadAll(path);
     }
 
@@ -118,6 +127,25 @@ TEST_F(UpdateModelTest, CheckReadsTheListOrSaysWhyNot) {
          false,
          u"出错：检查更新失败，连接超时（0.5 秒内没有收到数据）"_s,
          {}},
+        {"a list without end",
+         {.body = QByteArray(8 << 20, 'x'), .chunkBytes = 64 * 1024, .chunkDelayMs = 1},
+         true,
+         false,
+         u"出错：检查更新失败，服务器发来的内容超过 64.0 KB 的上限，已停止接收"_s,
+         {}},
+        {"a list announced too large",
+         {.body = "2.30\r\nhttp://h/x.zip\r\n@@@@", .announcedLength = 1 << 30},
+         true,
+         false,
+         u"出错：检查更新失败，服务器发来的内容超过 64.0 KB 的上限，已停止接收"_s,
+         {}},
+        // Never stalled long enough for the stall time-out, so only the deadline ends it.
+        {"one byte at a time",
+         {.body = "2.30\r\nhttp://h/x.zip\r\n@@@@", .chunkBytes = 1, .chunkDelayMs = 100},
+         true,
+         false,
+         u"出错：检查更新失败，1.5 秒内没有完成，已停止"_s,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,12 +185,29 @@ TEST_F(UpdateModelTest, CheckFollowsARedirectAndSendsItsHeadersOnAnEncodedPath) 
 }
 
 TEST_F(UpdateModelTest, ASignedArchiveIsInstalledAndTheNewProgramStartsLast) {
-    ServeList(u"/pkg/2.30 版.zip"_s);
-    const QByteArray archive = SignedArchive(kNewVersion);
-    routes.insert(u"/pkg/2.30%20%E7%89%88.zip"_s, {.body = archive});
+    // Large and slow enough for progress reports while it comes in (they come 100 ms apart).
+    QByteArray picture(200000, Qt::Uninitialized);
+    QRandomGenerator(3).fillRange(reinterpret_cast<quint32*>(picture.data()), picture.size() / 4);
+    const QByteArray archive = SignedArchive(
+        kNewVersion + QList<std::pair<QString, QByteArray>>{{u"res/大图.jpg"_s, picture}});
+    ServeList(u"/pkg/2.30 版.zip"_s, archive.size());
+    routes.insert(u"/pkg/2.30%20%E7%89%88.zip"_s,
+                  {.body = archive, .chunkBytes = 32768, .chunkDelayMs = 60});
     UpdateModel model(Environment(), network, prompts, launcher);
     ASSERT_TRUE(model.Check());
+    // While it comes in, the archive is in the download folder, not in the program's.
+    const auto before = Snapshot(app);
+    bool seenWhileDownloading = false;
+    QObject::connect(&model, &UpdateModel::changed, &model, [&] {
+        if (model.progressPosition() > 0 && model.progressPosition() < archive.size()) {
+            seenWhileDownloading = true;
+            EXPECT_EQ(Snapshot(app), before);
+            EXPECT_EQ(QDir(downloads).entryList(QDir::Files).size(), 1);
+        }
+    });
     EXPECT_EQ(model.Upgrade(), UpdateModel::Outcome::Installed);
+    EXPECT_TRUE(seenWhileDownloading);
+    EXPECT_TRUE(QDir(downloads).isEmpty());
     ASSERT_EQ(prompts.messages.size(), 1) << prompts.messages.last().text.toStdString();
     EXPECT_EQ(prompts.messages[0].caption, u"提示"_s);
     EXPECT_EQ(model.progressMaximum(), archive.size() + 1000000);
@@ -186,9 +231,23 @@ TEST_F(UpdateModelTest, ARefusedOrFailedDownloadChangesNothing) {
         const char* name;
         HttpReply reply;
         QString why;
+        qint64 announced = -1; // the size the list gives
     };
     const Case cases[] = {
         {"tampered", {.body = ReadAll(tamperedPath)}, u"已被改动"_s},
+        // Genuinely signed, but not for this update: whatever the list says, an old version
+        // served again or another program's archive is refused.
+        {"an old version served again",
+         {.body = SignedArchive(kNewVersion, u"2.29"_s)},
+         u"升级包的版本（2.29）不比正在使用的版本（2.29）新"_s},
+        {"another program's",
+         {.body = SignedArchive(kNewVersion, u"3.0"_s, u"otherdesk"_s)},
+         u"不是本程序的"_s},
+        {"larger than the list says", {.body = good}, u"超过 100 B 的上限"_s, 100},
+        {"smaller than the list says",
+         {.body = good},
+         u"更新列表说是 %1 字节"_s.arg(good.size() + 1),
+         good.size() + 1},
         {"escaping",
          {.body = SignedArchive({{u"update.ini"_s, "..\\evil.exe\r\n"}, {u"../evil.exe"_s, "MZ"}})},
          u"上级文件夹"_s},
@@ -210,7 +269,7 @@ TEST_F(UpdateModelTest, ARefusedOrFailedDownloadChangesNothing) {
     const auto before = Snapshot(app);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ServeList(u"/pkg.zip"_s);
+        ServeList(u"/pkg.zip"_s, c.announced);
         routes.insert(u"/pkg.zip"_s, c.reply);
         prompts.messages.clear();
         UpdateModel model(Environment(), network, prompts, launcher);
@@ -221,6 +280,7 @@ TEST_F(UpdateModelTest, ARefusedOrFailedDownloadChangesNothing) {
         EXPECT_TRUE(prompts.messages[1].text.contains(c.why))
             << prompts.messages[1].text.toStdString();
         EXPECT_EQ(Snapshot(app), before);
+        EXPECT_TRUE(QDir(downloads).isEmpty());
         EXPECT_TRUE(launcher.started.isEmpty());
     }
 }

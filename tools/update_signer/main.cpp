@@ -1,5 +1,6 @@
-// The publisher's tool: makes the key pair and signs an update archive, so that the program
-// installs it only when it comes whole from the holder of the secret key.
+// The publisher's tool: makes the key pair and signs an update archive for a version, so that the
+// program installs it only when it comes whole from the holder of the secret key and is newer
+// than the version that runs.
 
 #include "update/update_signature.h"
 
@@ -45,7 +46,7 @@ std::optional<QByteArray> ReadKeyFile(const QString& path, qsizetype bytes) {
 int Usage() {
     std::fputs("usage:\n"
                "  update_signer keygen SECRET_KEY_FILE PUBLIC_KEY_FILE\n"
-               "  update_signer sign SECRET_KEY_FILE ARCHIVE.zip\n"
+               "  update_signer sign SECRET_KEY_FILE ARCHIVE.zip VERSION\n"
                "  update_signer verify PUBLIC_KEY_FILE ARCHIVE.zip\n",
                stderr);
     return 2;
@@ -56,9 +57,9 @@ int Usage() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() != 3)
+    const QString command = args.value(0);
+    if (args.size() != (command == u"sign"_s ? 4 : 3))
         return Usage();
-    const QString& command = args[0];
     QString error;
     if (command == u"keygen"_s) {
         if (QFile::exists(args[1]))
@@ -76,7 +77,10 @@ int main(int argc, char** argv) {
         const auto secret = ReadKeyFile(args[1], 64);
         if (!secret)
             return Fail(u"%1 holds no secret key"_s.arg(args[1]));
-        if (!SignUpdateArchive(args[2], *secret, &error))
+        // The version goes into the signed manifest: the program refuses any archive whose
+        // signed version is not newer than its own, whatever the update list says.
+        if (!SignUpdateArchive(args[2], *secret, {QString::fromLatin1(kUpdateProgramName), args[3]},
+                               &error))
             return Fail(error);
         return 0;
     }
@@ -87,7 +91,9 @@ int main(int argc, char** argv) {
         const auto archive = ReadVerifiedArchive(args[2], *key, &error);
         if (!archive)
             return Fail(error);
-        std::printf("%lld files verified\n", static_cast<long long>(archive->names.size()));
+        std::printf("%s %s: %lld files verified\n", archive->identity.program.toUtf8().constData(),
+                    archive->identity.version.toUtf8().constData(),
+                    static_cast<long long>(archive->names.size()));
         return 0;
     }
     return Usage();
