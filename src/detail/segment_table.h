@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -76,6 +77,7 @@ public:
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
     void Append(const TDetailCalcData& record) { items_.push_back(record); }
+    void Reserve(int count) { items_.reserve(size_t(std::max(count, 0))); }
 
     // Each returns the index of the entry it wrote, or -1 when the index names no entry.
     int AddSegment(const SegmentInput& input);
