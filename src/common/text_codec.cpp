@@ -179,8 +179,10 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     QSaveFile file(path);
     // Unbuffered: a buffered QSaveFile loses the error of its last flush (a full disk) and
     // commits a cut-off file as a success.
+    // A file that cannot even be made is blamed on the disk only when nothing at all is free:
+    // a folder the user may not write is the likelier cause.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(WriteFailureText(path, bytes.size(), file.errorString()));
+        return fail(WriteFailureText(path, 0, file.errorString()));
     if (file.write(bytes) != bytes.size()) {
         const QString why = file.errorString();
         file.cancelWriting();

@@ -48,8 +48,9 @@ std::optional<QByteArray> ReadTextFileBytes(const QString& path, QString* error,
 // regular file (as root, /dev/null). Nothing for a regular file or a new path.
 std::optional<QString> RefusedWriteTarget(const QString& path);
 
-// The reason of a failed write in the user's words: a full disk is named as such, whatever the
-// system's own text (often "Unknown error") says.
+// The reason of a failed write of bytesToWrite bytes in the user's words: a full disk (less free
+// than the write needed) is named as such, whatever the system's own text (often "Unknown error")
+// says; anything else keeps the system's text.
 QString WriteFailureText(const QString& path, qint64 bytesToWrite, const QString& systemText);
 
 // Replaces the file with bytes so that a crash mid-write leaves the old content whole; a link is
