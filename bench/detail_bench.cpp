@@ -132,6 +132,27 @@ void BM_Load1000(benchmark::State& state) {
 }
 BENCHMARK(BM_Load1000)->Unit(benchmark::kMillisecond);
 
+// Loading a file of many segments: each segment's line found by a hash of the keys, not a search
+// of all of them (which took 40 s at 100,000). The 10,000 case is the reference: a linear load
+// takes ten times as long at 100,000, a quadratic one a hundred times.
+void BM_LoadManySegments(benchmark::State& state) {
+    DetailWindow& w = Window();
+    DetailFile many{w.table.settings, {}};
+    while (many.segments.size() < state.range(0))
+        for (const TDetailCalcData& segment : w.table.segments)
+            if (many.segments.size() < state.range(0))
+                many.segments.Append(segment);
+    const QString path = w.dir.filePath(u"many.txt"_s);
+    SaveDetailedData(path, many);
+    for (auto _ : state) {
+        DetailFile loaded;
+        benchmark::DoNotOptimize(LoadDetailedData(path, loaded));
+        if (loaded.segments.size() != state.range(0))
+            state.SkipWithError("the file did not load whole");
+    }
+}
+BENCHMARK(BM_LoadManySegments)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
 void BM_ExportCalcBook1000(benchmark::State& state) {
     DetailWindow& w = Window();
     const CalcBookInputs book = w.Book();

@@ -2,8 +2,8 @@
 // cold start to the first report. Runs on the offscreen platform.
 
 #include "app/file_locations.h"
-#include "support/recorded_prompts.h"
 #include "formula/embedded_database.h"
+#include "support/recorded_prompts.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -26,7 +26,7 @@ FileLocations BenchLocations(const QTemporaryDir& dir) {
 
 std::unique_ptr<TFormStormCalc> StartWindow(const QTemporaryDir& dir, RecordedPrompts& prompts) {
     auto window = std::make_unique<TFormStormCalc>(
-        BenchLocations(dir), FormulaDbSource{WriteEmbeddedDatabase, FormulaDbPassword()});
+        BenchLocations(dir), FormulaDbSource{EmbeddedDatabasePath, FormulaDbPassword()});
     window->Prompts().SetScript(&prompts);
     QSignalSpy started(window.get(), &TFormStormCalc::startUpFinished);
     window->show();

@@ -10,17 +10,31 @@ struct FileLocations {
     QString CustomPipeFile;  // <user files>/自定义管道.ini
     QString UpdateFolder;    // AppDir + "update/"
     QString PictureFolder;   // AppDir + "res/"
-    // The folder of the user's own files: AppDir when it is writable, else the per-user data
-    // folder (a system-wide install), which the program then names to the user.
+    // The folder of the user's own files: AppDir for a portable copy in a folder of the user's
+    // own, else the per-user data folder (an installed program, or one in a folder the user
+    // cannot write), which the program then names to the user.
     QString UserFilesDir;
     bool userFilesBesideProgram = true;
 };
 
+// Whether a folder belongs to the system rather than to the user running the program: the
+// folders packages install into (/usr, /opt, /bin, /snap, … on Unix; Program Files and Windows
+// on Windows; /Applications and /System on macOS), links resolved, and on Unix any folder owned
+// by another user. A program there never keeps user files beside itself, even when it may write
+// there (as root or an administrator): the package manager knows nothing of them.
+bool IsSystemFolder(const QString& folder);
+
 // Builds the locations from the executable's folder, the per-user configuration root (the
 // roaming application-data folder) and the per-user data folder, and creates the settings
-// folder (and the per-user data folder when it is used) with missing parents.
+// folder (and the per-user data folder when it is used) with missing parents. User files beside
+// a program in a system folder, left by an earlier version, are copied into the per-user data
+// folder where it has none of its own yet.
 FileLocations ResolveFileLocations(const QString& executableDir, const QString& configRoot,
                                    const QString& userDataDir);
+
+// The copying above: each user file of the program folder that the user files folder lacks is
+// copied into it (the original stays: a system folder is not the user's to tidy).
+void CopyUserFilesLeftBesideProgram(const FileLocations& locations);
 
 // The same for the running program, from QStandardPaths.
 FileLocations ResolveFileLocationsForThisProgram();

@@ -299,10 +299,15 @@ void MainWindowModel::SaveLastInputs() {
     out.gouCuCaoXiShu = c.EditGouCuCaoXiShu.text;
     out.calcMode = c.CalcMode();
 
-    IniFile ini = IniFile::Load(locations_.OptionsFile);
-    WriteLastInputs(ini, out);
+    // Into the file as it is now, under its lock: what another window saved stays.
     QString error;
-    if (!ini.Save(locations_.OptionsFile, &error))
+    if (!IniFile::Update(
+            locations_.OptionsFile,
+            [&out](IniFile& ini, QString*) {
+                WriteLastInputs(ini, out);
+                return true;
+            },
+            &error))
         prompts_.ShowMessage(u"无法保存设置文件 "_s + locations_.OptionsFile + u"："_s + error,
                              u"提示"_s, MessageIcon::Warning);
 }

@@ -27,8 +27,9 @@ void Out(const QString& text) {
 }
 
 void Err(const QString& text) {
-    const QByteArray utf8 = ShowBidiControls(text).toUtf8();
-    std::fprintf(stderr, "%s\n", utf8.constData());
+    // Written by its length: a NUL from a user's file must not end the message.
+    const QByteArray utf8 = ShowBidiControls(text).toUtf8() + '\n';
+    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stderr);
 }
 
 void OutJson(const QJsonObject& object) {

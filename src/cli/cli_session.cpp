@@ -5,7 +5,6 @@
 #include "formula/user_formula_file.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -22,29 +21,22 @@ CliSession::CliSession(FileLocations locations) : locations_(std::move(locations
 
 CliSession::~CliSession() {
     db_.Close();
-    if (!dbFile_.isEmpty())
-        QFile::remove(dbFile_);
 }
 
 bool CliSession::Start() {
     QString error;
-    dbFile_ = WriteEmbeddedDatabase(&error);
-    if (dbFile_.isEmpty()) {
+    const QString database = EmbeddedDatabasePath(&error);
+    if (database.isEmpty()) {
         Err(u"出错："_s + error);
         return false;
     }
-    if (const auto failure = db_.Open(dbFile_, FormulaDbPassword())) {
+    if (const auto failure = db_.Open(database, FormulaDbPassword())) {
         Err(failure->kind == FormulaDbOpenError::Kind::WrongVersion
                 ? u"出错：公式数据库的版本（%1）与程序的版本（%2）不一致"_s.arg(
                       failure->message, QString::fromLatin1(FormulaDatabase::ProgramVersion))
                 : failure->UserText());
         return false;
     }
-    // The open connection goes on reading the file after its name is gone, so nothing is left in
-    // the temporary folder however the process ends (a signal, a broken pipe, an abort). Where
-    // an open file cannot be removed, the destructor removes it.
-    if (QFile::remove(dbFile_))
-        dbFile_.clear();
     store_ = std::make_unique<FormulaStore>(db_);
     pipes_ = std::make_unique<PipeCatalogue>(PipeSources{&db_, locations_.CustomPipeFile});
 

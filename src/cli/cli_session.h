@@ -17,8 +17,8 @@ class QCommandLineParser;
 FileLocations LocationsFromOptions(const QCommandLineParser& args);
 
 // What one command needs of the program's data, opened the way the program opens it: the formula
-// database written out to a temporary file and opened read-only, the user's formula file and the
-// custom pipe file. The temporary file is deleted when the session ends.
+// database opened read-only where it lies in the program, the user's formula file and the custom
+// pipe file.
 class CliSession {
 public:
     explicit CliSession(FileLocations locations);
@@ -37,7 +37,6 @@ public:
 
 private:
     FileLocations locations_;
-    QString dbFile_;
     FormulaDatabase db_;
     UserFormulaEntries user_;
     std::unique_ptr<FormulaStore> store_;

@@ -145,7 +145,7 @@ int RunDetailCommand(const QStringList& arguments) {
     // A segment's refusal comes back as the table's own message, printed once below.
     FirstFailurePrompts tap;
     TerminalTextMetric metric;
-    MainWindowModel model(locations, {WriteEmbeddedDatabase, FormulaDbPassword()}, tap, metric);
+    MainWindowModel model(locations, {EmbeddedDatabasePath, FormulaDbPassword()}, tap, metric);
     model.FormCreate();
     if (!model.CompleteStartUp(false)) {
         const QString why = tap.TakeFailure();

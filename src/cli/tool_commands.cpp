@@ -12,7 +12,6 @@
 #include "tools/rect_ditch_calc_model.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -37,19 +36,14 @@ int FlowUnitIndex(const QString& unit) {
     return int(units.indexOf(unit));
 }
 
-// The formula database copy the pipe tool reads its materials from, deleted when done.
+// The formula database the pipe tool reads its materials from.
 class ToolDatabase {
 public:
-    ~ToolDatabase() {
-        database_.Close();
-        if (!path_.isEmpty())
-            QFile::remove(path_);
-    }
     FormulaDatabase* Open(QString* error) {
-        path_ = WriteEmbeddedDatabase(error);
-        if (path_.isEmpty())
+        const QString path = EmbeddedDatabasePath(error);
+        if (path.isEmpty())
             return nullptr;
-        if (auto failure = database_.Open(path_, FormulaDbPassword())) {
+        if (auto failure = database_.Open(path, FormulaDbPassword())) {
             *error = failure->UserText();
             return nullptr;
         }
@@ -57,7 +51,6 @@ public:
     }
 
 private:
-    QString path_;
     FormulaDatabase database_;
 };
 

@@ -1,5 +1,7 @@
 #include "common/ini_file.h"
 
+#include "common/user_file_lock.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -97,6 +99,25 @@ std::vector<IniFile::Section> IniFile::AllSections() const {
     return sections;
 }
 
+std::optional<IniFile::Section> IniFile::FindSectionValues(const QString& section) const {
+    const int header = FindSection(section);
+    if (header < 0)
+        return std::nullopt;
+    Section found{HeaderName(lines_[header]), {}};
+    const int end = SectionEnd(header);
+    for (int i = header + 1; i < end; ++i) {
+        QString k, v;
+        if (lines_[i].trimmed().startsWith(u';') || !SplitKeyLine(lines_[i], &k, &v))
+            continue;
+        const QString key = k.toCaseFolded();
+        const bool known = std::any_of(found.values.cbegin(), found.values.cend(),
+                                       [&](const auto& kv) { return kv.first == key; });
+        if (!known)
+            found.values.append({key, Unquote(v)});
+    }
+    return found;
+}
+
 int IniFile::FindSection(const QString& section) const {
     for (int i = 0; i < lines_.size(); ++i) {
         const QString name = HeaderName(lines_[i]);
@@ -192,4 +213,33 @@ bool IniFile::Save(const QString& path, QString* error) const {
         return false;
     }
     return WriteFileAtomically(path, EncodeText(JoinLinesCrLf(lines_), encoding_), error);
+}
+
+std::optional<IniFile> IniFile::Update(const QString& path,
+                                       const std::function<bool(IniFile&, QString*)>& change,
+                                       QString* error) {
+    UserFileLock lock(path);
+    if (!lock.Acquire(error))
+        return std::nullopt;
+    QString why;
+    IniFile ini = Load(path, &why);
+    if (ini.Unreadable()) {
+        if (error)
+            *error = u"文件无法读取（"_s + why + u"），为免覆盖其中的内容，不写入"_s;
+        return std::nullopt;
+    }
+    if (!change(ini, error) || !ini.Save(path, error))
+        return std::nullopt;
+    return ini;
+}
+
+QStringList IniFile::SectionLines(const QString& section) const {
+    const int header = FindSection(section);
+    if (header < 0)
+        return {};
+    // Blank lines at its end belong to the layout of the file, not to the section.
+    int end = SectionEnd(header);
+    while (end > header + 1 && lines_[end - 1].trimmed().isEmpty())
+        --end;
+    return lines_.mid(header, end - header);
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 // An ini file read and written the way the Windows profile functions do it, so that files shared
@@ -39,6 +41,9 @@ public:
         }
     };
     std::vector<Section> AllSections() const;
+    // One section as AllSections sees it, found in one pass that stops at its end; nothing when
+    // the file has no such section (letter case aside).
+    std::optional<Section> FindSectionValues(const QString& section) const;
     bool HasKey(const QString& section, const QString& key) const;
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
     // The whole trimmed value must be a decimal integer; anything else gives def.
@@ -54,6 +59,18 @@ public:
 
     // Atomic: a crash mid-write leaves the old file whole.
     bool Save(const QString& path, QString* error) const;
+
+    // Saving a change without losing another window's: under the file's lock, the file is read
+    // as it is now, `change` edits it and it is saved. `change` answers false (with *error set)
+    // when the file changed underneath in a way its edit cannot be merged with; nothing is
+    // written then, nor when the file cannot be read. The file as saved, or nullopt.
+    static std::optional<IniFile> Update(const QString& path,
+                                         const std::function<bool(IniFile&, QString*)>& change,
+                                         QString* error);
+
+    // The lines of a section from its header to the next one, as they stand (empty when there
+    // is no such section): what tells whether another window changed it.
+    QStringList SectionLines(const QString& section) const;
 
     const QStringList& Lines() const { return lines_; }
     TextEncoding Encoding() const { return encoding_; }

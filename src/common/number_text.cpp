@@ -2,8 +2,10 @@
 
 #include "common/rain_error.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -79,8 +81,8 @@ QString FormatG(double x) {
     return QString::fromLatin1(out);
 }
 
-std::optional<double> ParseNumber(const QString& text) {
-    const QString t = text.trimmed();
+std::optional<double> ParseNumber(QStringView text) {
+    const QStringView t = text.trimmed();
     int i = 0;
     const int n = int(t.size());
     if (i < n && (t[i] == u'+' || t[i] == u'-'))
@@ -114,22 +116,36 @@ std::optional<double> ParseNumber(const QString& text) {
     if (i != n)
         return std::nullopt;
     // from_chars reads "." whatever the process locale says; it takes no "+" and no leading
-    // point, which the check above has accepted.
-    QByteArray latin = t.toLatin1();
-    if (latin.startsWith('+'))
-        latin.remove(0, 1);
-    const bool negative = latin.startsWith('-');
+    // point, which the check above has accepted. The characters are ASCII by now; a short
+    // number (every real one) is copied without allocating.
+    std::array<char, 64> small;
+    std::string large;
+    char* chars = small.data();
+    if (t.size() + 1 > qsizetype(small.size())) {
+        large.resize(size_t(t.size()) + 1);
+        chars = large.data();
+    }
+    qsizetype length = 0;
+    qsizetype from = 0;
+    if (from < t.size() && t[from] == u'+')
+        ++from;
+    const bool negative = from < t.size() && t[from] == u'-';
     if (negative)
-        latin.remove(0, 1);
-    if (latin.startsWith('.'))
-        latin.prepend('0');
+        ++from;
+    if (from < t.size() && t[from] == u'.')
+        chars[length++] = '0';
+    for (qsizetype k = from; k < t.size(); ++k)
+        chars[length++] = char(t[k].unicode());
     double value = 0;
-    const auto [end, error] =
-        std::from_chars(latin.constData(), latin.constData() + latin.size(), value);
+    const auto [end, error] = std::from_chars(chars, chars + length, value);
     // Beyond the range of a double ("1e400", a run of 400 digits) is no number to calculate with.
-    if (error != std::errc() || end != latin.constData() + latin.size() || !std::isfinite(value))
+    if (error != std::errc() || end != chars + length || !std::isfinite(value))
         return std::nullopt;
     return negative ? -value : value;
+}
+
+std::optional<double> ParseNumber(const QString& text) {
+    return ParseNumber(QStringView(text));
 }
 
 double ParseNumberOrThrow(const QString& text) {

@@ -12,6 +12,7 @@ QString FormatG(double x);
 // Reads a decimal number ("12", "-0.5", ".5", "5.", "3.5e2"), blanks around it allowed.
 // Anything else (thousands separators, a comma as separator, two points, hex, a value beyond the
 // range of a double) gives nullopt.
+std::optional<double> ParseNumber(QStringView text);
 std::optional<double> ParseNumber(const QString& text);
 
 // A number read where the caller has no way to carry on: throws RainError("'text' is not a valid

@@ -36,10 +36,23 @@ QByteArray ToGbk(const QString& text);
 // larger one is a mistake (or /dev/zero) that would exhaust the memory.
 constexpr qint64 kLargestTextFile = 16 * 1024 * 1024;
 
-// The bytes of a regular file of at most kLargestTextFile bytes. A FIFO, a device, a folder or a
-// larger file is refused without reading it, so that it can neither hang nor exhaust memory;
-// error then says why (without the path, which the caller names).
-std::optional<QByteArray> ReadTextFileBytes(const QString& path, QString* error);
+// The bytes of a regular file of at most largest bytes (kLargestTextFile unless a reader of
+// larger files says otherwise). A FIFO, a device, a folder or a larger file is refused without
+// reading it, so that it can neither hang nor exhaust memory; error then says why (without the
+// path, which the caller names).
+std::optional<QByteArray> ReadTextFileBytes(const QString& path, QString* error,
+                                            qint64 largest = kLargestTextFile);
 
-// Replaces the file with bytes so that a crash mid-write leaves the old content whole.
+// Why nothing may be written at path: it names (itself or through links) something other than a
+// regular file, such as a folder, a device or a FIFO, which a replacing write would turn into a
+// regular file (as root, /dev/null). Nothing for a regular file or a new path.
+std::optional<QString> RefusedWriteTarget(const QString& path);
+
+// The reason of a failed write of bytesToWrite bytes in the user's words: a full disk (less free
+// than the write needed) is named as such, whatever the system's own text (often "Unknown error")
+// says; anything else keeps the system's text.
+QString WriteFailureText(const QString& path, qint64 bytesToWrite, const QString& systemText);
+
+// Replaces the file with bytes so that a crash mid-write leaves the old content whole; a link is
+// followed, and the replaced file keeps its permissions. Refuses what RefusedWriteTarget refuses.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error);

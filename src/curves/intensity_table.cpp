@@ -204,6 +204,7 @@ private:
                                                          : CellSource::Formula;
         if (result.formula) {
             cell.formulaTitle = result.formula->A_title;
+            cell.formulaText = result.formula->A_显示公式;
             cell.formulaSource = result.formula->A_source;
         }
         return cell;

@@ -28,6 +28,7 @@ struct IntensityCell {
     double q_mmmin = 0;    // mm/min
     double q_mmh = 0;      // mm/h
     QString formulaTitle;  // the title of the formula used; empty for a tabulated value
+    QString formulaText;   // the expression used, its parameters as evaluated for a derived one
     QString formulaSource; // its citation, or that of the city's table for a tabulated value
 
     bool HasValue() const { return source != CellSource::None; }

@@ -12,6 +12,16 @@ namespace {
 constexpr SheetCellStyle kTitle{.bold = true};
 constexpr SheetCellStyle kHeader{.bold = true, .boxed = true, .centered = true};
 
+// A formula as the book cites it: its title and the expression the values came from, so that a
+// reader can check a value without the program.
+QString FormulaLine(const IntensityCell& cell) {
+    if (cell.formulaText.isEmpty())
+        return cell.formulaTitle;
+    if (cell.formulaTitle.isEmpty())
+        return cell.formulaText;
+    return cell.formulaTitle + u"：  "_s + cell.formulaText;
+}
+
 } // namespace
 
 SheetBook IntensityTableBook(const IntensityTable& table, IntensityUnit unit,
@@ -37,9 +47,14 @@ SheetBook IntensityTableBook(const IntensityTable& table, IntensityUnit unit,
     // for digit.
     const SheetCellStyle value{.boxed = true, .decimals = UnitDecimals(unit)};
     bool anyEmpty = false;
-    // What the values came from (a formula's title, or the city's table) and its citation, in
-    // order of first use.
-    QList<std::pair<QString, QString>> formulasUsed;
+    // What the values came from (a formula's title and expression, or the city's table) and its
+    // citation, in order of first use.
+    struct Used {
+        QString what;
+        QString source;
+        bool operator==(const Used&) const = default;
+    };
+    QList<Used> formulasUsed;
     for (qsizetype c = 0; c < table.durations_min.size(); ++c) {
         QList<SheetCell> row{SheetCell::Number(table.durations_min[c], kHeader)};
         for (qsizetype r = 0; r < table.periods_y.size(); ++r) {
@@ -50,9 +65,9 @@ SheetBook IntensityTableBook(const IntensityTable& table, IntensityUnit unit,
                 continue;
             }
             row.append(SheetCell::Number(ParseNumber(CellText(cell, unit)).value_or(0), value));
-            const std::pair used{cell.source == CellSource::Table ? u"暴雨强度查算表中的数值"_s
-                                                                  : cell.formulaTitle,
-                                 cell.formulaSource};
+            const Used used{cell.source == CellSource::Table ? u"暴雨强度查算表中的数值"_s
+                                                             : FormulaLine(cell),
+                            cell.formulaSource};
             if (!formulasUsed.contains(used))
                 formulasUsed.append(used);
         }
@@ -61,18 +76,18 @@ SheetBook IntensityTableBook(const IntensityTable& table, IntensityUnit unit,
 
     // The citations once each, with the formulas that cite them under them.
     QList<QString> sources;
-    for (const auto& [title, source] : formulasUsed)
-        if (!sources.contains(source))
-            sources.append(source);
+    for (const Used& used : formulasUsed)
+        if (!sources.contains(used.source))
+            sources.append(used.source);
     book.rows.append(QList<SheetCell>{});
     if (!formulasUsed.isEmpty())
         book.rows.append({SheetCell::Text(u"数值所用公式及出处："_s, kTitle)});
     for (const QString& source : sources) {
         book.rows.append(
             {SheetCell::Text(u"出处："_s + (source.isEmpty() ? u"（未注明）"_s : source))});
-        for (const auto& [title, citing] : formulasUsed)
-            if (citing == source)
-                book.rows.append({SheetCell::Text(u"    "_s + title)});
+        for (const Used& used : formulasUsed)
+            if (used.source == source)
+                book.rows.append({SheetCell::Text(u"    "_s + used.what)});
     }
     if (anyEmpty)
         book.rows.append({SheetCell::Text(u"空白格：该重现期和历时没有适用的公式，不作外推。"_s)});

@@ -19,7 +19,7 @@ SheetBook IntensityTableBook(const IntensityTable& table, IntensityUnit unit,
 // picked formula's title.
 QString FormulaChoiceText(bool automatic, const QString& pickedTitle);
 
-// Writes the book to path (an old file there goes to the recycle bin; the new one appears whole
-// or not at all). The message to show on failure; nothing is written for a table without values.
+// Writes the book to path, replacing an old file there in one step (the new one appears whole or
+// not at all). The message to show on failure; nothing is written for a table without values.
 std::optional<QString> SaveIntensityTableBook(const IntensityTable& table, IntensityUnit unit,
                                               const QString& choice, const QString& path);

@@ -22,6 +22,6 @@ QString CalcBookFileName(const QString& province, const QString& city);
 QString WithExtension(const QString& path, const QString& extension);
 
 // Fills the template with the rows and writes the workbook to targetPath. An existing file there
-// goes to the recycle bin first; the new one appears only once it is written whole, and nothing
-// else is left behind. The error text (the message to show) on failure.
+// is replaced only once the new one is written whole, and nothing else is left behind. The error
+// text (the message to show) on failure.
 std::optional<QString> ExportCalcBook(const CalcBookInputs& inputs, const QString& targetPath);

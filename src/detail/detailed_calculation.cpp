@@ -1,8 +1,8 @@
 #include "detail/detailed_calculation.h"
 
+#include "common/decimal_rounding.h"
 #include "common/number_text.h"
 #include "common/rain_error.h"
-#include "common/decimal_rounding.h"
 #include "hydraulics/ditch_depth.h"
 #include "hydraulics/ditch_kinds.h"
 #include "hydraulics/pipe_selection.h"
@@ -37,6 +37,16 @@ QString PipeSizeExceeded(int index) {
 
 void Prepare(SegmentList& s, const DetailRunSettings& settings, DetailRunResult& result) {
     const int n = s.size();
+    // Checked before anything is written into the table: a negative length or area (from a file
+    // edited by hand) would make the concentration time or the area fall downstream.
+    for (int i = 0; i < n; ++i) {
+        if (!(s[i].D_管段长度_m >= 0))
+            throw RainError(Quoted(i) + u"的管段长度为"_s + FormatG(s[i].D_管段长度_m) +
+                            u"，应不小于0"_s);
+        if (!(s[i].D_本段汇水面积_ha >= 0))
+            throw RainError(Quoted(i) + u"的本段汇水面积为"_s + FormatG(s[i].D_本段汇水面积_ha) +
+                            u"，应不小于0"_s);
+    }
     double length = 0;
     double area = 0;
     for (int i = 0; i < n; ++i) {

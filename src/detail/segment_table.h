@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -77,6 +78,7 @@ public:
     auto end() const { return items_.end(); }
     void Append(const TDetailCalcData& record) { items_.push_back(record); }
     bool operator==(const SegmentList&) const = default;
+    void Reserve(int count) { items_.reserve(size_t(std::max(count, 0))); }
 
     // Each returns the index of the entry it wrote, or -1 when the index names no entry.
     int AddSegment(const SegmentInput& input);

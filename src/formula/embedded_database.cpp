@@ -2,9 +2,7 @@
 
 #include "formula/formula_db_password.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryFile>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -18,30 +16,13 @@ void InitEmbeddedDatabaseResource() {
     Q_INIT_RESOURCE(storm_db);
 }
 
-QString WriteEmbeddedDatabase(QString* error) {
-    const auto fail = [error](const QString& message) {
-        if (error)
-            *error = message;
-        return QString();
-    };
+QString EmbeddedDatabasePath(QString* error) {
     InitEmbeddedDatabaseResource();
-    QFile resource(QString::fromUtf16(kEmbeddedDatabaseResource));
-    if (!resource.open(QIODevice::ReadOnly))
-        return fail(u"程序中找不到公式数据库资源"_s);
-    const QByteArray data = resource.readAll();
-
-    // The folder is named in the message: a full or unwritable temporary folder is the user's
-    // to fix, and the program cannot start without this copy.
-    const QString folder = QDir::toNativeSeparators(QDir::tempPath());
-    QTemporaryFile file(QDir::tempPath() + u"/tmpXXXXXX.tmp"_s);
-    file.setAutoRemove(false);
-    if (!file.open())
-        return fail(u"无法在临时文件夹 %1 中写出公式数据库：%2"_s.arg(folder, file.errorString()));
-    if (file.write(data) != data.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.remove();
-        return fail(u"无法在临时文件夹 %1 中写出公式数据库：%2"_s.arg(folder, reason));
+    const QString path = QString::fromUtf16(kEmbeddedDatabaseResource);
+    if (!QFileInfo(path).isFile()) {
+        if (error)
+            *error = u"程序中找不到公式数据库资源"_s;
+        return QString();
     }
-    file.close();
-    return file.fileName();
+    return path;
 }

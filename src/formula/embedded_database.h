@@ -3,8 +3,8 @@
 #include <QString>
 
 // The formula database that travels inside the program as the resource ":/STORM" (library
-// raindesk_storm). The program never opens the resource itself: the engine needs a file, so it is
-// written out at start-up and the copy is deleted at exit.
+// raindesk_storm). FormulaDatabase opens it where it is, in memory: no copy is ever written to
+// the temporary folder, so none can be left there.
 
 inline constexpr char16_t kEmbeddedDatabaseResource[] = u":/STORM";
 
@@ -12,10 +12,9 @@ inline constexpr char16_t kEmbeddedDatabaseResource[] = u":/STORM";
 QString FormulaDbPassword();
 
 // Registers the resource of the static library with Qt; harmless when called more than once.
-// WriteEmbeddedDatabase calls it, so only code that reads ":/STORM" directly needs it.
+// EmbeddedDatabasePath calls it, so only code that reads ":/STORM" directly needs it.
 void InitEmbeddedDatabaseResource();
 
-// Writes the resource whole into a new, uniquely named file tmpXXXXXX.tmp in the temporary
-// folder and returns its path; the caller deletes the file when done. On failure returns an empty
-// path and sets *error (if given) to the reason.
-QString WriteEmbeddedDatabase(QString* error);
+// The path FormulaDatabase::Open takes for the embedded database. On failure (a program built
+// without it) returns an empty path and sets *error (if given) to the reason.
+QString EmbeddedDatabasePath(QString* error);

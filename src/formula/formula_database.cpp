@@ -2,6 +2,7 @@
 
 #include "common/decimal_rounding.h"
 #include "common/number_text.h"
+#include "formula/formula_database_image.h"
 #include "formula/sqlite_statement.h"
 
 #include <QFileInfo>
@@ -85,8 +86,8 @@ std::optional<FormulaDbOpenError> FormulaDatabase::Open(const QString& path,
         Close();
     if (!db_) {
         sqlite3* db = nullptr;
-        const int rc =
-            sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
+                                       IsResourcePath(path) ? ResourceVfsName() : nullptr);
         try {
             if (rc != SQLITE_OK)
                 throw RainError(QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"));

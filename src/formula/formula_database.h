@@ -52,7 +52,8 @@ public:
     FormulaDatabase& operator=(const FormulaDatabase&) = delete;
 
     // Connects (if not yet connected) and runs the opening checks: the version in the first row
-    // of table options must be ProgramVersion; reads LastUpdateText and FormulaCountText.
+    // of table options must be ProgramVersion; reads LastUpdateText and FormulaCountText. A
+    // path of a Qt resource (":/STORM") is read from memory, without a copy on disk.
     std::optional<FormulaDbOpenError> Open(const QString& path, const QString& passPhrase);
     void Close();
     bool IsOpen() const { return db_ != nullptr; }

@@ -1,5 +1,7 @@
 #include "formula/user_formula_file.h"
 
+#include "common/user_file_lock.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -32,4 +34,23 @@ bool UserFormulaFile::WriteBack(const QStringList& lines, QString* error) const 
     if (DecodeText(bytes).text != text)
         bytes = EncodeText(text, TextEncoding::Utf8);
     return WriteFileAtomically(path_, bytes, error);
+}
+
+std::optional<QStringList>
+UserFormulaFile::Update(const std::function<bool(QStringList&, QString*)>& change, QString* error) {
+    UserFileLock lock(path_);
+    if (!lock.Acquire(error))
+        return std::nullopt;
+    QString why;
+    std::optional<QStringList> lines = Load(&why);
+    if (!lines && QFileInfo::exists(path_)) {
+        if (error)
+            *error = u"文件无法读取（"_s + why + u"），为免覆盖其中的内容，不写入"_s;
+        return std::nullopt;
+    }
+    if (!lines)
+        lines.emplace();
+    if (!change(*lines, error) || !WriteBack(*lines, error))
+        return std::nullopt;
+    return lines;
 }

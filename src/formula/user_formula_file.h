@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The user's own formula file beside the program, held whole in memory as its lines (comments and
@@ -27,6 +28,14 @@ public:
     // once edited, encodes to bytes that also read as UTF-8 (涓枃 and 中文 share their bytes) is
     // written as UTF-8, so that the next start reads the very text that was written.
     bool WriteBack(const QStringList& lines, QString* error = nullptr) const;
+
+    // Saving a change without losing another window's: under the file's lock, the file is read
+    // again as it is now (a missing file reads as no lines), `change` edits those lines and they
+    // are written back. `change` answers false (with *error set) when the file changed underneath
+    // in a way its edit cannot be merged with; nothing is written then, nor when the file cannot
+    // be read. The lines as written, or nullopt.
+    std::optional<QStringList>
+    Update(const std::function<bool(QStringList& lines, QString* error)>& change, QString* error);
 
     TextEncoding Encoding() const { return encoding_; }
 

@@ -31,21 +31,27 @@ QStringList SplitSizes(const QString& text) {
     return text.isEmpty() ? QStringList() : text.split(u'|');
 }
 
-// The custom pipe file, if there is one, and the section that holds `name` exactly.
-struct CustomSection {
-    IniFile ini;
-    QString section;
-};
-
-std::optional<CustomSection> FindCustomSection(const PipeSources& sources, const QString& name) {
+// The custom pipe file's section that holds `name` exactly, if there is one: the first header of
+// that name (letter case aside) decides, and it must be spelled as asked.
+std::optional<IniFile::Section> FindCustomSection(const PipeSources& sources, const QString& name) {
     if (sources.customPipeFile.isEmpty() || !QFileInfo::exists(sources.customPipeFile))
         return std::nullopt;
-    IniFile ini = IniFile::Load(sources.customPipeFile);
-    for (const QString& section : ini.SectionNames()) {
-        if (section == name)
-            return CustomSection{std::move(ini), section};
-    }
-    return std::nullopt;
+    std::optional<IniFile::Section> section =
+        IniFile::Load(sources.customPipeFile).FindSectionValues(name);
+    if (!section || section->name != name)
+        return std::nullopt;
+    return section;
+}
+
+PipeDescriptor DescriptorOfSection(const IniFile::Section& section) {
+    PipeDescriptor pipe;
+    pipe.PipeName = section.name;
+    pipe.NominalDiameters = SplitSizes(section.Value(u"Diamter"_s));
+    pipe.InnerDiameters = SplitSizes(section.Value(u"InnerDiamter"_s));
+    pipe.Prefix = section.Value(u"Prefix"_s);
+    pipe.CrudeRadio = ParseNumber(section.Value(u"CrudeRadio"_s)).value_or(0);
+    pipe.PipeType = section.Value(u"PipeType"_s);
+    return pipe;
 }
 
 } // namespace
@@ -60,18 +66,8 @@ std::optional<double> PipeDescriptor::InnerAt(qsizetype i) const {
 
 PipeDescriptor ReadPipeDescriptor(const PipeSources& sources, const QString& name) {
     PipeDescriptor pipe;
-    if (const auto custom = FindCustomSection(sources, name)) {
-        const IniFile& ini = custom->ini;
-        const QString& section = custom->section;
-        pipe.PipeName = section;
-        pipe.NominalDiameters = SplitSizes(ini.ReadString(section, u"Diamter"_s, QString()));
-        pipe.InnerDiameters = SplitSizes(ini.ReadString(section, u"InnerDiamter"_s, QString()));
-        pipe.Prefix = ini.ReadString(section, u"Prefix"_s, QString());
-        pipe.CrudeRadio =
-            ParseNumber(ini.ReadString(section, u"CrudeRadio"_s, QString())).value_or(0);
-        pipe.PipeType = ini.ReadString(section, u"PipeType"_s, QString());
-        return pipe;
-    }
+    if (const auto custom = FindCustomSection(sources, name))
+        return DescriptorOfSection(*custom);
     if (!sources.db)
         return pipe;
     const DbRows rows = sources.db->SelectPipe(name);
@@ -89,7 +85,7 @@ PipeDescriptor ReadPipeDescriptor(const PipeSources& sources, const QString& nam
 
 QString PipeTypeOf(const PipeSources& sources, const QString& name) {
     if (const auto custom = FindCustomSection(sources, name))
-        return custom->ini.ReadString(custom->section, u"PipeType"_s, QString());
+        return custom->Value(u"PipeType"_s);
     if (!sources.db)
         return QString();
     const DbRows rows = sources.db->SelectPipe(name);
@@ -103,11 +99,17 @@ QStringList PipeMaterialList(const PipeSources& sources) {
             names.append(row.Text(u"PipeName"_s));
     }
     if (!sources.customPipeFile.isEmpty() && QFileInfo::exists(sources.customPipeFile)) {
+        // A set of folded names keeps a file of many sections linear.
+        QSet<QString> seen;
+        for (const QString& name : names)
+            seen.insert(name.toCaseFolded());
         const QStringList sections = IniFile::Load(sources.customPipeFile).SectionNames();
         for (auto it = sections.crbegin(); it != sections.crend(); ++it) {
             // "[]" names no material.
-            if (!it->trimmed().isEmpty() && !names.contains(*it, Qt::CaseInsensitive))
+            if (!it->trimmed().isEmpty() && !seen.contains(it->toCaseFolded())) {
+                seen.insert(it->toCaseFolded());
                 names.append(*it);
+            }
         }
     }
     return names;
@@ -158,17 +160,6 @@ FileStamp StampOf(const QString& path) {
     stamp.modified_ns = info.lastModified().toMSecsSinceEpoch() * 1'000'000;
 #endif
     return stamp;
-}
-
-PipeDescriptor DescriptorOfSection(const IniFile::Section& section) {
-    PipeDescriptor pipe;
-    pipe.PipeName = section.name;
-    pipe.NominalDiameters = SplitSizes(section.Value(u"Diamter"_s));
-    pipe.InnerDiameters = SplitSizes(section.Value(u"InnerDiamter"_s));
-    pipe.Prefix = section.Value(u"Prefix"_s);
-    pipe.CrudeRadio = ParseNumber(section.Value(u"CrudeRadio"_s)).value_or(0);
-    pipe.PipeType = section.Value(u"PipeType"_s);
-    return pipe;
 }
 
 } // namespace

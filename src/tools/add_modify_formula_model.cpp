@@ -28,6 +28,24 @@ QString FirstField(const QString& line) {
     return SplitUserLineTrimmed(line).value(0);
 }
 
+QStringList LinesOfId(const QStringList& lines, const QString& id) {
+    QStringList found;
+    for (const QString& line : lines)
+        if (IsFormulaLine(line) && FirstField(line) == id)
+            found.append(line);
+    return found;
+}
+
+void RemoveLinesOfId(QStringList& lines, const QString& id) {
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        if (IsFormulaLine(lines[i]) && FirstField(lines[i]) == id)
+            lines.removeAt(i);
+    }
+}
+
+const QString kChangedElsewhere =
+    u"这个公式已在另一个窗口中被修改或删除，本次没有保存。公式列表已按文件更新，请查看后再操作。"_s;
+
 bool IsDigitOrPoint(QChar c) {
     return (c >= u'0' && c <= u'9') || c == u'.';
 }
@@ -255,29 +273,55 @@ bool AddModifyFormulaModel::Save() {
         ComposeFormulaType({ComboBoxType_DanWei.itemIndex, ComboBoxType_YangShi.itemIndex,
                             ComboBoxType_DuiShu.itemIndex});
 
-    QStringList lines = choice_.UserFormulaLines();
+    const QString line = QStringList{QString(),
+                                     province,
+                                     city,
+                                     QString::number(type),
+                                     Edit_a1_1.text.trimmed(),
+                                     styleTwo ? QString() : second,
+                                     styleTwo ? second : QString(),
+                                     Edit_b_1.text.trimmed(),
+                                     Edit_n_1.text.trimmed()}
+                             .join(u'|');
+    // The file is read again and the change made to what it holds now, so that a formula
+    // another window saved meanwhile stays.
+    const QStringList seen = choice_.UserFormulaLines();
     QString id;
-    if (mode_ == Mode::Modify) {
-        id = modifiedId_;
-        for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-            if (IsFormulaLine(lines[i]) && FirstField(lines[i]) == id)
-                lines.removeAt(i);
-        }
-    } else {
-        id = NextUserFormulaId(lines);
-    }
-    lines.append(QStringList{id, province, city, QString::number(type), Edit_a1_1.text.trimmed(),
-                             styleTwo ? QString() : second, styleTwo ? second : QString(),
-                             Edit_b_1.text.trimmed(), Edit_n_1.text.trimmed()}
-                     .join(u'|'));
+    std::optional<QStringList> changedElsewhere;
     QString error;
-    if (!file_.WriteBack(lines, &error)) {
+    const std::optional<QStringList> saved = file_.Update(
+        [&](QStringList& lines, QString* why) {
+            if (mode_ == Mode::Modify) {
+                id = modifiedId_;
+                if (LinesOfId(lines, id) != LinesOfId(seen, id)) {
+                    changedElsewhere = lines;
+                    *why = kChangedElsewhere;
+                    return false;
+                }
+                RemoveLinesOfId(lines, id);
+            } else {
+                id = NextUserFormulaId(lines);
+            }
+            lines.append(id + line);
+            return true;
+        },
+        &error);
+    if (!saved) {
         ShowError(u"无法保存到 "_s + file_.Path() + u"："_s + error);
+        if (changedElsewhere)
+            TakeLinesChangedElsewhere(*changedElsewhere);
         return false;
     }
-    choice_.UserFormulaLines() = lines;
+    choice_.UserFormulaLines() = *saved;
     SelectSaved(province, city, id);
     return true;
+}
+
+void AddModifyFormulaModel::TakeLinesChangedElsewhere(const QStringList& lines) {
+    const QString province = choice_.SelectedProvince();
+    const QString city = choice_.SelectedCity();
+    choice_.UserFormulaLines() = lines;
+    SelectSaved(province, city, QString());
 }
 
 void AddModifyFormulaModel::SelectSaved(const QString& province, const QString& city,
@@ -345,31 +389,43 @@ void AddModifyFormulaModel::Menu_DelCurrentFormulaClick() {
         return;
 
     const QString id = selected->id.trimmed();
-    QStringList lines = choice_.UserFormulaLines();
-    // Every line of that id: a second one would bring the formula straight back.
-    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-        if (IsFormulaLine(lines[i]) && FirstField(lines[i]) == id)
-            lines.removeAt(i);
-    }
-    bool isNumber = false;
-    const int number = id.toInt(&isNumber);
-    if (isNumber && number < 50000) {
-        qsizetype hidden = -1;
-        for (qsizetype i = 0; i < lines.size() && hidden < 0; ++i) {
-            if (ClassifyUserLine(lines[i]) == UserLineKind::HiddenFormulas)
-                hidden = i;
-        }
-        if (hidden >= 0)
-            lines[hidden] += u'|' + id;
-        else
-            lines.append(u"0|"_s + id);
-    }
+    const QStringList seen = choice_.UserFormulaLines();
+    std::optional<QStringList> changedElsewhere;
     QString error;
-    if (!file_.WriteBack(lines, &error)) {
+    const std::optional<QStringList> saved = file_.Update(
+        [&](QStringList& lines, QString* why) {
+            // Deleted elsewhere already is what this deletion wants; changed elsewhere is not.
+            const QStringList now = LinesOfId(lines, id);
+            if (!now.isEmpty() && now != LinesOfId(seen, id)) {
+                changedElsewhere = lines;
+                *why = kChangedElsewhere;
+                return false;
+            }
+            // Every line of that id: a second one would bring the formula straight back.
+            RemoveLinesOfId(lines, id);
+            bool isNumber = false;
+            const int number = id.toInt(&isNumber);
+            if (isNumber && number < 50000) {
+                qsizetype hidden = -1;
+                for (qsizetype i = 0; i < lines.size() && hidden < 0; ++i) {
+                    if (ClassifyUserLine(lines[i]) == UserLineKind::HiddenFormulas)
+                        hidden = i;
+                }
+                if (hidden < 0)
+                    lines.append(u"0|"_s + id);
+                else if (!SplitUserLineRaw(lines[hidden]).mid(1).contains(id))
+                    lines[hidden] += u'|' + id;
+            }
+            return true;
+        },
+        &error);
+    if (!saved) {
         ShowError(u"无法保存到 "_s + file_.Path() + u"："_s + error);
+        if (changedElsewhere)
+            TakeLinesChangedElsewhere(*changedElsewhere);
         return;
     }
-    choice_.UserFormulaLines() = lines;
+    choice_.UserFormulaLines() = *saved;
     try {
         choice_.cbb_ProvinceChange();
     } catch (const RainError& e) {

@@ -99,6 +99,8 @@ private:
     bool CheckFields();
     bool Save();
     void SelectSaved(const QString& province, const QString& city, const QString& id);
+    // After a save refused because another window changed the file: the lists show the file.
+    void TakeLinesChangedElsewhere(const QStringList& lines);
     void ShowError(const QString& text);
 
     MainWindowControls& main_;

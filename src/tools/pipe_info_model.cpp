@@ -57,6 +57,9 @@ void PipeInfoModel::FormCreate(QStringList mainMaterials, int mainSelected) {
 }
 
 void PipeInfoModel::cbb_PipeChange() {
+    // What a save compares with: a section another window changes after this reading is not
+    // saved over.
+    seen_ = IniFile::Load(sources_.customPipeFile);
     PipeDescriptor pipe;
     if (cbb_Pipe.HasSelection()) {
         try {
@@ -212,18 +215,36 @@ void PipeInfoModel::Save() {
         nominal.append(row.nominal.trimmed());
         inner.append(row.inner.trimmed());
     }
-    IniFile ini = IniFile::Load(sources_.customPipeFile);
-    ini.WriteString(name, u"Diamter"_s, nominal.join(u'|'));
-    ini.WriteString(name, u"InnerDiamter"_s, inner.join(u'|'));
-    ini.WriteString(name, u"Prefix"_s, edt_Pre.text.trimmed());
-    ini.WriteString(name, u"CrudeRadio"_s, edt_HW.text.trimmed());
-    ini.WriteString(name, u"PipeType"_s, cbb_PipeType.SelectedText());
+    // The file is read again and only this material's section written into what it holds now,
+    // so that a material another window saved meanwhile stays.
+    bool changedElsewhere = false;
     QString error;
-    if (!ini.Save(sources_.customPipeFile, &error)) {
+    const std::optional<IniFile> saved = IniFile::Update(
+        sources_.customPipeFile,
+        [&](IniFile& ini, QString* why) {
+            if (ini.SectionLines(name) != seen_.SectionLines(name)) {
+                changedElsewhere = true;
+                *why = u"管道材质“%1”已在另一个窗口中被修改，本次没有保存。"
+                       u"请重新选择该材质，查看后再修改。"_s.arg(name);
+                return false;
+            }
+            ini.WriteString(name, u"Diamter"_s, nominal.join(u'|'));
+            ini.WriteString(name, u"InnerDiamter"_s, inner.join(u'|'));
+            ini.WriteString(name, u"Prefix"_s, edt_Pre.text.trimmed());
+            ini.WriteString(name, u"CrudeRadio"_s, edt_HW.text.trimmed());
+            ini.WriteString(name, u"PipeType"_s, cbb_PipeType.SelectedText());
+            return true;
+        },
+        &error);
+    if (!saved) {
         prompts_.ShowMessage(u"出错：无法保存到 "_s + sources_.customPipeFile + u"："_s + error,
                              u"错误"_s, MessageIcon::Error);
+        // Told once: saving again writes this window's series over the other one.
+        if (changedElsewhere)
+            seen_ = IniFile::Load(sources_.customPipeFile);
         return;
     }
+    seen_ = *saved;
     if (!cbb_Pipe.items.contains(name))
         cbb_Pipe.items.append(name);
     cbb_Pipe.Select(int(cbb_Pipe.items.indexOf(name)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/control_state.h"
+#include "common/ini_file.h"
 #include "hydraulics/pipe_catalogue.h"
 
 #include <QList>
@@ -68,4 +69,5 @@ private:
 
     PipeSources sources_;
     UserPrompts& prompts_;
+    IniFile seen_; // the custom pipe file as this window last read it
 };

@@ -1,11 +1,12 @@
 #include "ui/formula_picture.h"
 
+#include "common/text_codec.h"
 #include "ui/ui_fonts.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -63,24 +64,17 @@ bool SaveFormulaPicture(const QImage& image, const QString& path, QString* error
                                               : nullptr;
     if (!format)
         return true;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    // Drawn in memory and written as every file of the program is: whole or not at all, and
+    // only over a regular file.
+    QByteArray bytes;
+    QBuffer file(&bytes);
+    file.open(QIODevice::WriteOnly);
     if (!image.save(&file, format, suffix == u"jpg"_s ? 90 : -1)) {
-        file.cancelWriting();
         if (error)
             *error = u"无法写入图片 "_s + path;
         return false;
     }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(path, bytes, error);
 }
 
 QStringList FormulaPictureFilters() {

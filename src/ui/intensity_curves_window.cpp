@@ -1,6 +1,7 @@
 #include "ui/intensity_curves_window.h"
 
 #include "common/number_text.h"
+#include "common/text_codec.h"
 #include "common/user_prompts.h"
 #include "curves/intensity_table_text.h"
 #include "formula/city_formulas.h"
@@ -9,6 +10,7 @@
 #include "ui/ui_fonts.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -23,7 +25,6 @@
 #include <QLogValueAxis>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QSvgGenerator>
 #include <QTableWidget>
@@ -281,9 +282,11 @@ void TFormIntensityCurves::RenderTable() {
 std::optional<QString> TFormIntensityCurves::ExportChart(const QString& path) {
     if (model_.Curves().isEmpty())
         return u"没有曲线可以保存！"_s;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return u"创建文件不成功："_s + file.errorString();
+    // Drawn in memory and written as every file of the program is: whole or not at all, and
+    // only over a regular file.
+    QByteArray bytes;
+    QBuffer file(&bytes);
+    file.open(QIODevice::WriteOnly);
     const QSize size = chartView_->size();
     if (path.endsWith(u".svg"_s, Qt::CaseInsensitive)) {
         QSvgGenerator svg;
@@ -306,8 +309,9 @@ std::optional<QString> TFormIntensityCurves::ExportChart(const QString& path) {
         if (!image.save(&file, "PNG"))
             return u"图片无法写入："_s + path;
     }
-    if (!file.commit())
-        return u"创建文件不成功："_s + file.errorString();
+    QString error;
+    if (!WriteFileAtomically(path, bytes, &error))
+        return u"创建文件不成功："_s + error;
     return std::nullopt;
 }
 

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     }
 
     const FileLocations locations = ResolveFileLocationsForThisProgram();
-    TFormStormCalc window(locations, {WriteEmbeddedDatabase, FormulaDbPassword()});
+    TFormStormCalc window(locations, {EmbeddedDatabasePath, FormulaDbPassword()});
     window.Online().SetSettings(ReadNetworkSettings(IniFile::Load(locations.OptionsFile)));
     // A developer option: walk the typical states, write screenshots of each, and end.
     const QString shots = qEnvironmentVariable("RAINDESK_SCREENSHOTS");

@@ -1,6 +1,5 @@
 #include "workbook/workbook_parts.h"
 
-#include "common/delete_files.h"
 #include "common/text_codec.h"
 
 #include <zip.h>
@@ -97,8 +96,6 @@ std::optional<QByteArray> ZipParts(const WorkbookParts& parts) {
 }
 
 std::optional<QString> WriteWorkbookFile(const QByteArray& zip, const QString& path) {
-    if (!DeleteFile(path))
-        return u"创建文件不成功，请确定文件是否被占用！"_s;
     QString error;
     if (!WriteFileAtomically(path, zip, &error))
         return u"创建文件不成功："_s + error;

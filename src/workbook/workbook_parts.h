@@ -15,6 +15,7 @@ std::optional<WorkbookParts> UnzipParts(const QByteArray& zip);
 // The package as zip bytes (deflated, names in UTF-8); nothing when libzip fails.
 std::optional<QByteArray> ZipParts(const WorkbookParts& parts);
 
-// Puts the zipped package at path: an existing file there goes to the recycle bin first, and the
-// new one appears only once it is written whole. The message to show on failure.
+// Puts the zipped package at path in one step: the old file stays whole until the new one is
+// written whole, and the new one keeps the old one's permissions. Only a regular file or a new
+// path is written. The message to show on failure.
 std::optional<QString> WriteWorkbookFile(const QByteArray& zip, const QString& path);

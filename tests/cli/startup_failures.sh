@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A start that fails says what failed and why; an unreadable user formula file is named and the
-# database's provinces, cities and formulas stay usable.
+# A start needs no temporary folder (the database is read where it lies in the program); an
+# unreadable user formula file is named and the database's provinces, cities and formulas stay
+# usable.
 # Usage: startup_failures.sh CLI GOLDEN_DIR WORK_DIR
 set -u
 cli=$1 golden=$2 work=$3
@@ -10,10 +11,8 @@ touch "$work/not-a-folder"
 TMPDIR="$work/not-a-folder" "$cli" provinces --user-formulas "$work/none.txt" \
     --pipes "$work/none.ini" >"$work/tmp.out" 2>"$work/tmp.err"
 rc=$?
-[ "$rc" -eq 1 ] || { echo "an unwritable temporary folder exited $rc"; exit 1; }
-[ ! -s "$work/tmp.out" ] || { echo "printed a result without a database"; exit 1; }
-grep -q "无法在临时文件夹 $work/not-a-folder 中写出公式数据库" "$work/tmp.err" ||
-    { echo "no reason given: $(cat "$work/tmp.err")"; exit 1; }
+[ "$rc" -eq 0 ] || { echo "an unwritable temporary folder exited $rc: $(cat "$work/tmp.err")"; exit 1; }
+cmp "$work/tmp.out" "$golden/provinces.out" || exit 1
 
 "$cli" provinces --user-formulas "$work/a-folder" --pipes "$work/none.ini" \
     >"$work/dir.out" 2>"$work/dir.err" || { echo "provinces failed"; exit 1; }

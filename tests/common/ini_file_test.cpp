@@ -4,10 +4,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace Qt::StringLiterals;
 
@@ -89,6 +91,91 @@ TEST(TextCodec, AtomicWriteReportsFailureAndKeepsOldFile) {
     QString error;
     EXPECT_FALSE(WriteFileAtomically(dir.filePath(u"no/such/dir/f.txt"_s), "x", &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A save replaces only a regular file or makes a new one: a device, a FIFO or a folder in its
+// place (itself or behind a link) stays as it was, where a replacing write would have turned it
+// into a regular file (as root, /dev/null). A replaced file keeps its permissions.
+TEST(TextCodec, AtomicWriteReplacesOnlyRegularFilesAndKeepsTheirPermissions) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(u"fifo"_s);
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString device = dir.filePath(u"null"_s);
+    const bool haveDevice =
+        mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const QString regular = dir.filePath(u"options.ini"_s);
+    WriteAll(regular, "old");
+    ASSERT_EQ(chmod(QFile::encodeName(regular).constData(), 0640), 0);
+    ASSERT_TRUE(QFile::link(fifo, dir.filePath(u"to-fifo"_s)));
+    ASSERT_TRUE(QFile::link(regular, dir.filePath(u"to-regular"_s)));
+    const QString notRegular = u"不是普通文件（设备、管道等），不写入"_s;
+    const struct {
+        QString path;
+        QString error; // empty: written
+    } cases[] = {
+        {fifo, notRegular},
+        {dir.filePath(u"to-fifo"_s), notRegular},
+        {haveDevice ? device : fifo, notRegular},
+        {dir.path(), u"这是一个文件夹，不是普通文件，不写入"_s},
+        {regular, {}},
+        {dir.filePath(u"to-regular"_s), {}},
+        {dir.filePath(u"new.ini"_s), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QString error;
+        EXPECT_EQ(WriteFileAtomically(c.path, "new", &error), c.error.isEmpty());
+        EXPECT_EQ(error, c.error);
+        if (!c.error.isEmpty()) {
+            struct stat st {};
+            ASSERT_EQ(lstat(QFile::encodeName(c.path).constData(), &st), 0);
+            EXPECT_FALSE(S_ISREG(st.st_mode));
+        }
+    }
+    EXPECT_EQ(ReadAll(regular), QByteArray("new"));
+    EXPECT_TRUE(QFileInfo(dir.filePath(u"to-regular"_s)).isSymLink());
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(regular).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// Two windows saving one settings or pipe file: each change goes into the file as it is then,
+// under the file's lock, so that neither loses the other's; a change that refuses or a file
+// that cannot be read writes nothing.
+TEST(IniFile, UpdateMergesIntoTheFileAsItIsNowUnderItsLock) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"options.ini"_s);
+    IniFile mine = IniFile::Load(path); // this window's reading, before the other one saved
+    WriteAll(path, ToGbk(u"[NETWORK]\r\nwebsite=x\r\n"_s));
+    QString error;
+    bool lockedMeanwhile = false;
+    const std::optional<IniFile> saved = IniFile::Update(
+        path,
+        [&](IniFile& ini, QString*) {
+            QLockFile other(path + u".lock"_s);
+            lockedMeanwhile = !other.tryLock(0);
+            ini.WriteString(u"LASTDATA"_s, u"重现期"_s, u"5"_s);
+            return true;
+        },
+        &error);
+    ASSERT_TRUE(saved) << error.toStdString();
+    EXPECT_TRUE(lockedMeanwhile);
+    EXPECT_EQ(ReadAll(path), ToGbk(u"[NETWORK]\r\nwebsite=x\r\n[LASTDATA]\r\n重现期=5\r\n"_s));
+    EXPECT_EQ(saved->Lines(), IniFile::Load(path).Lines());
+    EXPECT_FALSE(QFile::exists(path + u".lock"_s));
+    EXPECT_TRUE(mine.Lines().isEmpty());
+
+    const auto refuse = [](IniFile& ini, QString* why) {
+        ini.WriteString(u"A"_s, u"b"_s, u"c"_s);
+        *why = u"changed elsewhere"_s;
+        return false;
+    };
+    EXPECT_FALSE(IniFile::Update(path, refuse, &error));
+    EXPECT_EQ(error, u"changed elsewhere"_s);
+    EXPECT_EQ(IniFile::Load(path).Lines(), saved->Lines());
+    EXPECT_FALSE(IniFile::Update(
+        dir.path(), [](IniFile&, QString*) { return true; }, &error));
+    EXPECT_EQ(error, u"文件无法读取（不是普通文件，不读取），为免覆盖其中的内容，不写入"_s);
 }
 
 // Files that are not what a settings or pipe file can be are refused without reading them: an

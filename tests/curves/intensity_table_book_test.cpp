@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 IntensityCell Cell(CellSource source, double q_lsha, const QString& title = {},
-                   const QString& citation = {}) {
+                   const QString& citation = {}, const QString& expression = {}) {
     IntensityCell cell;
     cell.source = source;
     cell.q_lsha = q_lsha;
@@ -20,6 +20,7 @@ IntensityCell Cell(CellSource source, double q_lsha, const QString& title = {},
     cell.q_mmh = q_lsha * 60 / 166.67;
     cell.formulaTitle = title;
     cell.formulaSource = citation;
+    cell.formulaText = expression;
     return cell;
 }
 
@@ -32,11 +33,14 @@ IntensityTable SmallTable() {
     table.periods_y = {2, 5};
     table.durations_min = {5, 10, 20};
     const QString first = u"某市水务局 & 气象局《暴雨强度公式》(2020) 表1"_s;
+    const QString shortFormula = u"q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)"_s;
     table.cells = {
-        {Cell(CellSource::Formula, 301.23456, u"P=2 <短历时>"_s, first),
-         Cell(CellSource::Formula, 250.0004, u"P=2 <短历时>"_s, first), IntensityCell{}},
+        {Cell(CellSource::Formula, 301.23456, u"P=2 <短历时>"_s, first, shortFormula),
+         Cell(CellSource::Formula, 250.0004, u"P=2 <短历时>"_s, first, shortFormula),
+         IntensityCell{}},
         {Cell(CellSource::Table, 399.9996, {}, first),
-         Cell(CellSource::Interval, 320.5, u"区间公式 2<P≤10"_s, first),
+         Cell(CellSource::Interval, 320.5, u"区间公式 2<P≤10"_s, first,
+              u"q=3340.1/(t+12.5)^0.7 (L/s.ha)"_s),
          Cell(CellSource::Formula, 260.125, u"总公式"_s, u"某省标准 DB 1-2019"_s)},
     };
     return table;
@@ -97,17 +101,20 @@ TEST(IntensityTableBookTest, TheBookHoldsTheShownValuesAndCitesItsFormulas) {
         EXPECT_TRUE(value("B", 3).isNull());
         EXPECT_TRUE(cells[ref("B", 3)].toObject()[u"boxed"_s].toBool());
 
-        // Each citation once, the formulas citing it under it, in order of first use.
+        // Each citation once, the formulas citing it under it with the expression each value
+        // came from, in order of first use.
         QStringList notes;
         for (int row = c.headerRow + 4; row < c.headerRow + 20; ++row)
             if (const QString text = Text(cells, u"A"_s + QString::number(row)); !text.isEmpty())
                 notes.append(text);
-        EXPECT_EQ(notes, (QStringList{u"数值所用公式及出处："_s,
-                                      u"出处：某市水务局 & 气象局《暴雨强度公式》(2020) 表1"_s,
-                                      u"    P=2 <短历时>"_s, u"    暴雨强度查算表中的数值"_s,
-                                      u"    区间公式 2<P≤10"_s, u"出处：某省标准 DB 1-2019"_s,
-                                      u"    总公式"_s,
-                                      u"空白格：该重现期和历时没有适用的公式，不作外推。"_s}));
+        EXPECT_EQ(notes,
+                  (QStringList{u"数值所用公式及出处："_s,
+                               u"出处：某市水务局 & 气象局《暴雨强度公式》(2020) 表1"_s,
+                               u"    P=2 <短历时>：  q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)"_s,
+                               u"    暴雨强度查算表中的数值"_s,
+                               u"    区间公式 2<P≤10：  q=3340.1/(t+12.5)^0.7 (L/s.ha)"_s,
+                               u"出处：某省标准 DB 1-2019"_s, u"    总公式"_s,
+                               u"空白格：该重现期和历时没有适用的公式，不作外推。"_s}));
     }
 }
 

@@ -19,20 +19,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The real database, as the program writes and opens it.
+// The real database, as the program opens it.
 class IntensityTableTest : public testing::Test {
 protected:
     void SetUp() override {
         QString error;
-        path_ = WriteEmbeddedDatabase(&error);
+        path_ = EmbeddedDatabasePath(&error);
         ASSERT_FALSE(path_.isEmpty()) << error.toStdString();
         ASSERT_FALSE(db_.Open(path_, FormulaDbPassword()));
         store_ = std::make_unique<FormulaStore>(db_);
     }
-    void TearDown() override {
-        db_.Close();
-        QFile::remove(path_);
-    }
+    void TearDown() override { db_.Close(); }
 
     // The table with the city's first list item picked, as the window opens it.
     IntensityTable Table(const QString& province, const QString& city, QList<double> periods = {},
@@ -133,6 +130,9 @@ TEST_F(IntensityTableTest, GuangzhouZoneAtSevenYearsFollowsItsIntervalFormulasUp
     }
     EXPECT_TRUE(table.cells[0][0].formulaTitle.contains(u"短历时区间公式 1≤P<10"_s));
     EXPECT_TRUE(table.cells[0][14].formulaTitle.contains(u"长历时区间公式 1≤P<10"_s));
+    // The expression used, with b and n as evaluated for P 7 (five decimals, as above).
+    EXPECT_TRUE(table.cells[0][0].formulaText.contains(u"/(t+26.12652)^0.75776 (L/s.ha)"_s))
+        << table.cells[0][0].formulaText.toStdString();
 }
 
 // Cells that no formula's conditions reach stay empty; the city's own grid keeps only the

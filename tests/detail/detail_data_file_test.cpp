@@ -5,11 +5,14 @@
 #include "support/qstring_print.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -292,6 +295,24 @@ INSTANTIATE_TEST_SUITE_P(
                     u"管段1：第1项“5O”不是数字"_s},
         BadFileCase{"EmptyField", Replaced(Valid120(), u"1=50|"_s, u"1=|"_s),
                     u"管段1：第1项“”不是数字"_s},
+        // The main window's inputs are numbers too; a text would be saved back as it came.
+        BadFileCase{"ReturnPeriodNotANumber",
+                    Replaced(Valid120(), u"重现期=3\r\n"_s, u"重现期=abc\r\n"_s),
+                    u"“重现期”的值“abc”不是数字"_s},
+        BadFileCase{"GroundTimeNotANumber",
+                    Replaced(Valid120(), u"地面集水时间t1=10"_s, u"地面集水时间t1=1O"_s),
+                    u"“地面集水时间t1”的值“1O”不是数字"_s},
+        BadFileCase{"DefaultSlopeNotANumber",
+                    Replaced(Valid120(), u"默认坡度=3.0"_s, u"默认坡度=3‰"_s),
+                    u"“默认坡度”的值“3‰”不是数字"_s},
+        // Would make the concentration time fall downstream.
+        BadFileCase{"NegativeLength", Replaced(Valid120(), u"1=50|"_s, u"1=-50|"_s),
+                    u"管段1：管段长度“-50”为负数，应不小于0"_s},
+        BadFileCase{"NegativeArea", Replaced(Valid120(), u"2=100|"_s, u"2=100|-"_s),
+                    u"管段2：本段汇水面积“-0.0666666666666667”为负数，应不小于0"_s},
+        // A NUL would end the message where it is printed; it is shown instead.
+        BadFileCase{"NulInAField", Replaced(Valid120(), u"1=50|"_s, u"1=5\0x|"_s),
+                    u"管段1：第1项“5<U+0000>x”不是数字"_s},
         BadFileCase{"Legacy110Short", u"室外详细计算文件，版本号1.10\r\n\r\n管段长度m,50\r\n"_s,
                     u"数据文件不完整：应有21行，只有3行"_s},
         BadFileCase{
@@ -311,15 +332,31 @@ INSTANTIATE_TEST_SUITE_P(
             u"数据文件第18行应有3个管段的数据，只有1个"_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Only a regular file is read (an endless device would exhaust the memory, a FIFO without a
+// writer would hang) and only a regular file or a new path is written.
 TEST_F(DetailDataFileTest, UnreadableAndUnwritablePaths) {
-    DetailFile f;
-    const std::optional<QString> error = LoadDetailedData(dir.filePath(u"none.txt"_s), f);
-    ASSERT_TRUE(error);
-    EXPECT_TRUE(error->startsWith(u"打开数据文件不成功："_s)) << error->toStdString();
+    const QString fifo = dir.filePath(u"fifo"_s);
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        QString path;
+        QString error;
+    } reads[] = {
+        {dir.filePath(u"none.txt"_s), u"打开数据文件不成功：文件不存在"_s},
+        {u"/dev/zero"_s, u"打开数据文件不成功：不是普通文件，不读取"_s},
+        {fifo, u"打开数据文件不成功：不是普通文件，不读取"_s},
+    };
+    for (const auto& r : reads) {
+        DetailFile f = Table();
+        EXPECT_EQ(LoadDetailedData(r.path, f), r.error);
+        EXPECT_EQ(DetailFileText(f), DetailFileText(Table()));
+    }
     const std::optional<QString> saved =
         SaveDetailedData(dir.filePath(u"no/such/folder/x.txt"_s), Table());
     ASSERT_TRUE(saved);
     EXPECT_TRUE(saved->startsWith(u"保存数据文件不成功："_s)) << saved->toStdString();
+    EXPECT_EQ(SaveDetailedData(fifo, Table()),
+              u"保存数据文件不成功：不是普通文件（设备、管道等），不写入"_s);
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -175,6 +177,27 @@ TEST_F(DetailTest, ErrorsOutsideTheSegmentChecks) {
     result = Run(segments, false);
     EXPECT_EQ(result.status, DetailRunResult::Status::Error);
     EXPECT_EQ(result.message, u"出错：管段\"2-3\"的汇水面积为0，无法计算平均径流系数"_s);
+
+    // A table the segment window would not take (a file edited by hand): refused by name before
+    // anything in it changes, where it would give falling concentration times downstream.
+    const struct {
+        double TDetailCalcData::*field;
+        QString message;
+    } negatives[] = {
+        {&TDetailCalcData::D_管段长度_m, u"出错：管段\"2-3\"的管段长度为-50，应不小于0"_s},
+        {&TDetailCalcData::D_本段汇水面积_ha, u"出错：管段\"2-3\"的本段汇水面积为-50，应不小于0"_s},
+    };
+    for (const auto& n : negatives) {
+        SegmentList table;
+        table.AddSegment(PipeInput(50, 0.5, 0.6));
+        table.AddSegment(PipeInput(50, 0.5, 0.6));
+        table[1].*n.field = -50;
+        const SegmentList before = table;
+        result = Run(table, false);
+        EXPECT_EQ(result.status, DetailRunResult::Status::Error);
+        EXPECT_EQ(result.message, n.message);
+        EXPECT_TRUE(std::equal(table.begin(), table.end(), before.begin()));
+    }
 }
 
 TEST_F(DetailTest, CityWithoutFormulaStopsTheRun) {

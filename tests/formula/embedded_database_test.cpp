@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,41 +33,41 @@ QList<CsvRecord> DataCsv(const QString& table) {
     return csv.records;
 }
 
-// The database as the program sees it: the resource written out and opened.
+// The database as the program sees it: the resource opened where it lies.
 class EmbeddedDatabase : public testing::Test {
 protected:
     void SetUp() override {
         QString error;
-        path_ = WriteEmbeddedDatabase(&error);
+        path_ = EmbeddedDatabasePath(&error);
         ASSERT_FALSE(path_.isEmpty()) << error.toStdString();
         const auto openError = db_.Open(path_, FormulaDbPassword());
         ASSERT_FALSE(openError) << openError->message.toStdString();
     }
-    void TearDown() override {
-        db_.Close();
-        if (!path_.isEmpty())
-            QFile::remove(path_);
-    }
+    void TearDown() override { db_.Close(); }
 
     QString path_;
     FormulaDatabase db_;
 };
 
-TEST_F(EmbeddedDatabase, CopyIsANewTmpFileInTheTemporaryFolderHoldingTheWholeResource) {
-    const QFileInfo info(path_);
-    EXPECT_EQ(info.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
-    EXPECT_TRUE(QRegularExpression(u"^tmp\\w{6}\\.tmp$"_s).match(info.fileName()).hasMatch())
-        << info.fileName().toStdString();
-
-    QFile resource(QString::fromUtf16(kEmbeddedDatabaseResource));
-    ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
-    QFile copy(path_);
-    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copy.readAll(), resource.readAll());
-
-    const QString second = WriteEmbeddedDatabase(nullptr);
-    EXPECT_NE(second, path_);
-    EXPECT_TRUE(QFile::remove(second));
+// A copy on disk would be left behind by a kill during start-up; the database is read from the
+// program's memory instead, with every query and the pass phrase working as on a file.
+TEST(EmbeddedDatabaseInMemory, NothingIsWrittenToTheTemporaryFolderOrBesideIt) {
+    QTemporaryDir temp;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const QString path = EmbeddedDatabasePath(nullptr);
+    FormulaDatabase db;
+    const auto error = db.Open(path, FormulaDbPassword());
+    const QStringList provinces = error ? QStringList() : db.SelectProvinces();
+    const QStringList left =
+        QDir(temp.path())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    db.Close();
+    qputenv("TMPDIR", oldTemp);
+    ASSERT_FALSE(error) << error->message.toStdString();
+    EXPECT_TRUE(provinces.contains(u"北京"_s));
+    EXPECT_EQ(left, QStringList());
+    EXPECT_EQ(path, QString::fromUtf16(kEmbeddedDatabaseResource));
 }
 
 TEST_F(EmbeddedDatabase, VersionDateAndCountMatchData) {
@@ -84,7 +85,7 @@ TEST(EmbeddedDatabasePassPhrase, IsTheDefaultUnlessConfigured) {
 }
 
 TEST(EmbeddedDatabasePassPhrase, WrongOneFailsWithTheEnginesMessage) {
-    const QString path = WriteEmbeddedDatabase(nullptr);
+    const QString path = EmbeddedDatabasePath(nullptr);
     ASSERT_FALSE(path.isEmpty());
     FormulaDatabase db;
     const auto error = db.Open(path, FormulaDbPassword() + u"x"_s);
@@ -92,7 +93,6 @@ TEST(EmbeddedDatabasePassPhrase, WrongOneFailsWithTheEnginesMessage) {
     EXPECT_EQ(error->kind, FormulaDbOpenError::Kind::ConnectFailed);
     EXPECT_EQ(error->message, u"file is encrypted or is not a database"_s);
     EXPECT_FALSE(db.IsOpen());
-    QFile::remove(path);
 }
 
 TEST_F(EmbeddedDatabase, ProvincialCapitalsAndMunicipalitiesOfTheDataAreListed) {

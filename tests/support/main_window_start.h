@@ -36,7 +36,7 @@ inline std::unique_ptr<TFormStormCalc>
 StartMainWindow(const FileLocations& locations, RecordedPrompts& prompts,
                 const std::function<void(TFormStormCalc&)>& beforeShow = {}) {
     auto window = std::make_unique<TFormStormCalc>(
-        locations, FormulaDbSource{WriteEmbeddedDatabase, FormulaDbPassword()});
+        locations, FormulaDbSource{EmbeddedDatabasePath, FormulaDbPassword()});
     window->Prompts().SetScript(&prompts);
     if (beforeShow)
         beforeShow(*window);

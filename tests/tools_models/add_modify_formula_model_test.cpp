@@ -2,16 +2,18 @@
 
 #include "app/main_window_model.h"
 #include "common/text_codec.h"
-#include "support/recorded_prompts.h"
 #include "common/text_metric.h"
 #include "support/file_bytes.h"
 #include "support/qstring_print.h"
+#include "support/recorded_prompts.h"
 #include "support/test_formula_db.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -295,6 +297,72 @@ TEST_F(FormulaEditorTest, AFailedWriteIsReportedAndNothingChanges) {
     EXPECT_EQ(prompts.messages[0].caption, u"错误"_s);
     EXPECT_TRUE(main->Choice().UserFormulaLines().isEmpty());
     EXPECT_EQ(editor->EditCity.text, u"长沙"_s);
+}
+
+// Two windows on one user formula file: each save goes into the file as it is now, so that
+// neither loses the other's formula, and a new formula takes an id the other has not used.
+TEST_F(FormulaEditorTest, AnotherWindowsFormulaSavedMeanwhileStays) {
+    const QString theirs = u"50001|湖北|武汉|4369|2|2||2|2"_s;
+    Start(u"// mine\r\n"_s);
+    WriteAll(locations.UserFormulaFile, ToGbk(u"// mine\r\n"_s + theirs + u"\r\n"_s));
+    editor->buttonAddClick(1);
+    Fill(u"湖南"_s, u"长沙"_s, u"2001"_s, u"0.811"_s, u"8"_s, u"0.711"_s);
+    ASSERT_TRUE(editor->ButtonOKClick());
+    EXPECT_EQ(FileLines(),
+              (QStringList{u"// mine"_s, theirs, u"50002|湖南|长沙|4369|2001|0.811||8|0.711"_s}));
+    EXPECT_EQ(c().ComboBoxFormulaInCity.SelectedFormula()->id, u"50002"_s);
+    EXPECT_TRUE(c().cbb_Province.items.contains(u"湖北"_s)); // the lists show the file
+    EXPECT_FALSE(QFile::exists(locations.UserFormulaFile + u".lock"_s));
+}
+
+// A formula another window changed or deleted after this one read the file is not saved over:
+// the change is refused once, with the lists showing the file, and the next try is the user's
+// considered choice. Deleting what the other window already deleted is no conflict.
+TEST_F(FormulaEditorTest, AFormulaChangedInAnotherWindowIsNotSavedOver) {
+    const QString mine = u"50001|湖北|黄石|4369|1|1||1|1"_s;
+    const QString changed = u"50001|湖北|黄石|4369|9|9||9|9"_s;
+    const QString other = u"50002|湖北|武汉|4369|2|2||2|2"_s;
+    const struct {
+        const char* name;
+        bool modify;        // else delete
+        const QString* now; // 50001 as the other window left it; nullptr: deleted
+        bool refused;
+    } cases[] = {
+        {"ModifyChanged", true, &changed, true},
+        {"ModifyDeleted", true, nullptr, true},
+        {"DeleteChanged", false, &changed, true},
+        {"DeleteDeleted", false, nullptr, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Start(mine + u"\r\n"_s + other + u"\r\n"_s);
+        Choose(u"湖北"_s, u"黄石"_s);
+        ASSERT_TRUE(SelectFormula(u"50001"_s));
+        const QStringList theirs = k.now ? QStringList{*k.now, other} : QStringList{other};
+        WriteAll(locations.UserFormulaFile, ToGbk(JoinLinesCrLf(theirs)));
+        prompts = RecordedPrompts();
+        if (k.modify) {
+            ASSERT_TRUE(editor->buttonAddClick(2));
+            editor->Edit_a1_1.text = u"3000"_s;
+            EXPECT_EQ(editor->ButtonOKClick(), !k.refused);
+        } else {
+            editor->Menu_DelCurrentFormulaClick();
+        }
+        if (!k.refused) {
+            EXPECT_EQ(FileLines(), QStringList{other});
+            continue;
+        }
+        EXPECT_EQ(FileLines(), theirs);
+        EXPECT_TRUE(std::any_of(prompts.messages.cbegin(), prompts.messages.cend(),
+                                [](const RecordedPrompts::Message& m) {
+                                    return m.text.contains(u"已在另一个窗口中被修改或删除"_s);
+                                }));
+        EXPECT_EQ(main->Choice().UserFormulaLines(), theirs);
+        if (k.modify) {
+            ASSERT_TRUE(editor->ButtonOKClick()); // asked again: the user's version is saved
+            EXPECT_EQ(FileLines(), (QStringList{other, u"50001|湖北|黄石|4369|3000|1||1|1"_s}));
+        }
+    }
 }
 
 TEST_F(FormulaEditorTest, DeletingHidesDatabaseFormulasAndRemovesEveryUserLine) {

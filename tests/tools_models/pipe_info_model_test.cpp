@@ -142,6 +142,35 @@ TEST_F(PipeEditorTest, AnEditedDatabaseSeriesTakesItsPlace) {
     EXPECT_EQ(size.nominal_mm, 90);
 }
 
+// Two windows on one pipe file: a material the other window saved meanwhile stays, and one it
+// changed after this window showed it is not saved over without the user seeing it first.
+TEST_F(PipeEditorTest, AnotherWindowsSavesAreKeptAndNotSavedOver) {
+    const QString pvc = u"[PVC]\r\nDiamter=110|160|200\r\nInnerDiamter=103.6|152|190.2\r\n"
+                        u"Prefix=dn\r\nCrudeRadio=0.01\r\nPipeType=塑料管\r\n"_s;
+    Create(); // shows the database's PVC: no section of it in the file
+    WriteAll(sources.customPipeFile, ToGbk(kOtherSection));
+    model->Button1Click(5);
+    EXPECT_EQ(ReadAll(sources.customPipeFile), ToGbk(kOtherSection + pvc));
+
+    // The other window saves its own PVC after this one showed it.
+    const QString theirs = kOtherSection + QString(pvc).replace(u"0.01\r"_s, u"0.011\r"_s);
+    WriteAll(sources.customPipeFile, ToGbk(theirs));
+    model->SetCell(0, 0, u"90"_s);
+    model->SetCell(0, 1, u"83.6"_s);
+    prompts = RecordedPrompts();
+    model->Button1Click(5);
+    EXPECT_EQ(ReadAll(sources.customPipeFile), ToGbk(theirs));
+    ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_EQ(prompts.messages[0].caption, u"错误"_s);
+    EXPECT_TRUE(prompts.messages[0].text.contains(u"管道材质“PVC”已在另一个窗口中被修改"_s));
+    EXPECT_EQ(model->rows[0].nominal, u"90"_s); // the user's edits stay in the window
+
+    model->Button1Click(5); // told once: now the user's series is saved
+    EXPECT_EQ(ReadPipeDescriptor(sources, u"PVC"_s).NominalDiameters.value(0), u"90"_s);
+    EXPECT_EQ(ReadPipeDescriptor(sources, u"钢管X"_s).CrudeRadio, 0.012);
+    EXPECT_FALSE(QFile::exists(sources.customPipeFile + u".lock"_s));
+}
+
 TEST_F(PipeEditorTest, WhatCannotBeReadBackIsRefusedAndNothingIsWritten) {
     struct Refusal {
         const char* name;

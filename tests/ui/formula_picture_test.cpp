@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 class FormulaPictureTest : public QObject {
@@ -91,6 +93,13 @@ void FormulaPictureTest::anUnwritableFolderFails() {
     QVERIFY(!SaveFormulaPicture(QImage(4, 4, QImage::Format_RGB888),
                                 u"/nonexistent-folder/x/f.png"_s, &error));
     QVERIFY(!error.isEmpty());
+    // A FIFO named like a picture stays a FIFO, as a device would.
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(u"f.png"_s);
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(!SaveFormulaPicture(QImage(4, 4, QImage::Format_RGB888), fifo, &error));
+    QCOMPARE(error, u"不是普通文件（设备、管道等），不写入"_s);
+    QVERIFY(!QFileInfo(fifo).isFile());
 }
 
 QTEST_MAIN(FormulaPictureTest)

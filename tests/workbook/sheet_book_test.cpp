@@ -4,9 +4,12 @@
 #include "workbook/workbook_parts.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -87,16 +90,32 @@ TEST(WorkbookPartsTest, PartsSurviveTheZipAndGarbageIsNoZip) {
     EXPECT_FALSE(UnzipParts("PK\x03\x04 not really a zip"));
 }
 
+// A book replaces the old file in one step, as every other writer does: no moment without a
+// file, no copy in the trash for each export, and the old file's permissions kept. A FIFO (or a
+// device) where the book should go is left as it is.
 TEST(WorkbookPartsTest, AFileIsReplacedWholeOrLeftAlone) {
-    QTemporaryDir trashHome; // the replaced file goes to a trash of the test's own
+    QTemporaryDir trashHome; // a trash of the test's own, which must stay empty
     qputenv("XDG_DATA_HOME", trashHome.path().toUtf8());
     QTemporaryDir dir;
     const QString path = dir.filePath(u"book.xlsx"_s);
     ASSERT_FALSE(WriteWorkbookFile("first", path));
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0640), 0);
     ASSERT_FALSE(WriteWorkbookFile("second", path));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "second");
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_FALSE(QFileInfo::exists(trashHome.filePath(u"Trash/files/book.xlsx"_s)));
+
+    const QString fifo = dir.filePath(u"fifo.xlsx"_s);
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const std::optional<QString> refused = WriteWorkbookFile("x", fifo);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(*refused, u"创建文件不成功：不是普通文件（设备、管道等），不写入"_s);
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
+    QFile::remove(fifo);
 
     const QString nowhere = dir.filePath(u"no-such-folder/book.xlsx"_s);
     const std::optional<QString> error = WriteWorkbookFile("x", nowhere);

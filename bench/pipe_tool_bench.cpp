@@ -1,0 +1,53 @@
+// The rain-pipe tool opened on a custom pipe file of many sections, as `raindesk-cli pipe-tool`
+// and the tool window open it: the material list built, the first material's sizes read and one
+// calculation. The list was built with a search of the whole list per section before (42 s at
+// 100,000); the 10,000 case is the reference, a linear opening taking ten times as long at
+// 100,000.
+
+#include "common/text_codec.h"
+#include "common/user_prompts.h"
+#include "hydraulics/pipe_catalogue.h"
+#include "support/test_formula_db.h"
+#include "tools/pipe_calc_model.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct : UserPrompts {
+    void ShowMessage(const QString&, const QString&, MessageIcon) override {}
+    bool Confirm(const QString&, const QString&) override { return true; }
+    void ShowBalloon(const QString&, const QString&, int) override {}
+    void HideBalloon() override {}
+    void FocusControl(const QString&) override {}
+} quiet;
+
+void BM_PipeToolOnManySections(benchmark::State& state) {
+    TestFormulaDb db;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"pipes.ini"_s);
+    QString text;
+    for (int i = 0; i < state.range(0); ++i)
+        text += u"[管材%1]\r\nDiamter=110|160\r\nInnerDiamter=100|150\r\nCrudeRadio=0.01\r\n"
+                u"PipeType=塑料管\r\n"_s.arg(i);
+    QString error;
+    if (!WriteFileAtomically(file, ToGbk(text), &error)) {
+        state.SkipWithError("cannot write the pipe file");
+        return;
+    }
+    const PipeSources sources{&db.Open(), file};
+    for (auto _ : state) {
+        const QStringList materials = PipeMaterialList(sources);
+        PipeCalcModel model(sources, quiet);
+        model.Open(materials, int(materials.size()) - 1, u"10"_s, 10);
+        benchmark::DoNotOptimize(model.Result().calculated);
+        if (!model.Result().calculated)
+            state.SkipWithError("the tool did not size the pipe");
+    }
+}
+BENCHMARK(BM_PipeToolOnManySections)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+} // namespace
