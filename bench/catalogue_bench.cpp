@@ -6,6 +6,7 @@
 #include "formula/city_formulas.h"
 #include "formula/user_formula_entries.h"
 #include "hydraulics/pipe_catalogue.h"
+#include "support/many_pipe_sections.h"
 #include "support/test_formula_db.h"
 
 #include <QTemporaryDir>
@@ -49,12 +50,10 @@ void BM_CustomPipeSections(benchmark::State& state) {
     TestFormulaDb db;
     QTemporaryDir dir;
     const QString file = dir.filePath(u"pipes.ini"_s);
-    QString text;
-    for (int i = 0; i < state.range(0); ++i)
-        text += u"[管材%1]\r\nDiamter=110|160\r\nInnerDiamter=100|150\r\nCrudeRadio=0.01\r\n"
-                u"PipeType=塑料管\r\n"_s.arg(i);
-    QString error;
-    WriteFileAtomically(file, ToGbk(text), &error);
+    if (!WriteManyPipeSections(file, int(state.range(0)))) {
+        state.SkipWithError("cannot write the pipe file");
+        return;
+    }
     FormulaDatabase& open = db.Open();
     for (auto _ : state) {
         const PipeCatalogue pipes(PipeSources{&open, file});

@@ -5,6 +5,7 @@
 #include "detail/detail_data_file.h"
 #include "detail/detailed_calculation.h"
 #include "detail/segment_calculator.h"
+#include "support/quiet_prompts.h"
 #include "support/test_formula_db.h"
 
 #include <QTemporaryDir>
@@ -24,13 +25,7 @@ struct DetailWindow {
     MainWindowControls controls;
     CityFormulaList formulas;
     PipeSources pipes;
-    struct : UserPrompts {
-        void ShowMessage(const QString&, const QString&, MessageIcon) override {}
-        bool Confirm(const QString&, const QString&) override { return true; }
-        void ShowBalloon(const QString&, const QString&, int) override {}
-        void HideBalloon() override {}
-        void FocusControl(const QString&) override {}
-    } quiet;
+    QuietPrompts quiet;
     TerminalTextMetric metric;
     std::unique_ptr<CalculationModel> model;
     std::unique_ptr<SegmentCalculator> calculator;

@@ -7,6 +7,8 @@
 #include "common/text_codec.h"
 #include "common/user_prompts.h"
 #include "hydraulics/pipe_catalogue.h"
+#include "support/many_pipe_sections.h"
+#include "support/quiet_prompts.h"
 #include "support/test_formula_db.h"
 #include "tools/pipe_calc_model.h"
 
@@ -17,24 +19,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct : UserPrompts {
-    void ShowMessage(const QString&, const QString&, MessageIcon) override {}
-    bool Confirm(const QString&, const QString&) override { return true; }
-    void ShowBalloon(const QString&, const QString&, int) override {}
-    void HideBalloon() override {}
-    void FocusControl(const QString&) override {}
-} quiet;
+QuietPrompts quiet;
 
 void BM_PipeToolOnManySections(benchmark::State& state) {
     TestFormulaDb db;
     QTemporaryDir dir;
     const QString file = dir.filePath(u"pipes.ini"_s);
-    QString text;
-    for (int i = 0; i < state.range(0); ++i)
-        text += u"[管材%1]\r\nDiamter=110|160\r\nInnerDiamter=100|150\r\nCrudeRadio=0.01\r\n"
-                u"PipeType=塑料管\r\n"_s.arg(i);
-    QString error;
-    if (!WriteFileAtomically(file, ToGbk(text), &error)) {
+    if (!WriteManyPipeSections(file, int(state.range(0)))) {
         state.SkipWithError("cannot write the pipe file");
         return;
     }
