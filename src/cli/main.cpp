@@ -372,6 +372,9 @@ int main(int argc, char** argv) {
         return Usage(u"cities 需要 --province"_s);
     if (command == u"formulas"_s && (!args.isSet(u"province"_s) || !args.isSet(u"city"_s)))
         return Usage(u"formulas 需要 --province 和 --city"_s);
+    // A design for a place nobody named would quietly be the first province's first city.
+    if (command == u"calc"_s && (!args.isSet(u"province"_s) || !args.isSet(u"city"_s)))
+        return Usage(u"calc 需要 --province 和 --city"_s);
 
     const FileLocations locations = LocationsFromOptions(args);
 

@@ -22,6 +22,8 @@ check 2 "未知的选项：--bogus" detail x.txt --bogus
 check 2 "选项 --xlsx 缺少取值" detail x.txt --xlsx
 check 2 "未知的选项：--bogus" pipe-tool --flow 10 --bogus
 check 2 "pipe-tool 需要 --flow" pipe-tool
+check 2 "calc 需要 --province 和 --city" calc
+check 2 "calc 需要 --province 和 --city" calc --province 北京
 check 2 "选项 --flow 缺少取值" pipe-tool --flow
 check 2 "未知的选项：--bogus" ditch-tool --bogus
 check 2 "未知的参数：extra" ditch-tool extra
