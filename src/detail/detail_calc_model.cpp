@@ -152,7 +152,9 @@ void DetailCalcModel::RunDetailedCalculation(bool repeat) {
     if (calculated_)
         currentRows_ = segments_.size();
     else if (result.status == DetailRunResult::Status::SegmentStopped)
-        currentRows_ = qMax(result.stoppedAt, 0);
+        // The stopping segment shows what this run worked out for it; only the rows below it
+        // can hold results of an earlier table.
+        currentRows_ = qMax(result.stoppedAt + 1, 0);
     // An error outside the segment checks leaves the grid as it was; a stop shows what was
     // worked up to the stopping segment.
     if (result.status != DetailRunResult::Status::Error)

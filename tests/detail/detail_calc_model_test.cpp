@@ -197,6 +197,9 @@ TEST_F(DetailCalcModelTest, StoppedAndEmptyRuns) {
     EXPECT_EQ(prompts.messages[0].caption, u"错误"_s);
     EXPECT_EQ(prompts.messages[0].icon, MessageIcon::Error);
     EXPECT_EQ(table.TotalPipeLength(), u"60.00"_s); // the preparation was done
+    // What the run worked out at the stopping segment belongs to this run: nothing is marked as
+    // calculated before an edit.
+    EXPECT_FALSE(table.HasOutOfDateResults());
 }
 
 TEST_F(DetailCalcModelTest, SaveAndLoadThroughTheDialogs) {
