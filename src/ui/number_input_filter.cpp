@@ -61,6 +61,10 @@ QValidator::State NumberInputFilter::validate(QString& input, int& pos) const {
                 ++start;
         }
         const QString inserted = input.mid(start, pos - start);
+        // A key the edit does not take (or one such character pasted) is ignored whole: the
+        // selection it would have replaced stays.
+        if (inserted.size() == 1 && !IsNumberCharacter(inserted[0]))
+            return Invalid;
         if (inserted.size() > 1 && !PastedNumber(inserted)) {
             // The edit still has to undo the change and may recalculate on the way; the message
             // comes after that, so nothing hides it at once.

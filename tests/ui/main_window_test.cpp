@@ -144,6 +144,18 @@ void MainWindowTest::typingOrPastingAReturnPeriodRecalculates() {
         QCOMPARE(Memo(), report);
     }
     QCOMPARE(prompts_.balloonTargets.size(), 4);
+
+    // One character the edit does not take, typed or pasted over the selection, leaves the text
+    // as it was instead of emptying it.
+    for (const QString& one : {u"x"_s, u"٣"_s}) {
+        QGuiApplication::clipboard()->setText(one);
+        area->selectAll();
+        area->paste();
+        QCOMPARE(area->text(), u"1234.5"_s);
+    }
+    area->selectAll();
+    QTest::keyClicks(area, u"x"_s);
+    QCOMPARE(area->text(), u"1234.5"_s);
     QCOMPARE(NumberInputFilter::RefusalMessage(u"30000m2"_s),
              u"出错：粘贴的“30000m2”不是一个数值（不能带单位、正负号或其他文字），没有粘贴"_s);
 }
