@@ -77,9 +77,9 @@ bool MainWindowModel::CompleteStartUp(bool restoreLastInputs) {
             prompts_.ShowMessage(failure->UserText(), failure->Caption(), MessageIcon::Error);
         return false;
     }
-    // The connection keeps reading the file after its name is gone: nothing is left in the
-    // temporary folder however the program ends. Where an open file cannot be removed, the
-    // shutdown removes it.
+    // A database written to a file for this run (a test's) is removed at once: the connection
+    // keeps reading it after its name is gone, so nothing is left however the program ends.
+    // Where an open file cannot be removed, the shutdown removes it.
     if (QFile::remove(formulaDbFile_))
         formulaDbFile_.clear();
     bool listsBuilt = true;

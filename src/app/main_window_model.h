@@ -16,9 +16,11 @@
 class TextMetric;
 class UserPrompts;
 
-// Where the formula database comes from: a function that writes it to a new file and returns the
-// path (empty and an error text on failure), and the pass phrase that opens it. The program
-// passes the embedded database; tests pass a small one of their own.
+// Where the formula database comes from: a function that gives the path to open (empty and an
+// error text on failure), and the pass phrase that opens it. The program passes the embedded
+// database, which is read in place from the program's resources; tests write a small one of their
+// own to a new file, which the model removes when it no longer needs it (removing the resource
+// path does nothing).
 struct FormulaDbSource {
     std::function<QString(QString* error)> writeToFile;
     QString passPhrase;
