@@ -46,12 +46,12 @@ void Run(benchmark::State& state, CalcMode mode, bool report) {
     Setup s(mode);
     const TerminalTextMetric metric;
     for (auto _ : state) {
-        const CalcResult result = Calculate(s.inputs, *s.formulaStore, *s.pipes);
+        const CalcResult result = Calculate(s.inputs, *s.formulaStore, *s.pipes->Current());
         if (report)
             benchmark::DoNotOptimize(WriteCalcReport(result, metric).text.size());
         benchmark::DoNotOptimize(result.data.A_暴雨强度_LSha);
     }
-    if (Calculate(s.inputs, *s.formulaStore, *s.pipes).outcome != CalcOutcome::Completed)
+    if (Calculate(s.inputs, *s.formulaStore, *s.pipes->Current()).outcome != CalcOutcome::Completed)
         state.SkipWithError("the calculation did not complete");
 }
 

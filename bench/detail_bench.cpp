@@ -81,7 +81,8 @@ struct DetailWindow {
 
     DetailRunResult Calculate(SegmentList& segments) {
         model->AllData.A_是复算 = false;
-        return RunDetailedCalculation(segments, model->AllData, {10, u"3"_s, false}, driver, pipes);
+        return RunDetailedCalculation(segments, model->AllData, {10, u"3"_s, false}, driver,
+                                      *model->Pipes().Current());
     }
 
     CalcBookInputs Book() const {

@@ -95,8 +95,8 @@ void ReferenceRoofSizing(const Fixture& f, CalcResult& r) {
     SelectVerticalPipe(*f.sources.db, PipeTypeOf(f.sources, d.A_管道材质), d.A_雨水流量_ls,
                        d.A_立管管径, d.A_立管排水能力_ls);
     PipeSizeResult out{};
-    d.A_横管状态 =
-        SelectPipeSize(f.sources, d.A_管道材质, true, d.A_雨水流量_m3s, 1.0, d.A_横管坡度, out);
+    d.A_横管状态 = SelectPipeSize(ReadPipeDescriptor(f.sources, d.A_管道材质), true,
+                                  d.A_雨水流量_m3s, 1.0, d.A_横管坡度, out);
     d.A_横管管径 = out.nominal_mm;
     r.trace.formulaHeader = true;
     r.sized = true;
@@ -105,7 +105,8 @@ void ReferenceRoofSizing(const Fixture& f, CalcResult& r) {
 void BM_Intensity(benchmark::State& state) {
     const Fixture f(CalcMode::OutdoorDetailed);
     for (auto _ : state)
-        benchmark::DoNotOptimize(Calculate(f.inputs, *f.store, *f.pipes).data.A_暴雨强度_LSha);
+        benchmark::DoNotOptimize(
+            Calculate(f.inputs, *f.store, *f.pipes->Current()).data.A_暴雨强度_LSha);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Intensity);
@@ -124,7 +125,8 @@ BENCHMARK(BM_IntensityReference);
 void BM_RoofCalculation(benchmark::State& state) {
     const Fixture f(CalcMode::RoofSingleDrain);
     for (auto _ : state)
-        benchmark::DoNotOptimize(Calculate(f.inputs, *f.store, *f.pipes).data.A_横管管径);
+        benchmark::DoNotOptimize(
+            Calculate(f.inputs, *f.store, *f.pipes->Current()).data.A_横管管径);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RoofCalculation);
@@ -145,7 +147,7 @@ BENCHMARK(BM_RoofCalculationReference);
 void BM_RoofCalculationWithReport(benchmark::State& state) {
     const Fixture f(CalcMode::RoofSingleDrain);
     for (auto _ : state) {
-        const CalcResult r = Calculate(f.inputs, *f.store, *f.pipes);
+        const CalcResult r = Calculate(f.inputs, *f.store, *f.pipes->Current());
         benchmark::DoNotOptimize(WriteCalcReport(r, f.metric).text.size());
     }
     state.SetItemsProcessed(state.iterations());

@@ -31,7 +31,7 @@ void BM_PipeToolOnManySections(benchmark::State& state) {
     }
     const PipeSources sources{&db.Open(), file};
     for (auto _ : state) {
-        const QStringList materials = PipeMaterialList(sources);
+        const QStringList materials = PipeCatalogue(sources).MaterialList();
         PipeCalcModel model(sources, quiet);
         model.Open(materials, int(materials.size()) - 1, u"10"_s, 10);
         benchmark::DoNotOptimize(model.Result().calculated);

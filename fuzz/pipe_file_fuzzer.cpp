@@ -18,8 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         (void)PipeTypeOf(sources, name);
         PipeSizeResult result;
-        (void)SelectPipeSize(sources, name, true, 0.02, 0.6, 5, result);
-        (void)PipeSizeCapacity(sources, name, false, 110, 0.6, 5, 0.02, result);
+        (void)SelectPipeSize(pipe, true, 0.02, 0.6, 5, result);
+        (void)PipeSizeCapacity(pipe, false, 110, 0.6, 5, 0.02, result);
+        // The catalogue every calculation reads must name what it cannot use, never throw.
+        const PipeCatalogue catalogue(sources);
+        (void)catalogue.Current()->UsableSeries(name, true);
     }
     return 0;
 }

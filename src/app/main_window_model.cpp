@@ -138,7 +138,7 @@ void MainWindowModel::ReportUserFileProblems() {
 }
 
 void MainWindowModel::LoadPipeMaterials() {
-    controls_.cbb_Pipe.items = PipeMaterialList(pipes_);
+    controls_.cbb_Pipe.items = Pipes().MaterialList();
     controls_.cbb_Pipe.itemIndex = -1;
     if (!controls_.cbb_Pipe.items.isEmpty())
         controls_.cbb_Pipe.Select(0);
@@ -150,7 +150,7 @@ void MainWindowModel::ReloadPipeMaterials() {
     QStringList pipesOnly = box.items;
     ToggleDitchItems(pipesOnly, true);
     const bool withDitchKinds = pipesOnly.size() != box.items.size();
-    box.items = PipeMaterialList(pipes_);
+    box.items = Pipes().MaterialList();
     if (withDitchKinds)
         ToggleDitchItems(box.items, false);
     box.Select(int(box.items.indexOf(selected)));
@@ -319,4 +319,8 @@ void MainWindowModel::FormDestroy() {
         QFile::remove(formulaDbFile_);
         formulaDbFile_.clear();
     }
+}
+
+const PipeCatalogue& MainWindowModel::Pipes() const {
+    return calculation_->Pipes();
 }

@@ -79,7 +79,10 @@ public:
     // The user formula file, which remembers the encoding it was read in for writing back.
     UserFormulaFile& UserFormulas() { return userFormulaFile_; }
     const FileLocations& Locations() const { return locations_; }
-    const PipeSources& Pipes() const { return pipes_; }
+    // The pipe materials every calculation and tool of the window reads.
+    const PipeCatalogue& Pipes() const;
+    // Where they come from, for the pipe editor and the tools that make their own catalogue.
+    const PipeSources& PipeFiles() const { return pipes_; }
     QString Caption() const { return caption_; }
     QString FormulaDbFile() const { return formulaDbFile_; }
 

@@ -122,6 +122,8 @@ SelfTestSummary RunSelfTest(const SelfTestData& data, const SelfTestOptions& opt
     } catch (const RainError& e) {
         summary.errors.append(SelfTestError{{}, {}, 0, 0, u"RainError"_s, e.message()});
     }
+    // One set of materials for the whole run: an edit saved meanwhile counts from the next run.
+    const std::shared_ptr<const PipeSeriesSource> pipes = data.pipes->Current();
     QStringList materialItems = materials;
     ToggleDitchItems(materialItems, IsRoofMode(mode));
     const int position = DefaultMaterialPosition(materials, mode);
@@ -158,7 +160,7 @@ SelfTestSummary RunSelfTest(const SelfTestData& data, const SelfTestOptions& opt
                     inputs.formulas = &c.formulas;
                     inputs.picked = picked;
                     try {
-                        const CalcResult result = Calculate(inputs, *data.store, *data.pipes);
+                        const CalcResult result = Calculate(inputs, *data.store, *pipes);
                         switch (result.outcome) {
                         case CalcOutcome::Completed:
                             break;

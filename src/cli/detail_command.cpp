@@ -165,8 +165,8 @@ int RunDetailCommand(const QStringList& arguments) {
     settings.byInner = c.chk_CalcByInner.checked;
     SegmentCalculator calculator(c, model.Choice().CityFormulas(), calc.Store(), calc.Pipes());
     const SegmentList loaded = file.segments;
-    const DetailRunResult result = RunDetailedCalculation(file.segments, calc.AllData, settings,
-                                                          calculator.Driver(), model.Pipes());
+    const DetailRunResult result = RunDetailedCalculation(
+        file.segments, calc.AllData, settings, calculator.Driver(), *model.Pipes().Current());
     // An error outside the segment checks leaves the window's grid as it was before the run, so
     // the values of the run's unfinished records are never shown.
     const bool failed = result.status == DetailRunResult::Status::Error;

@@ -265,7 +265,7 @@ int Commands::Calc(const QCommandLineParser& args) {
                         : nullptr;
     inputs.mainFormulaFirst = mainFormulaFirst;
 
-    const CalcResult result = Calculate(inputs, s_.Store(), s_.Pipes());
+    const CalcResult result = Calculate(inputs, s_.Store(), *s_.Pipes().Current());
     if (result.outcome == CalcOutcome::Refused) {
         Err(u"出错："_s + result.error);
         return kNoResult;

@@ -98,7 +98,7 @@ int RunPipeToolCommand(const QStringList& arguments) {
     CliPrompts prompts;
     PipeCalcModel model(sources, prompts);
     try {
-        const QStringList materials = PipeMaterialList(sources);
+        const QStringList materials = PipeCatalogue(sources).MaterialList();
         int material = 0;
         if (args.isSet(u"material"_s)) {
             material = ChooseItem(materials, args.value(u"material"_s));

@@ -3,10 +3,7 @@
 #include "common/number_text.h"
 #include "design/calculate.h"
 #include "design/city_rules.h"
-#include "formula/formula_database.h"
-#include "formula/formula_store.h"
 #include "formula/intensity_helpers.h"
-#include "hydraulics/pipe_catalogue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,20 +52,10 @@ double LongestStatedDuration(const QList<const TFormulaObject*>& formulas) {
     return longest;
 }
 
-std::set<double> TabulatedPeriods(const FormulaStore& store, qint64 autocityid) {
-    std::set<double> periods;
-    const DbRows rows = store.Database().Query(
-        u"SELECT DISTINCT repeatyear FROM substorm WHERE autocityid = ?"_s, {autocityid});
-    for (const DbRow& row : rows)
-        if (row.Integer(u"repeatyear"_s) > 0)
-            periods.insert(double(row.Integer(u"repeatyear"_s)));
-    return periods;
-}
-
 class TableBuilder {
 public:
-    TableBuilder(const IntensityTableRequest& request, const FormulaStore& store)
-        : in_(request), store_(store), pipes_(PipeSources{}) {
+    TableBuilder(const IntensityTableRequest& request, const CityRuleSource& store)
+        : in_(request), store_(store) {
         static const CityFormulaList none;
         formulas_ = request.formulas ? request.formulas : &none;
         rule_ = store.AutoCity(request.province, request.city);
@@ -105,7 +92,7 @@ private:
         const std::set<double> named = NamedPeriods(*formulas_);
         switch (rule_->Type()) {
         case CalcType::TableLookup:
-            periods.merge(TabulatedPeriods(store_, rule_->autocityid));
+            periods.merge(store_.TabulatedPeriods(rule_->autocityid));
             break;
         case CalcType::AutoReturnPeriodList:
             // The period is one of the list's, and the list is the formulas' periods.
@@ -233,8 +220,8 @@ private:
     }
 
     const IntensityTableRequest& in_;
-    const FormulaStore& store_;
-    const PipeCatalogue pipes_; // never read: the detailed mode sizes nothing
+    const CityRuleSource& store_;
+    const NoPipeSeries pipes_; // never read: the detailed mode sizes nothing
     const CityFormulaList* formulas_ = nullptr;
     std::optional<AutoCityRule> rule_;
     bool automatic_ = false;
@@ -271,6 +258,6 @@ QList<double> DefaultDurations() {
 }
 
 IntensityTable ComputeIntensityTable(const IntensityTableRequest& request,
-                                     const FormulaStore& store) {
+                                     const CityRuleSource& store) {
     return TableBuilder(request, store).Build();
 }

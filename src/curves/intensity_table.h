@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-class FormulaStore;
+class CityRuleSource;
 
 // The intensity table of a city (暴雨强度查算表): q over a grid of return periods and durations,
 // each cell found by the very determination a calculation uses, so that the table shows what a
@@ -69,4 +69,4 @@ QList<double> DefaultDurations();
 // Database errors throw RainError; an error inside one cell's determination leaves that cell
 // empty.
 IntensityTable ComputeIntensityTable(const IntensityTableRequest& request,
-                                     const FormulaStore& store);
+                                     const CityRuleSource& store);

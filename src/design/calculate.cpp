@@ -3,13 +3,11 @@
 #include "common/number_text.h"
 #include "common/rain_error.h"
 #include "design/city_rules.h"
-#include "formula/formula_store.h"
 #include "formula/formula_texts.h"
 #include "formula/intensity_helpers.h"
 #include "formula/tformula.h"
 #include "hydraulics/ditch_depth.h"
 #include "hydraulics/ditch_kinds.h"
-#include "hydraulics/pipe_catalogue.h"
 #include "hydraulics/pipe_selection.h"
 #include "hydraulics/unit_conversion.h"
 
@@ -92,7 +90,8 @@ QString FormulaFailure(const TFormulaObject& f, const QString& reason) {
 
 class Calculation {
 public:
-    Calculation(const CalcInputs& inputs, const FormulaStore& store, const PipeCatalogue& pipes)
+    Calculation(const CalcInputs& inputs, const CityRuleSource& store,
+                const PipeSeriesSource& pipes)
         : in_(inputs), store_(store), pipes_(pipes) {
         r_.mode = inputs.mode;
         r_.data = inputs.record;
@@ -399,16 +398,15 @@ private:
         // A broken definition would otherwise read as a flow too large for the material and send
         // the user to add pipes; say where it is broken instead.
         const bool ditch = IsDitch(material);
-        const PipeDescriptor pipe = ditch ? PipeDescriptor() : pipes_.Descriptor(material);
-        if (!ditch) {
-            const QString fault = pipes_.DefinitionFault(material, pipe, d.A_按内径计算);
-            if (!fault.isEmpty())
-                throw RainError(fault);
-        }
+        const PipeDescriptor pipe =
+            ditch ? PipeDescriptor() : pipes_.UsableSeries(material, d.A_按内径计算).ValueOrThrow();
 
         if (IsRoofMode(in_.mode)) {
-            const QString type = ditch ? pipes_.PipeType(material) : pipe.PipeType;
-            pipes_.SelectVerticalPipe(type, d.A_雨水流量_ls, d.A_立管管径, d.A_立管排水能力_ls);
+            const QString type =
+                ditch ? pipes_.Series(material).ValueOrThrow().PipeType : pipe.PipeType;
+            const DownpipeChoice downpipe = pipes_.SmallestDownpipe(type, d.A_雨水流量_ls);
+            d.A_立管管径 = downpipe.sizeText;
+            d.A_立管排水能力_ls = downpipe.capacity_ls;
             if (!pipes_.ServesAsDownpipe(type))
                 r_.noDownpipeOfType = type;
         }
@@ -450,14 +448,14 @@ private:
     }
 
     const CalcInputs& in_;
-    const FormulaStore& store_;
-    const PipeCatalogue& pipes_;
+    const CityRuleSource& store_;
+    const PipeSeriesSource& pipes_;
     CalcResult r_;
 };
 
 } // namespace
 
-CalcResult Calculate(const CalcInputs& inputs, const FormulaStore& store,
-                     const PipeCatalogue& pipes) {
+CalcResult Calculate(const CalcInputs& inputs, const CityRuleSource& store,
+                     const PipeSeriesSource& pipes) {
     return Calculation(inputs, store, pipes).Run();
 }

@@ -86,7 +86,7 @@ std::optional<CalcOutcome> CalculationModel::MyCalcFuncMain() {
     inputs.formulas = &cityFormulas_;
     inputs.picked = c.ComboBoxFormulaInCity.SelectedFormula();
     inputs.mainFormulaFirst = c.chk_ShowMainFOnly.checked;
-    const CalcResult result = Calculate(inputs, store_, pipes_);
+    const CalcResult result = Calculate(inputs, store_, *pipes_.Current());
     ShowResult(result);
     if (c.mode == CalcMode::OutdoorDetailed && !inputs.mainFormulaFirst &&
         store_.AutoCity(AllData.Province, AllData.City))

@@ -142,8 +142,8 @@ void DetailCalcModel::RunDetailedCalculation(bool repeat) {
     if (segments_.empty())
         return;
     record_.A_是复算 = repeat;
-    const DetailRunResult result = ::RunDetailedCalculation(segments_, record_, host_.RunSettings(),
-                                                            host_.Driver(), host_.Pipes());
+    const DetailRunResult result = ::RunDetailedCalculation(
+        segments_, record_, host_.RunSettings(), host_.Driver(), *host_.Pipes().Current());
     if (!result.totalLength_m.isEmpty()) {
         totalLength_ = result.totalLength_m;
         totalArea_ = result.totalArea_ha;

@@ -4,6 +4,7 @@
 #include "detail/detail_data_file.h"
 #include "detail/detailed_calculation.h"
 #include "detail/segment_table.h"
+#include "hydraulics/pipe_catalogue.h"
 
 #include <QDate>
 #include <QList>
@@ -37,7 +38,7 @@ public:
     virtual void ApplySettings(const DetailFileSettings& settings) = 0;
     virtual DetailRunSettings RunSettings() const = 0;
     virtual SegmentDriver Driver() = 0;
-    virtual const PipeSources& Pipes() const = 0;
+    virtual const PipeCatalogue& Pipes() const = 0;
     // The display text of the formula that the last segment worked used.
     virtual QString FormulaText() const = 0;
     virtual SegmentWindowDefaults SegmentDefaults() const = 0;

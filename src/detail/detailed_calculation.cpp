@@ -129,17 +129,21 @@ QString SizeDitch(TDetailCalcData& d, int index, TAllData& r) {
     return QString();
 }
 
-QString SizePipe(TDetailCalcData& d, int index, TAllData& r, const PipeSources& pipes) {
+QString SizePipe(TDetailCalcData& d, int index, TAllData& r, const PipeSeriesSource& pipes) {
+    // A broken or unreadable definition would otherwise read as a flow too large for the
+    // material, advice that cannot help: name it instead, as the outdoor estimate does.
+    const Result<PipeDescriptor> pipe = pipes.UsableSeries(r.A_管道材质, r.A_按内径计算);
+    if (!pipe)
+        return Quoted(index) + u"："_s + pipe.error().Text();
     PipeSizeResult found;
     const double flow_m3s = r.A_总雨水流量_m3s + d.D_附加流量_ls / 1000;
     if (!r.A_是复算) {
-        r.A_横管状态 =
-            SelectPipeSize(pipes, r.A_管道材质, r.A_按内径计算, flow_m3s, 1, d.D_坡度千分之, found);
+        r.A_横管状态 = SelectPipeSize(*pipe, r.A_按内径计算, flow_m3s, 1, d.D_坡度千分之, found);
         r.A_横管管径 = found.nominal_mm;
     } else {
         r.A_横管管径 = d.D_管径mm;
-        r.A_横管状态 = PipeSizeCapacity(pipes, r.A_管道材质, r.A_按内径计算, d.D_管径mm, 1,
-                                        d.D_坡度千分之, flow_m3s, found);
+        r.A_横管状态 =
+            PipeSizeCapacity(*pipe, r.A_按内径计算, d.D_管径mm, 1, d.D_坡度千分之, flow_m3s, found);
     }
     r.A_横管排水能力_m3s = found.capacity_m3s;
     r.A_横管管径前缀 = found.prefix;
@@ -162,7 +166,7 @@ QString SizePipe(TDetailCalcData& d, int index, TAllData& r, const PipeSources& 
 
 DetailRunResult RunDetailedCalculation(SegmentList& segments, TAllData& record,
                                        const DetailRunSettings& settings,
-                                       const SegmentDriver& driver, const PipeSources& pipes) {
+                                       const SegmentDriver& driver, const PipeSeriesSource& pipes) {
     DetailRunResult result;
     if (segments.empty())
         return result;

@@ -2,7 +2,7 @@
 
 #include "design/all_data.h"
 #include "detail/segment_table.h"
-#include "hydraulics/pipe_catalogue.h"
+#include "hydraulics/pipe_series.h"
 
 #include <QString>
 
@@ -45,4 +45,4 @@ struct DetailRunResult {
 // After the run the record holds the values of the last segment worked.
 DetailRunResult RunDetailedCalculation(SegmentList& segments, TAllData& record,
                                        const DetailRunSettings& settings,
-                                       const SegmentDriver& driver, const PipeSources& pipes);
+                                       const SegmentDriver& driver, const PipeSeriesSource& pipes);

@@ -47,8 +47,8 @@ DetailRunSettings MainWindowDetailHost::RunSettings() const {
             c.chk_CalcByInner.checked};
 }
 
-const PipeSources& MainWindowDetailHost::Pipes() const {
-    return model_.Calculation().Pipes().Sources();
+const PipeCatalogue& MainWindowDetailHost::Pipes() const {
+    return model_.Calculation().Pipes();
 }
 
 SegmentWindowDefaults MainWindowDetailHost::SegmentDefaults() const {

@@ -16,7 +16,7 @@ public:
     void ApplySettings(const DetailFileSettings& settings) override;
     DetailRunSettings RunSettings() const override;
     SegmentDriver Driver() override { return calculator_.Driver(); }
-    const PipeSources& Pipes() const override;
+    const PipeCatalogue& Pipes() const override;
     QString FormulaText() const override { return calculator_.FormulaText(); }
     SegmentWindowDefaults SegmentDefaults() const override;
 

@@ -1,4 +1,6 @@
 #include "detail/segment_calculator.h"
+#include "formula/formula_store.h"
+#include "hydraulics/pipe_catalogue.h"
 
 #include "common/number_text.h"
 #include "common/user_prompts.h"
@@ -37,7 +39,7 @@ SegmentRunOutcome SegmentCalculator::Run(TAllData& record) {
     inputs.formulas = &formulas_;
     inputs.picked = c.ComboBoxFormulaInCity.SelectedFormula();
     inputs.mainFormulaFirst = c.chk_ShowMainFOnly.checked;
-    const CalcResult result = Calculate(inputs, store_, pipes_);
+    const CalcResult result = Calculate(inputs, store_, *pipes_.Current());
 
     switch (result.outcome) {
     case CalcOutcome::Completed:

@@ -30,10 +30,10 @@ ComboBoxState Units(const QStringList& items, int selected) {
 } // namespace
 
 void SegmentWindowModel::Reset(SegmentWindowMode openMode, const SegmentWindowDefaults& defaults,
-                               const PipeSources& pipes) {
+                               const PipeCatalogue& pipes) {
     // Every opening starts from the window's defaults, as a fresh window would.
     *this = SegmentWindowModel(*prompts_);
-    pipes_ = pipes;
+    pipes_ = pipes.Current();
     mode = openMode;
     static const QString captions[] = {u"添加数据"_s, u"插入数据"_s, u"修改数据"_s};
     static const QString buttons[] = {u"添加"_s, u"插入"_s, u"修改"_s};
@@ -46,7 +46,7 @@ void SegmentWindowModel::Reset(SegmentWindowMode openMode, const SegmentWindowDe
 }
 
 void SegmentWindowModel::Open(SegmentWindowMode openMode, const SegmentWindowDefaults& defaults,
-                              const PipeSources& pipes) {
+                              const PipeCatalogue& pipes) {
     Reset(openMode, defaults, pipes);
     slopeOfDitch_ = IsDitch(cbb_Pipe.SelectedText());
     pipeSlopeText_ = slopeOfDitch_ ? defaults.otherKindSlopeText : defaults.slopeText;
@@ -61,7 +61,7 @@ void SegmentWindowModel::Open(SegmentWindowMode openMode, const SegmentWindowDef
 
 void SegmentWindowModel::OpenForModify(const TDetailCalcData& d,
                                        const SegmentWindowDefaults& defaults,
-                                       const PipeSources& pipes) {
+                                       const PipeCatalogue& pipes) {
     Reset(SegmentWindowMode::Modify, defaults, pipes);
     edt_PipeLength.text = FormatG(d.D_管段长度_m);
     edt_WaterArea.text = FormatG(d.D_本段汇水面积_ha * 10000);
@@ -100,7 +100,7 @@ void SegmentWindowModel::cbb_PipeChange() {
     inner_mm_.clear();
     if (material.isEmpty() || IsDitch(material))
         return;
-    const PipeDescriptor pipe = ReadPipeDescriptor(pipes_, material);
+    const PipeDescriptor pipe = pipes_->Series(material).ValueOrThrow();
     for (qsizetype i = 0; i < pipe.NominalDiameters.size(); ++i) {
         const std::optional<double> nominal = pipe.NominalAt(i);
         if (!nominal)

@@ -44,11 +44,11 @@ public:
 
     // Fresh window for adding or inserting, with what the main window holds.
     void Open(SegmentWindowMode openMode, const SegmentWindowDefaults& defaults,
-              const PipeSources& pipes);
+              const PipeCatalogue& pipes);
     // Fresh window for modifying a segment, filled from its record (full precision: a value
     // the user does not touch is stored back unchanged).
     void OpenForModify(const TDetailCalcData& segment, const SegmentWindowDefaults& defaults,
-                       const PipeSources& pipes);
+                       const PipeCatalogue& pipes);
 
     // The material changed: the rows and, for a pipe, the sizes of its series.
     void cbb_PipeChange();
@@ -63,10 +63,10 @@ private:
     bool ReadSegmentField(EditState& edit, const QString& editName, const QString& label,
                           double& value);
     void Reset(SegmentWindowMode openMode, const SegmentWindowDefaults& defaults,
-               const PipeSources& pipes);
+               const PipeCatalogue& pipes);
 
     UserPrompts* prompts_;
-    PipeSources pipes_;
+    std::shared_ptr<const PipeSeriesSource> pipes_;
     // A new segment starts from the default slope of its own kind: a slope typed for a ditch
     // does not carry over to a pipe chosen next, nor the other way round.
     QString pipeSlopeText_;

@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <mutex>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -20,12 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-std::optional<double> SizeAt(const QStringList& sizes, qsizetype i) {
-    if (i < 0 || i >= sizes.size())
-        return std::nullopt;
-    return ParseNumber(sizes[i]);
-}
 
 QStringList SplitSizes(const QString& text) {
     return text.isEmpty() ? QStringList() : text.split(u'|');
@@ -55,14 +50,6 @@ PipeDescriptor DescriptorOfSection(const IniFile::Section& section) {
 }
 
 } // namespace
-
-std::optional<double> PipeDescriptor::NominalAt(qsizetype i) const {
-    return SizeAt(NominalDiameters, i);
-}
-
-std::optional<double> PipeDescriptor::InnerAt(qsizetype i) const {
-    return SizeAt(InnerDiameters, i);
-}
 
 PipeDescriptor ReadPipeDescriptor(const PipeSources& sources, const QString& name) {
     PipeDescriptor pipe;
@@ -164,158 +151,248 @@ FileStamp StampOf(const QString& path) {
 
 } // namespace
 
-struct PipeCatalogue::Downpipe {
+namespace {
+
+struct Downpipe {
     QString sizeText;
     double flow_ls = 0;
     bool alwaysFits = false; // a text in the flow column compares above every number
 };
 
-struct PipeCatalogue::Cache {
-    bool customRead = false;
-    FileStamp stamp;
-    QHash<QString, PipeDescriptor> custom; // by exact section name
-    QStringList customNames;               // in file order
-    QHash<QString, PipeDescriptor> database;
-    std::optional<QStringList> databaseNames;
+// What the database holds about pipes, read once: it never changes while the program runs.
+struct DatabasePipes {
+    bool present = false;
+    QString fault;                         // why the tables could not be read; empty when they were
+    QHash<QString, PipeDescriptor> byName; // the first row of each exact name
+    QStringList names;                     // in table order, as the list shows them
     QHash<QString, std::vector<Downpipe>> downpipes; // by pipe type, smallest flow first
 };
 
+void ReadDatabaseRows(FormulaDatabase& db, DatabasePipes& into);
+
+std::shared_ptr<const DatabasePipes> ReadDatabasePipes(FormulaDatabase* db) {
+    auto pipes = std::make_shared<DatabasePipes>();
+    if (!db)
+        return pipes;
+    pipes->present = true;
+    try {
+        ReadDatabaseRows(*db, *pipes);
+    } catch (const RainError& e) {
+        pipes->fault = e.message();
+    }
+    return pipes;
+}
+
+void ReadDatabaseRows(FormulaDatabase& db, DatabasePipes& into) {
+    DatabasePipes* pipes = &into;
+    for (const DbRow& row : db.SelectPipes()) {
+        const QString name = row.Text(u"PipeName"_s);
+        pipes->names.append(name);
+        if (pipes->byName.contains(name))
+            continue;
+        PipeDescriptor pipe;
+        pipe.PipeName = name;
+        pipe.NominalDiameters = SplitSizes(row.Text(u"Diamter"_s));
+        pipe.InnerDiameters = SplitSizes(row.Text(u"InnerDiamter"_s));
+        pipe.Prefix = row.Text(u"Prefix"_s);
+        pipe.CrudeRadio = row.Real(u"CrudeRadio"_s);
+        pipe.PipeType = row.Text(u"PipeType"_s);
+        pipes->byName.insert(name, pipe);
+    }
+    for (const DbRow& row :
+         db.Query(u"SELECT pipename, pre, diameter, flow, typeof(flow) AS flowtype FROM Table_G "
+                  u"WHERE flow IS NOT NULL ORDER BY flow ASC"_s)) {
+        const QString type = row.Text(u"flowtype"_s);
+        pipes->downpipes[row.Text(u"pipename"_s)].push_back(
+            Downpipe{row.Text(u"pre"_s) + row.Text(u"diameter"_s), row.Real(u"flow"_s),
+                     type != u"integer"_s && type != u"real"_s});
+    }
+}
+
+// The user's pipe file as it was read at one stamp.
+struct CustomPipes {
+    FileStamp stamp;
+    QString unreadable;                    // why the file could not be read; empty when it was
+    QHash<QString, PipeDescriptor> byName; // by exact section name
+    QStringList names;                     // in file order
+};
+
+std::shared_ptr<const CustomPipes> ReadCustomPipes(const QString& path, const FileStamp& stamp) {
+    auto pipes = std::make_shared<CustomPipes>();
+    pipes->stamp = stamp;
+    if (!stamp.exists)
+        return pipes;
+    QString error;
+    const IniFile ini = IniFile::Load(path, &error);
+    if (ini.Unreadable()) {
+        pipes->unreadable = error;
+        return pipes;
+    }
+    for (const IniFile::Section& section : ini.AllSections()) {
+        pipes->names.append(section.name);
+        pipes->byName.insert(section.name, DescriptorOfSection(section));
+    }
+    return pipes;
+}
+
+// The materials of one moment: the database's and the pipe file's as read at one stamp. Nothing
+// in it changes after it is made, so calculations on several threads may share it.
+class PipeSeriesSnapshot final : public PipeSeriesSource {
+public:
+    PipeSeriesSnapshot(QString customPipeFile, std::shared_ptr<const DatabasePipes> database,
+                       std::shared_ptr<const CustomPipes> custom)
+        : customPipeFile_(std::move(customPipeFile)), database_(std::move(database)),
+          custom_(std::move(custom)) {}
+
+    Result<PipeDescriptor> Series(const QString& name) const override {
+        if (!database_->fault.isEmpty())
+            return Error::Message(database_->fault);
+        if (!custom_->unreadable.isEmpty())
+            return Error::Of(ErrorCode::PipeFileUnreadable, QString(),
+                             {customPipeFile_, custom_->unreadable});
+        if (const auto it = custom_->byName.constFind(name); it != custom_->byName.cend())
+            return *it;
+        if (const auto it = database_->byName.constFind(name); it != database_->byName.cend())
+            return *it;
+        return PipeDescriptor();
+    }
+
+    Result<PipeDescriptor> UsableSeries(const QString& name, bool byInner) const override {
+        Result<PipeDescriptor> pipe = Series(name);
+        if (!pipe)
+            return pipe;
+        const QString fault = DefinitionFault(name, *pipe, byInner);
+        if (!fault.isEmpty())
+            return Error::Of(ErrorCode::PipeDefinitionFault, name, {fault});
+        return pipe;
+    }
+
+    DownpipeChoice SmallestDownpipe(const QString& pipeType, double flow_ls) const override {
+        // The table answers by the flow rounded to two decimals; a flow that is not finite needs
+        // a downpipe no table lists.
+        if (!database_->present || !std::isfinite(flow_ls))
+            return {};
+        const double rounded = RoundDecimals(2, flow_ls);
+        for (const Downpipe& downpipe : DownpipesOf(pipeType)) {
+            if (downpipe.alwaysFits || downpipe.flow_ls >= rounded)
+                return DownpipeChoice{downpipe.sizeText, downpipe.flow_ls};
+        }
+        return {};
+    }
+
+    bool ServesAsDownpipe(const QString& pipeType) const override {
+        return !database_->present || !DownpipesOf(pipeType).empty();
+    }
+
+    QString DefinitionFault(const QString& name, const PipeDescriptor& pipe, bool byInner) const {
+        const QString fault = PipeDescriptorFault(pipe, byInner);
+        if (fault.isEmpty())
+            return fault;
+        if (custom_->byName.contains(name))
+            return u"自定义管道文件 "_s + customPipeFile_ + u" 的 ["_s + name + u"]："_s + fault;
+        return u"管材“"_s + name + u"”："_s + fault;
+    }
+
+    QStringList MaterialList() const {
+        QStringList names = database_->names;
+        QSet<QString> seen;
+        for (const QString& name : names)
+            seen.insert(name.toCaseFolded());
+        for (auto it = custom_->names.crbegin(); it != custom_->names.crend(); ++it) {
+            if (!it->trimmed().isEmpty() && !seen.contains(it->toCaseFolded())) {
+                seen.insert(it->toCaseFolded());
+                names.append(*it);
+            }
+        }
+        return names;
+    }
+
+    const CustomPipes& Custom() const { return *custom_; }
+    const DatabasePipes& Database() const { return *database_; }
+    const QString& CustomPipeFile() const { return customPipeFile_; }
+
+private:
+    const std::vector<Downpipe>& DownpipesOf(const QString& pipeType) const {
+        static const std::vector<Downpipe> kNone;
+        const auto it = database_->downpipes.constFind(pipeType);
+        return it == database_->downpipes.cend() ? kNone : *it;
+    }
+
+    QString customPipeFile_;
+    std::shared_ptr<const DatabasePipes> database_;
+    std::shared_ptr<const CustomPipes> custom_;
+};
+
+// The snapshot's own lookups throw where the catalogue's methods always did.
+const PipeSeriesSnapshot& Checked(const PipeSeriesSnapshot& snapshot) {
+    if (!snapshot.Database().fault.isEmpty())
+        throw RainError(snapshot.Database().fault);
+    if (!snapshot.Custom().unreadable.isEmpty())
+        throw RainError(Error::Of(ErrorCode::PipeFileUnreadable, QString(),
+                                  {snapshot.CustomPipeFile(), snapshot.Custom().unreadable}));
+    return snapshot;
+}
+
+} // namespace
+
+struct PipeCatalogue::State {
+    std::mutex mutex;
+    std::shared_ptr<const DatabasePipes> database;
+    std::shared_ptr<const PipeSeriesSnapshot> current;
+    bool forget = false;
+};
+
 PipeCatalogue::PipeCatalogue(PipeSources sources)
-    : sources_(std::move(sources)), cache_(std::make_unique<Cache>()) {}
+    : sources_(std::move(sources)), state_(std::make_unique<State>()) {}
 
 PipeCatalogue::~PipeCatalogue() = default;
 
 void PipeCatalogue::Reload() const {
-    cache_->customRead = false;
+    const std::lock_guard lock(state_->mutex);
+    state_->forget = true;
 }
 
-void PipeCatalogue::Refresh() const {
-    Cache& c = *cache_;
+std::shared_ptr<const PipeSeriesSource> PipeCatalogue::Current() const {
+    State& s = *state_;
     const FileStamp stamp = StampOf(sources_.customPipeFile);
-    if (c.customRead && stamp == c.stamp)
-        return;
-    c.custom.clear();
-    c.customNames.clear();
-    if (stamp.exists) {
-        QString error;
-        const IniFile ini = IniFile::Load(sources_.customPipeFile, &error);
-        if (ini.Unreadable())
-            throw RainError(u"无法读取自定义管道文件 "_s + sources_.customPipeFile + u"："_s +
-                            error);
-        for (const IniFile::Section& section : ini.AllSections()) {
-            c.customNames.append(section.name);
-            c.custom.insert(section.name, DescriptorOfSection(section));
-        }
+    const std::lock_guard lock(s.mutex);
+    if (!s.database)
+        s.database = ReadDatabasePipes(sources_.db);
+    if (!s.current || s.forget || !(s.current->Custom().stamp == stamp)) {
+        s.current = std::make_shared<const PipeSeriesSnapshot>(
+            sources_.customPipeFile, s.database, ReadCustomPipes(sources_.customPipeFile, stamp));
+        s.forget = false;
     }
-    c.stamp = stamp;
-    c.customRead = true;
+    return s.current;
 }
+
+namespace {
+const PipeSeriesSnapshot& SnapshotOf(const std::shared_ptr<const PipeSeriesSource>& source) {
+    return static_cast<const PipeSeriesSnapshot&>(*source);
+}
+} // namespace
 
 PipeDescriptor PipeCatalogue::Descriptor(const QString& name) const {
-    Refresh();
-    if (const auto it = cache_->custom.constFind(name); it != cache_->custom.cend())
-        return *it;
-    if (!sources_.db)
-        return PipeDescriptor();
-    if (const auto it = cache_->database.constFind(name); it != cache_->database.cend())
-        return *it;
-    const PipeDescriptor pipe = ReadPipeDescriptor(PipeSources{sources_.db, QString()}, name);
-    cache_->database.insert(name, pipe);
-    return pipe;
+    return SnapshotOf(Current()).Series(name).ValueOrThrow();
 }
 
 QStringList PipeCatalogue::MaterialList() const {
-    Refresh();
-    Cache& c = *cache_;
-    if (!c.databaseNames)
-        c.databaseNames = PipeMaterialList(PipeSources{sources_.db, QString()});
-    QStringList names = *c.databaseNames;
-    QSet<QString> seen;
-    for (const QString& name : names)
-        seen.insert(name.toCaseFolded());
-    for (auto it = c.customNames.crbegin(); it != c.customNames.crend(); ++it) {
-        if (!it->trimmed().isEmpty() && !seen.contains(it->toCaseFolded())) {
-            seen.insert(it->toCaseFolded());
-            names.append(*it);
-        }
-    }
-    return names;
+    const auto current = Current();
+    return Checked(SnapshotOf(current)).MaterialList();
 }
 
 QString PipeCatalogue::DefinitionFault(const QString& name, const PipeDescriptor& pipe,
                                        bool byInner) const {
-    QString where;
-    if (cache_->custom.contains(name))
-        where = u"自定义管道文件 "_s + sources_.customPipeFile + u" 的 ["_s + name + u"]："_s;
-    else
-        where = u"管材“"_s + name + u"”："_s;
-    // A name found nowhere has no definition to blame: it sizes nothing, as it always did.
-    if (pipe.PipeName.isEmpty())
-        return QString();
-    const QStringList& sizes = pipe.NominalDiameters;
-    if (sizes.isEmpty())
-        return where + u"没有管径（Diamter）"_s;
-    for (qsizetype i = 0; i < sizes.size(); ++i) {
-        const std::optional<double> nominal = pipe.NominalAt(i);
-        if (!nominal || !std::isfinite(*nominal) || *nominal <= 0)
-            return where + u"第%1个管径（Diamter）“%2”不是正数"_s.arg(i + 1).arg(sizes[i]);
-        if (!byInner)
-            continue;
-        if (i >= pipe.InnerDiameters.size())
-            return where + u"第%1个管径没有内径（InnerDiamter）"_s.arg(i + 1);
-        const std::optional<double> inner = pipe.InnerAt(i);
-        if (!inner || !std::isfinite(*inner) || *inner <= 0)
-            return where + u"第%1个内径（InnerDiamter）“%2”不是正数"_s.arg(i + 1).arg(
-                               pipe.InnerDiameters[i]);
-    }
-    if (!std::isfinite(pipe.CrudeRadio) || pipe.CrudeRadio <= 0)
-        return where + u"粗糙系数（CrudeRadio）应为正数"_s;
-    static const QStringList kTypes = {u"塑料管"_s, u"铸铁管"_s, u"钢管"_s, u"混凝土管"_s};
-    if (!kTypes.contains(pipe.PipeType))
-        return where + u"管道类型（PipeType）“"_s + pipe.PipeType +
-               u"”应为塑料管、铸铁管、钢管或混凝土管"_s;
-    return QString();
-}
-
-const std::vector<PipeCatalogue::Downpipe>&
-PipeCatalogue::DownpipesOf(const QString& pipeType) const {
-    auto it = cache_->downpipes.find(pipeType);
-    if (it == cache_->downpipes.end()) {
-        std::vector<Downpipe> rows;
-        if (sources_.db) {
-            for (const DbRow& row : sources_.db->Query(
-                     u"SELECT pre, diameter, flow, typeof(flow) AS flowtype FROM Table_G "
-                     u"WHERE pipename = ?1 AND flow IS NOT NULL ORDER BY flow ASC"_s,
-                     {pipeType})) {
-                const QString type = row.Text(u"flowtype"_s);
-                rows.push_back(Downpipe{row.Text(u"pre"_s) + row.Text(u"diameter"_s),
-                                        row.Real(u"flow"_s),
-                                        type != u"integer"_s && type != u"real"_s});
-            }
-        }
-        it = cache_->downpipes.insert(pipeType, std::move(rows));
-    }
-    return *it;
+    return SnapshotOf(Current()).DefinitionFault(name, pipe, byInner);
 }
 
 bool PipeCatalogue::ServesAsDownpipe(const QString& pipeType) const {
-    return !sources_.db || !DownpipesOf(pipeType).empty();
+    return Current()->ServesAsDownpipe(pipeType);
 }
 
 void PipeCatalogue::SelectVerticalPipe(const QString& pipeType, double flow_ls, QString& sizeText,
                                        double& capacity_ls) const {
-    sizeText.clear();
-    capacity_ls = 0;
-    // The table answers by the flow rounded to two decimals; a flow that is not finite needs a
-    // downpipe no table lists.
-    if (!sources_.db || !std::isfinite(flow_ls))
-        return;
-    const double rounded = RoundDecimals(2, flow_ls);
-    for (const Downpipe& downpipe : DownpipesOf(pipeType)) {
-        if (downpipe.alwaysFits || downpipe.flow_ls >= rounded) {
-            sizeText = downpipe.sizeText;
-            capacity_ls = downpipe.flow_ls;
-            return;
-        }
-    }
+    const DownpipeChoice choice = Current()->SmallestDownpipe(pipeType, flow_ls);
+    sizeText = choice.sizeText;
+    capacity_ls = choice.capacity_ls;
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "hydraulics/pipe_series.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <memory>
-#include <optional>
-#include <vector>
 
 class FormulaDatabase;
 
@@ -16,22 +16,6 @@ class FormulaDatabase;
 struct PipeSources {
     FormulaDatabase* db = nullptr; // null: no database materials
     QString customPipeFile;        // empty or missing: no custom materials
-};
-
-// One pipe material. The size lists keep their pieces as written (split at "|", no unquoting):
-// a hand-edited file may hold an empty piece or one that is not a number, and that makes a
-// routine fail only when it reaches that size, so sizes are read through NominalAt and InnerAt.
-struct PipeDescriptor {
-    QString PipeName;             // empty when the name was found nowhere
-    QStringList NominalDiameters; // mm, the sizes reports show, in search order
-    QStringList InnerDiameters;   // mm, the i-th belongs to the i-th nominal size
-    QString Prefix;               // written before a diameter, e.g. "dn"
-    double CrudeRadio = 0;        // Manning's n; 0 when missing or unreadable
-    QString PipeType;             // "塑料管", "铸铁管", "钢管" or "混凝土管"
-
-    // The i-th size in mm, or nullopt when it is missing, empty or not a number.
-    std::optional<double> NominalAt(qsizetype i) const;
-    std::optional<double> InnerAt(qsizetype i) const;
 };
 
 // The custom section whose name equals `name` exactly (case and spaces count), else the first
@@ -51,6 +35,8 @@ QStringList PipeMaterialList(const PipeSources& sources);
 // runs, and the custom pipe file is read again only when its size, time stamp or identity (a save
 // replaces the file) changed, so an edit saved between two calculations counts from the next one
 // on without reading the file for every lookup. The answers are the free functions' answers.
+// A calculation asks Current() once and keeps the source it gets: that never changes, so any
+// number of calculations may share it.
 class PipeCatalogue {
 public:
     explicit PipeCatalogue(PipeSources sources);
@@ -59,6 +45,11 @@ public:
     PipeCatalogue& operator=(const PipeCatalogue&) = delete;
 
     const PipeSources& Sources() const { return sources_; }
+    // The materials as they are now. Database errors throw RainError; an unreadable pipe file
+    // is not thrown here but answered by every lookup of the source.
+    std::shared_ptr<const PipeSeriesSource> Current() const;
+
+    // Lookups through Current(). Database errors and an unreadable pipe file throw RainError.
     PipeDescriptor Descriptor(const QString& name) const;
     QString PipeType(const QString& name) const { return Descriptor(name).PipeType; }
     QStringList MaterialList() const;
@@ -76,13 +67,10 @@ public:
     void Reload() const;
 
 private:
-    struct Cache;
-    struct Downpipe;
-    const std::vector<Downpipe>& DownpipesOf(const QString& pipeType) const;
-    void Refresh() const;
+    struct State;
 
     PipeSources sources_;
-    std::unique_ptr<Cache> cache_;
+    std::unique_ptr<State> state_;
 };
 
 // The smallest downpipe of a pipe type whose capacity reaches the flow per pipe (L/s, compared

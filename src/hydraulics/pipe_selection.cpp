@@ -83,16 +83,6 @@ bool LeastSlopeForFlow(double diameter_mm, double fill, double roughness, double
     return finish(stops);
 }
 
-bool SelectPipeSize(const PipeSources& sources, const QString& name, bool byInner, double flow_m3s,
-                    double fill, double slope_permille, PipeSizeResult& out) {
-    try {
-        return SelectPipeSize(ReadPipeDescriptor(sources, name), byInner, flow_m3s, fill,
-                              slope_permille, out);
-    } catch (const RainError&) {
-        return false;
-    }
-}
-
 bool SelectPipeSize(const PipeDescriptor& pipe, bool byInner, double flow_m3s, double fill,
                     double slope_permille, PipeSizeResult& out) {
     for (qsizetype i = 0; i < pipe.NominalDiameters.size(); ++i) {
@@ -109,11 +99,10 @@ bool SelectPipeSize(const PipeDescriptor& pipe, bool byInner, double flow_m3s, d
     return false;
 }
 
-bool PipeSizeCapacity(const PipeSources& sources, const QString& name, bool byInner,
-                      double nominal_mm, double fill, double slope_permille,
-                      [[maybe_unused]] double flow_m3s, PipeSizeResult& out) {
-    try {
-        const PipeDescriptor pipe = ReadPipeDescriptor(sources, name);
+bool PipeSizeCapacity(const PipeDescriptor& pipe, bool byInner, double nominal_mm, double fill,
+                      double slope_permille, [[maybe_unused]] double flow_m3s,
+                      PipeSizeResult& out) {
+    {
         for (qsizetype i = 0; i < pipe.NominalDiameters.size(); ++i) {
             const auto nominal = pipe.NominalAt(i);
             if (!nominal)
@@ -129,15 +118,12 @@ bool PipeSizeCapacity(const PipeSources& sources, const QString& name, bool byIn
             return ComputeSize(pipe, fill, slope_permille, out);
         }
         return false;
-    } catch (const RainError&) {
-        return false;
     }
 }
 
-bool FindPipeSlope(const PipeSources& sources, const QString& name, bool byInner, double nominal_mm,
-                   double flow_m3s, double fill, PipeSizeResult& out) {
-    try {
-        const PipeDescriptor pipe = ReadPipeDescriptor(sources, name);
+bool FindPipeSlope(const PipeDescriptor& pipe, bool byInner, double nominal_mm, double flow_m3s,
+                   double fill, PipeSizeResult& out) {
+    {
         const qsizetype count = pipe.NominalDiameters.size();
         if (count == 0)
             return false;
@@ -165,7 +151,5 @@ bool FindPipeSlope(const PipeSources& sources, const QString& name, bool byInner
         out.velocity_ms = flow.velocity_ms;
         out.capacity_m3s = flow.flow_m3s;
         return found;
-    } catch (const RainError&) {
-        return false;
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hydraulics/pipe_catalogue.h"
+#include "hydraulics/pipe_series.h"
 #include "hydraulics/section_flow.h"
 
 #include <QString>
@@ -17,29 +17,27 @@ struct PipeSizeResult {
 };
 
 // With byInner the computation diameter of a size is its inner diameter, else its nominal one.
-// A size whose piece is missing or not a number, a database error or a failed computation makes
-// a routine that reaches it return false; none of them throws.
+// A size whose piece is missing or not a number or a failed computation makes a routine that
+// reaches it return false; none of them throws. A material read through a PipeSeriesSource is
+// checked with UsableSeries first, so that a broken definition is named rather than read as a
+// flow too large for the material.
 
 // The first size of the material, in list order, that carries the flow at this fill ratio and
 // slope.
-bool SelectPipeSize(const PipeSources& sources, const QString& name, bool byInner, double flow_m3s,
-                    double fill, double slope_permille, PipeSizeResult& out);
-// The same for a material already read.
 bool SelectPipeSize(const PipeDescriptor& pipe, bool byInner, double flow_m3s, double fill,
                     double slope_permille, PipeSizeResult& out);
 
 // The capacity of the first size whose nominal diameter equals nominal_mm exactly. False when
 // no size has it or the flow cannot be computed. flow_m3s is accepted and not used.
-bool PipeSizeCapacity(const PipeSources& sources, const QString& name, bool byInner,
-                      double nominal_mm, double fill, double slope_permille, double flow_m3s,
-                      PipeSizeResult& out);
+bool PipeSizeCapacity(const PipeDescriptor& pipe, bool byInner, double nominal_mm, double fill,
+                      double slope_permille, double flow_m3s, PipeSizeResult& out);
 
 // The least whole slope of 2 ‰ or more at which the size carries the flow, trying at most
 // 10,000 slopes (up to 10,001 ‰). A size that is not listed takes the last listed size. False
 // once the velocity exceeds the limit of the pipe type (5 m/s for "塑料管", else 10 m/s), which
 // is checked before the capacity at each slope.
-bool FindPipeSlope(const PipeSources& sources, const QString& name, bool byInner, double nominal_mm,
-                   double flow_m3s, double fill, PipeSizeResult& out);
+bool FindPipeSlope(const PipeDescriptor& pipe, bool byInner, double nominal_mm, double flow_m3s,
+                   double fill, PipeSizeResult& out);
 
 // The slope search of FindPipeSlope for one computation diameter and roughness: true with the
 // first slope that carries the flow. False with the slope that stopped the search (its flow

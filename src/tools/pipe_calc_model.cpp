@@ -1,8 +1,8 @@
 #include "tools/pipe_calc_model.h"
 
+#include "common/decimal_rounding.h"
 #include "common/number_text.h"
 #include "common/rain_error.h"
-#include "common/decimal_rounding.h"
 #include "hydraulics/ditch_kinds.h"
 #include "hydraulics/pipe_selection.h"
 #include "hydraulics/unit_conversion.h"
@@ -18,7 +18,7 @@ constexpr double kFull = 1.0;
 } // namespace
 
 PipeCalcModel::PipeCalcModel(PipeSources sources, UserPrompts& prompts)
-    : sources_(std::move(sources)), prompts_(prompts) {
+    : catalogue_(std::move(sources)), prompts_(prompts) {
     cbb_Flow.items = {u"L/s"_s, u"m3/s"_s, u"m3/h"_s};
     cbb_Flow.Select(0);
     cbb_Diameter.enabled = false;
@@ -48,7 +48,7 @@ void PipeCalcModel::cbb_PipeChange() {
     cbb_Diameter.text.clear();
     diameterValues_.clear();
     try {
-        const PipeDescriptor pipe = ReadPipeDescriptor(sources_, cbb_Pipe.SelectedText());
+        const PipeDescriptor pipe = catalogue_.Descriptor(cbb_Pipe.SelectedText());
         for (qsizetype i = 0; i < pipe.NominalDiameters.size(); ++i) {
             cbb_Diameter.items.append(pipe.Prefix + pipe.NominalDiameters[i].trimmed());
             diameterValues_.append(
@@ -115,13 +115,26 @@ void PipeCalcModel::Calculate() {
     result_.flow_ls = q_ls;
 }
 
+std::optional<PipeDescriptor> PipeCalcModel::UsablePipe() {
+    // A broken definition would otherwise read as a slope or size too small for the flow.
+    const ::Result<PipeDescriptor> pipe =
+        catalogue_.Current()->UsableSeries(cbb_Pipe.SelectedText(), chk_CalcByInner.checked);
+    if (!pipe) {
+        Fail(u"出错："_s + pipe.error().Text(), u"出错"_s, MessageIcon::Error);
+        return std::nullopt;
+    }
+    return pipe.value();
+}
+
 void PipeCalcModel::CalculateBySlope(double flow_m3s) {
     const auto slope = ReadNumber(edt_PoDu, u"edt_PoDu"_s, u"[管道坡度]"_s);
     if (!slope)
         return;
+    const auto pipe = UsablePipe();
+    if (!pipe)
+        return;
     PipeSizeResult size;
-    if (!SelectPipeSize(sources_, cbb_Pipe.SelectedText(), chk_CalcByInner.checked, flow_m3s, kFull,
-                        *slope, size)) {
+    if (!SelectPipeSize(*pipe, chk_CalcByInner.checked, flow_m3s, kFull, *slope, size)) {
         Fail(u"坡度太小，没有相应的管径，请增大坡度或选择其它管道材质"_s, u"出错"_s,
              MessageIcon::Error);
         return;
@@ -149,9 +162,11 @@ void PipeCalcModel::CalculateByDiameter(double flow_m3s) {
              u"出错"_s, MessageIcon::Error);
         return;
     }
+    const auto pipe = UsablePipe();
+    if (!pipe)
+        return;
     PipeSizeResult size;
-    if (!FindPipeSlope(sources_, cbb_Pipe.SelectedText(), chk_CalcByInner.checked, nominal,
-                       flow_m3s, kFull, size)) {
+    if (!FindPipeSlope(*pipe, chk_CalcByInner.checked, nominal, flow_m3s, kFull, size)) {
         Fail(u"管径太小，超出流速限制：金属管10m/s;非金属管5m/s"_s, u"出错"_s, MessageIcon::Error);
         return;
     }

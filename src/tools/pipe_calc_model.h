@@ -61,11 +61,13 @@ private:
     std::optional<double> ReadNumber(const EditState& edit, const QString& controlName,
                                      const QString& fieldName);
     void Calculate();
+    // The selected material checked for sizing; a fault is shown and answers none.
+    std::optional<PipeDescriptor> UsablePipe();
     void CalculateBySlope(double flow_m3s);
     void CalculateByDiameter(double flow_m3s);
     void Fail(const QString& text, const QString& caption, MessageIcon icon);
 
-    PipeSources sources_;
+    PipeCatalogue catalogue_;
     UserPrompts& prompts_;
     bool windowVisible_ = false;
     bool IsCalcing = false;

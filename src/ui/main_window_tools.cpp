@@ -17,7 +17,7 @@
 using namespace Qt::StringLiterals;
 
 std::unique_ptr<TFormPipeCalc> TFormStormCalc::MakePipeTool() {
-    auto tool = std::make_unique<TFormPipeCalc>(model_.Pipes(), prompts_.Script(), this);
+    auto tool = std::make_unique<TFormPipeCalc>(model_.PipeFiles(), prompts_.Script(), this);
     const MainWindowControls& c = model_.Controls();
     tool->Open(c.cbb_Pipe.items, c.cbb_Pipe.itemIndex, c.EditHengGuanPoDu.text,
                model_.Calculation().AllData.A_雨水流量_ls);
@@ -37,7 +37,7 @@ void TFormStormCalc::SmallToolClick(int tag) {
 
 TFormPipeInfo* TFormStormCalc::PipeInfoWindow() {
     if (!pipeInfoWindow_) {
-        pipeInfoWindow_ = new TFormPipeInfo(model_.Pipes(), prompts_.Script(), this);
+        pipeInfoWindow_ = new TFormPipeInfo(model_.PipeFiles(), prompts_.Script(), this);
         // A new name joins the material list at once rather than at the next start.
         connect(pipeInfoWindow_, &TFormPipeInfo::saved, this,
                 [this] { HandleTool([this] { model_.ReloadPipeMaterials(); }); });

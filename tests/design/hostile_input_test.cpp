@@ -113,7 +113,7 @@ TEST(HostileInputTest, FormulasWithoutAUsableIntensityFailWithTheirReason) {
         inputs.record = BeijingRoofRecord();
         inputs.formulas = &formulas;
         inputs.picked = formulas.front().get();
-        const CalcResult r = Calculate(inputs, store, pipes);
+        const CalcResult r = Calculate(inputs, store, *pipes.Current());
         SCOPED_TRACE(QString::fromUtf16(c.n).toStdString());
         EXPECT_EQ(r.outcome, CalcOutcome::Failed);
         EXPECT_EQ(r.error, QString::fromUtf16(c.error));
@@ -147,7 +147,7 @@ TEST(HostileInputTest, AVeryLongNumberKeepsTheGapBetweenColumns) {
     d.A_管道材质 = u"巨管"_s;
     inputs.formulas = &formulas;
     inputs.picked = formulas.front().get();
-    const CalcResult r = Calculate(inputs, store, pipes);
+    const CalcResult r = Calculate(inputs, store, *pipes.Current());
     ASSERT_EQ(r.outcome, CalcOutcome::Completed) << r.error.toStdString();
     const QString report = WriteCalcReport(r, TerminalTextMetric()).text;
     EXPECT_TRUE(report.contains(u"最小管径 = dn1234567890123 排水能力 = "_s))

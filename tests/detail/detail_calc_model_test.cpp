@@ -18,7 +18,7 @@ namespace {
 // on the pipe series 试验管 the first size, 300 mm at 3 ‰, carries these flows at 1 m/s.
 class FakeHost : public DetailHost {
 public:
-    explicit FakeHost(const PipeSources& pipes) : pipes_(pipes) {}
+    explicit FakeHost(const PipeCatalogue& pipes) : pipes_(pipes) {}
 
     DetailFileSettings settings{u"北京"_s,   u"北京"_s, u"3.00"_s, u"10.00"_s,
                                 u"试验管"_s, false,     u"3.000"_s};
@@ -40,7 +40,7 @@ public:
             return SegmentRunOutcome{};
         };
     }
-    const PipeSources& Pipes() const override { return pipes_; }
+    const PipeCatalogue& Pipes() const override { return pipes_; }
     QString FormulaText() const override { return u"q=2001(1+0.811lgP)/(t+8)^0.711"_s; }
     SegmentWindowDefaults SegmentDefaults() const override {
         return {{u"HDPE双壁波纹管"_s, u"钢管"_s, u"试验管"_s, u"矩形明沟"_s, u"梯形明沟"_s,
@@ -54,7 +54,7 @@ public:
     }
 
 private:
-    const PipeSources& pipes_;
+    const PipeCatalogue& pipes_;
 };
 
 class DetailCalcModelTest : public DetailTest {
@@ -77,7 +77,7 @@ protected:
     }
     QString Path(const QString& name) const { return QDir(dir.path()).filePath(name); }
 
-    FakeHost host{pipes};
+    FakeHost host{model->Pipes()};
     DetailCalcModel table{host, prompts, [] { return QDate(2024, 3, 5); }};
     QTemporaryDir dir;
 };
@@ -355,16 +355,16 @@ class SegmentWindowRowsTest : public DetailTest, public ::testing::WithParamInte
 
 TEST_P(SegmentWindowRowsTest, RowsFollowMaterialAndMode) {
     const RowsCase& c = GetParam();
-    FakeHost host(pipes);
+    FakeHost host(model->Pipes());
     SegmentWindowDefaults defaults = host.SegmentDefaults();
     defaults.selectedMaterial = int(defaults.materials.indexOf(c.material));
     SegmentWindowModel window(prompts);
     if (c.mode == SegmentWindowMode::Modify) {
         TDetailCalcData d;
         d.D_管道材质 = c.material;
-        window.OpenForModify(d, defaults, pipes);
+        window.OpenForModify(d, defaults, model->Pipes());
     } else {
-        window.Open(c.mode, defaults, pipes);
+        window.Open(c.mode, defaults, model->Pipes());
     }
     EXPECT_EQ(window.VisibleRows(), c.rows);
     EXPECT_EQ(window.slopeLabel, c.slopeLabel);
@@ -398,9 +398,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, SegmentWindowRowsTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DetailTest, SegmentWindowReadsUnitsAndRefusesBadFields) {
-    FakeHost host(pipes);
+    FakeHost host(model->Pipes());
     SegmentWindowModel window(prompts);
-    window.Open(SegmentWindowMode::Add, host.SegmentDefaults(), pipes);
+    window.Open(SegmentWindowMode::Add, host.SegmentDefaults(), model->Pipes());
     EXPECT_EQ(window.caption, u"添加数据"_s);
     EXPECT_EQ(window.buttonCaption, u"添加"_s);
     EXPECT_EQ(window.cbb_Diameter.items, (QStringList{u"dn300"_s, u"dn600"_s, u"dn1000"_s}));
@@ -440,7 +440,7 @@ TEST_F(DetailTest, SegmentWindowReadsUnitsAndRefusesBadFields) {
 }
 
 TEST_F(DetailTest, ANewSegmentStartsFromTheSlopeOfItsOwnKind) {
-    FakeHost host(pipes);
+    FakeHost host(model->Pipes());
     SegmentWindowDefaults defaults = host.SegmentDefaults();
     defaults.slopeText = u"5"_s; // the main window's default slope, for its pipe
     SegmentWindowModel window(prompts);
@@ -448,7 +448,7 @@ TEST_F(DetailTest, ANewSegmentStartsFromTheSlopeOfItsOwnKind) {
         window.cbb_Pipe.Select(int(window.cbb_Pipe.items.indexOf(material)));
         window.cbb_PipeChange();
     };
-    window.Open(SegmentWindowMode::Add, defaults, pipes);
+    window.Open(SegmentWindowMode::Add, defaults, model->Pipes());
     EXPECT_EQ(window.edt_HengGuanPoDu.text, u"5"_s);
     choose(u"矩形明沟"_s);
     EXPECT_EQ(window.edt_HengGuanPoDu.text, u"3.0"_s);
@@ -464,7 +464,7 @@ TEST_F(DetailTest, ANewSegmentStartsFromTheSlopeOfItsOwnKind) {
 
     // A main window whose default material is a ditch gives the ditches its slope.
     defaults.selectedMaterial = int(defaults.materials.indexOf(u"梯形暗沟"_s));
-    window.Open(SegmentWindowMode::Insert, defaults, pipes);
+    window.Open(SegmentWindowMode::Insert, defaults, model->Pipes());
     EXPECT_EQ(window.edt_HengGuanPoDu.text, u"5"_s);
     choose(u"钢管"_s);
     EXPECT_EQ(window.edt_HengGuanPoDu.text, u"3.0"_s);
@@ -472,13 +472,13 @@ TEST_F(DetailTest, ANewSegmentStartsFromTheSlopeOfItsOwnKind) {
     // A segment being modified keeps its own slope when its material changes kind.
     SegmentList list;
     list.AddSegment(DitchInput(40, 0.3, u"矩形明沟"_s, 0.6)); // at 2 ‰
-    window.OpenForModify(list[0], defaults, pipes);
+    window.OpenForModify(list[0], defaults, model->Pipes());
     choose(u"试验管"_s);
     EXPECT_EQ(window.edt_HengGuanPoDu.text, u"2"_s);
 }
 
 TEST_F(DetailTest, ModifyingStoresUntouchedValuesUnchanged) {
-    FakeHost host(pipes);
+    FakeHost host(model->Pipes());
     SegmentList list;
     SegmentInput steel = PipeInput(123.456789, 0.123456789, 0.61, u"钢管"_s, 2.5);
     steel.size = SegmentInput::PipeSize{88.9, 80.9};
@@ -490,7 +490,7 @@ TEST_F(DetailTest, ModifyingStoresUntouchedValuesUnchanged) {
     for (int i = 0; i < list.size(); ++i) {
         SCOPED_TRACE(i);
         SegmentWindowModel window(prompts);
-        window.OpenForModify(list[i], host.SegmentDefaults(), pipes);
+        window.OpenForModify(list[i], host.SegmentDefaults(), model->Pipes());
         EXPECT_EQ(window.caption, u"修改数据"_s);
         const std::optional<SegmentInput> in = window.btn_AddClick();
         ASSERT_TRUE(in);

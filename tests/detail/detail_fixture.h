@@ -64,7 +64,8 @@ protected:
         settings.t1_min = ParseNumber(controls.EditStormTime.text).value_or(0);
         settings.defaultSlopeText = defaultSlope;
         settings.byInner = controls.chk_CalcByInner.checked;
-        return RunDetailedCalculation(segments, model->AllData, settings, driver, pipes);
+        return RunDetailedCalculation(segments, model->AllData, settings, driver,
+                                      *model->Pipes().Current());
     }
 
     TestFormulaDb store;

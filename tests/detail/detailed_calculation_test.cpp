@@ -33,7 +33,8 @@ TEST_F(DetailTest, WorkedExampleOfThePreparation) {
     };
     TAllData record;
     DetailRunSettings settings{10, u"3"_s, false};
-    const DetailRunResult result = RunDetailedCalculation(segments, record, settings, fake, pipes);
+    const DetailRunResult result =
+        RunDetailedCalculation(segments, record, settings, fake, *model->Pipes().Current());
 
     ASSERT_EQ(result.status, DetailRunResult::Status::Done) << result.message.toStdString();
     EXPECT_EQ(result.totalLength_m, u"120.00"_s);

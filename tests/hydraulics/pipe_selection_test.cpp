@@ -1,8 +1,10 @@
 #include "common/text_codec.h"
+#include "hydraulics/pipe_catalogue.h"
 #include "hydraulics/pipe_selection.h"
 #include "support/qstring_print.h"
 #include "support/test_formula_db.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <bit>
@@ -40,6 +42,8 @@ protected:
         f.write(ToGbk(text));
     }
     PipeSources Sources() { return {&db_.Open(), dir_.filePath(u"自定义管道.ini"_s)}; }
+    // The material as every calculation reads it, unchecked, for the size walk itself.
+    PipeDescriptor Pipe(const QString& name) { return PipeCatalogue(Sources()).Descriptor(name); }
 
     TestFormulaDb db_;
     QTemporaryDir dir_;
@@ -47,7 +51,7 @@ protected:
 
 TEST_F(PipeSelectionTest, SelectsTheFirstSizeThatCarriesTheFlow) {
     PipeSizeResult r;
-    ASSERT_TRUE(SelectPipeSize(Sources(), u"PVC-U排水管"_s, false, 0.010, 1, 5, r));
+    ASSERT_TRUE(SelectPipeSize(Pipe(u"PVC-U排水管"_s), false, 0.010, 1, 5, r));
     EXPECT_EQ(r.nominal_mm, 160);
     EXPECT_EQ(r.computation_mm, 160);
     EXPECT_EQ(r.prefix, u"dn"_s);
@@ -56,7 +60,7 @@ TEST_F(PipeSelectionTest, SelectsTheFirstSizeThatCarriesTheFlow) {
     EXPECT_EQ(r.velocity_ms, Full(160, 5, 0.01).velocity_ms);
     EXPECT_LT(Full(110, 5, 0.01).flow_m3s, 0.010);
 
-    ASSERT_TRUE(SelectPipeSize(Sources(), u"PVC-U排水管"_s, true, 0.010, 1, 5, r));
+    ASSERT_TRUE(SelectPipeSize(Pipe(u"PVC-U排水管"_s), true, 0.010, 1, 5, r));
     EXPECT_EQ(r.nominal_mm, 160);
     EXPECT_EQ(r.computation_mm, 152);
     EXPECT_EQ(r.capacity_m3s, Full(152, 5, 0.01).flow_m3s);
@@ -64,53 +68,53 @@ TEST_F(PipeSelectionTest, SelectsTheFirstSizeThatCarriesTheFlow) {
 
 TEST_F(PipeSelectionTest, NoSizeLargeEnoughLeavesTheLastSizeInTheOutputs) {
     PipeSizeResult r;
-    EXPECT_FALSE(SelectPipeSize(Sources(), u"PVC-U排水管"_s, false, 0.040, 1, 5, r));
+    EXPECT_FALSE(SelectPipeSize(Pipe(u"PVC-U排水管"_s), false, 0.040, 1, 5, r));
     EXPECT_EQ(r.nominal_mm, 200);
     EXPECT_EQ(r.capacity_m3s, Full(200, 5, 0.01).flow_m3s);
     // A lower fill ratio carries less: the suspended pipe at 0.8 needs a larger size.
-    ASSERT_TRUE(SelectPipeSize(Sources(), u"PVC-U排水管"_s, false, 0.0164, 1, 5, r));
+    ASSERT_TRUE(SelectPipeSize(Pipe(u"PVC-U排水管"_s), false, 0.0164, 1, 5, r));
     EXPECT_EQ(r.nominal_mm, 160);
-    ASSERT_TRUE(SelectPipeSize(Sources(), u"PVC-U排水管"_s, false, 0.0164, 0.8, 5, r));
+    ASSERT_TRUE(SelectPipeSize(Pipe(u"PVC-U排水管"_s), false, 0.0164, 0.8, 5, r));
     EXPECT_EQ(r.nominal_mm, 200);
 }
 
 TEST_F(PipeSelectionTest, AnUnreadablePieceFailsOnlyWhenReached) {
     PipeSizeResult r;
     // 110|160| : the empty last piece is reached only when 160 falls short.
-    ASSERT_TRUE(SelectPipeSize(Sources(), u"尾竖线管"_s, false, 0.010, 1, 5, r));
+    ASSERT_TRUE(SelectPipeSize(Pipe(u"尾竖线管"_s), false, 0.010, 1, 5, r));
     EXPECT_EQ(r.nominal_mm, 160);
-    EXPECT_FALSE(SelectPipeSize(Sources(), u"尾竖线管"_s, false, 0.020, 1, 5, r));
+    EXPECT_FALSE(SelectPipeSize(Pipe(u"尾竖线管"_s), false, 0.020, 1, 5, r));
     EXPECT_EQ(r.nominal_mm, 160);
     // 110|abc|200 : 200 would carry 10 L/s, but "abc" stands in the way.
-    ASSERT_TRUE(SelectPipeSize(Sources(), u"坏管径"_s, false, 0.005, 1, 5, r));
+    ASSERT_TRUE(SelectPipeSize(Pipe(u"坏管径"_s), false, 0.005, 1, 5, r));
     EXPECT_EQ(r.nominal_mm, 110);
-    EXPECT_FALSE(SelectPipeSize(Sources(), u"坏管径"_s, false, 0.010, 1, 5, r));
-    EXPECT_FALSE(PipeSizeCapacity(Sources(), u"坏管径"_s, false, 200, 1, 5, 0, r));
-    EXPECT_TRUE(PipeSizeCapacity(Sources(), u"坏管径"_s, false, 110, 1, 5, 0, r));
+    EXPECT_FALSE(SelectPipeSize(Pipe(u"坏管径"_s), false, 0.010, 1, 5, r));
+    EXPECT_FALSE(PipeSizeCapacity(Pipe(u"坏管径"_s), false, 200, 1, 5, 0, r));
+    EXPECT_TRUE(PipeSizeCapacity(Pipe(u"坏管径"_s), false, 110, 1, 5, 0, r));
 }
 
 TEST_F(PipeSelectionTest, MissingRoughnessNeverCarries) {
     PipeSizeResult r;
-    EXPECT_FALSE(SelectPipeSize(Sources(), u"无粗糙系数"_s, false, 0.001, 1, 5, r));
+    EXPECT_FALSE(SelectPipeSize(Pipe(u"无粗糙系数"_s), false, 0.001, 1, 5, r));
     EXPECT_EQ(r.nominal_mm, 200);
     EXPECT_EQ(r.capacity_m3s, 0);
-    EXPECT_FALSE(PipeSizeCapacity(Sources(), u"无粗糙系数"_s, false, 110, 1, 5, 0, r));
-    EXPECT_FALSE(FindPipeSlope(Sources(), u"无粗糙系数"_s, false, 110, 0.001, 1, r));
+    EXPECT_FALSE(PipeSizeCapacity(Pipe(u"无粗糙系数"_s), false, 110, 1, 5, 0, r));
+    EXPECT_FALSE(FindPipeSlope(Pipe(u"无粗糙系数"_s), false, 110, 0.001, 1, r));
 }
 
 TEST_F(PipeSelectionTest, CapacityOfAListedSizeOnly) {
     PipeSizeResult r;
-    ASSERT_TRUE(PipeSizeCapacity(Sources(), u"PVC-U排水管"_s, true, 160, 1, 5, 99, r));
+    ASSERT_TRUE(PipeSizeCapacity(Pipe(u"PVC-U排水管"_s), true, 160, 1, 5, 99, r));
     EXPECT_EQ(r.computation_mm, 152);
     EXPECT_EQ(r.prefix, u"dn"_s);
     EXPECT_EQ(r.capacity_m3s, Full(152, 5, 0.01).flow_m3s);
-    EXPECT_FALSE(PipeSizeCapacity(Sources(), u"PVC-U排水管"_s, true, 125, 1, 5, 0, r));
-    EXPECT_FALSE(PipeSizeCapacity(Sources(), u"不存在"_s, true, 160, 1, 5, 0, r));
+    EXPECT_FALSE(PipeSizeCapacity(Pipe(u"PVC-U排水管"_s), true, 125, 1, 5, 0, r));
+    EXPECT_FALSE(PipeSizeCapacity(Pipe(u"不存在"_s), true, 160, 1, 5, 0, r));
 }
 
 TEST_F(PipeSelectionTest, SlopeStartsAt2PerMille) {
     PipeSizeResult r;
-    ASSERT_TRUE(FindPipeSlope(Sources(), u"PVC-U排水管"_s, false, 200, 0.010, 1, r));
+    ASSERT_TRUE(FindPipeSlope(Pipe(u"PVC-U排水管"_s), false, 200, 0.010, 1, r));
     EXPECT_EQ(r.slope_permille, 2);
     EXPECT_EQ(r.capacity_m3s, Full(200, 2, 0.01).flow_m3s);
     EXPECT_EQ(r.computation_mm, 200);
@@ -119,12 +123,12 @@ TEST_F(PipeSelectionTest, SlopeStartsAt2PerMille) {
 
 TEST_F(PipeSelectionTest, LeastWholeSlopeThatCarriesTheFlow) {
     PipeSizeResult r;
-    ASSERT_TRUE(FindPipeSlope(Sources(), u"PVC-U排水管"_s, false, 110, 0.010, 1, r));
+    ASSERT_TRUE(FindPipeSlope(Pipe(u"PVC-U排水管"_s), false, 110, 0.010, 1, r));
     EXPECT_EQ(r.slope_permille, 14); // 6.1 L/s at 5 ‰ grows with the root of the slope
     EXPECT_GE(r.capacity_m3s, 0.010);
     EXPECT_LT(Full(110, 13, 0.01).flow_m3s, 0.010);
     // 125 is not listed: the last size, 200, is used.
-    ASSERT_TRUE(FindPipeSlope(Sources(), u"PVC-U排水管"_s, true, 125, 0.040, 1, r));
+    ASSERT_TRUE(FindPipeSlope(Pipe(u"PVC-U排水管"_s), true, 125, 0.040, 1, r));
     EXPECT_EQ(r.nominal_mm, 200);
     EXPECT_EQ(r.computation_mm, 190.2);
 }
@@ -133,14 +137,14 @@ TEST_F(PipeSelectionTest, LeastWholeSlopeThatCarriesTheFlow) {
 // run at (up to 10 m/s).
 TEST_F(PipeSelectionTest, PlasticStopsAt5MetresPerSecondOtherPipesAt10) {
     PipeSizeResult r;
-    EXPECT_FALSE(FindPipeSlope(Sources(), u"PVC-U排水管"_s, false, 110, 0.060, 1, r));
+    EXPECT_FALSE(FindPipeSlope(Pipe(u"PVC-U排水管"_s), false, 110, 0.060, 1, r));
     EXPECT_GT(r.velocity_ms, 5);
     EXPECT_LE(Full(110, r.slope_permille - 1, 0.01).velocity_ms, 5);
     EXPECT_LT(r.capacity_m3s, 0.060);
 
     WriteCustom(u"[PVC-U排水管]\r\nDiamter=110|160|200\r\nInnerDiamter=103.6|152|190.2\r\n"
                 u"Prefix=dn\r\nCrudeRadio=0.01\r\nPipeType=钢管\r\n"_s);
-    ASSERT_TRUE(FindPipeSlope(Sources(), u"PVC-U排水管"_s, false, 110, 0.060, 1, r));
+    ASSERT_TRUE(FindPipeSlope(Pipe(u"PVC-U排水管"_s), false, 110, 0.060, 1, r));
     EXPECT_GT(r.velocity_ms, 5);
     EXPECT_LE(r.velocity_ms, 10);
     EXPECT_LT(Full(110, r.slope_permille - 1, 0.01).flow_m3s, 0.060);
@@ -148,7 +152,7 @@ TEST_F(PipeSelectionTest, PlasticStopsAt5MetresPerSecondOtherPipesAt10) {
     // A concrete pipe is no metal: it stops where plastic does.
     WriteCustom(u"[PVC-U排水管]\r\nDiamter=110|160|200\r\nInnerDiamter=103.6|152|190.2\r\n"
                 u"Prefix=dn\r\nCrudeRadio=0.01\r\nPipeType=混凝土管\r\n"_s);
-    EXPECT_FALSE(FindPipeSlope(Sources(), u"PVC-U排水管"_s, false, 110, 0.060, 1, r));
+    EXPECT_FALSE(FindPipeSlope(Pipe(u"PVC-U排水管"_s), false, 110, 0.060, 1, r));
     EXPECT_GT(r.velocity_ms, 5);
     EXPECT_LE(Full(110, r.slope_permille - 1, 0.01).velocity_ms, 5);
 }
@@ -157,24 +161,26 @@ TEST_F(PipeSelectionTest, CustomSectionReplacesTheDatabasePipeInEveryRoutine) {
     WriteCustom(u"[PVC-U排水管]\r\nDiamter=75|90|110\r\nInnerDiamter=69|83|101\r\nPrefix=De\r\n"
                 u"CrudeRadio=0.012\r\nPipeType=铸铁管\r\n"_s);
     PipeSizeResult r;
-    ASSERT_TRUE(SelectPipeSize(Sources(), u"PVC-U排水管"_s, true, 0.002, 1, 5, r));
+    ASSERT_TRUE(SelectPipeSize(Pipe(u"PVC-U排水管"_s), true, 0.002, 1, 5, r));
     EXPECT_EQ(r.prefix, u"De"_s);
     EXPECT_EQ(r.capacity_m3s, Full(r.computation_mm, 5, 0.012).flow_m3s);
-    EXPECT_FALSE(SelectPipeSize(Sources(), u"PVC-U排水管"_s, false, 0.010, 1, 5, r));
+    EXPECT_FALSE(SelectPipeSize(Pipe(u"PVC-U排水管"_s), false, 0.010, 1, 5, r));
     EXPECT_EQ(r.nominal_mm, 110); // the database's 160 and 200 are gone
-    EXPECT_FALSE(PipeSizeCapacity(Sources(), u"PVC-U排水管"_s, false, 160, 1, 5, 0, r));
-    ASSERT_TRUE(PipeSizeCapacity(Sources(), u"PVC-U排水管"_s, true, 90, 1, 5, 0, r));
+    EXPECT_FALSE(PipeSizeCapacity(Pipe(u"PVC-U排水管"_s), false, 160, 1, 5, 0, r));
+    ASSERT_TRUE(PipeSizeCapacity(Pipe(u"PVC-U排水管"_s), true, 90, 1, 5, 0, r));
     EXPECT_EQ(r.computation_mm, 83);
-    ASSERT_TRUE(FindPipeSlope(Sources(), u"PVC-U排水管"_s, false, 110, 0.060, 1, r));
+    ASSERT_TRUE(FindPipeSlope(Pipe(u"PVC-U排水管"_s), false, 110, 0.060, 1, r));
     EXPECT_GT(r.velocity_ms, 5); // the custom pipe type is no plastic
 }
 
-TEST_F(PipeSelectionTest, DatabaseErrorsGiveFalse) {
+// A database that cannot be read is an error the caller shows, never "no size".
+TEST_F(PipeSelectionTest, DatabaseErrorsReachTheCaller) {
     db_.writer().Execute(u"DROP TABLE pipe"_s);
-    PipeSizeResult r;
-    EXPECT_FALSE(SelectPipeSize(Sources(), u"PVC-U排水管"_s, false, 0.001, 1, 5, r));
-    EXPECT_FALSE(PipeSizeCapacity(Sources(), u"PVC-U排水管"_s, false, 110, 1, 5, 0, r));
-    EXPECT_FALSE(FindPipeSlope(Sources(), u"PVC-U排水管"_s, false, 110, 0.001, 1, r));
+    const PipeCatalogue catalogue(Sources());
+    const Result<PipeDescriptor> pipe = catalogue.Current()->UsableSeries(u"PVC-U排水管"_s, false);
+    ASSERT_FALSE(pipe.ok());
+    EXPECT_FALSE(pipe.error().Text().isEmpty());
+    EXPECT_THROW(catalogue.Descriptor(u"PVC-U排水管"_s), RainError);
 }
 
 // The slope search as it has always been written: every whole slope from 2 ‰ in turn.
@@ -239,5 +245,42 @@ INSTANTIATE_TEST_SUITE_P(Rows, LeastSlopeAgainstWalk,
                                          SlopeCase{"NegativeRoughness", 110, 1, -0.01, 5, 0.01},
                                          SlopeCase{"NoDiameter", 0, 1, 0.01, 5, 0.01}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every caller reads a material through the same source, which names a broken definition or an
+// unreadable file instead of answering "no size".
+TEST_F(PipeSelectionTest, TheSourceNamesWhatKeepsAMaterialFromSizing) {
+    const PipeCatalogue catalogue(Sources());
+    const auto pipes = catalogue.Current();
+    EXPECT_TRUE(pipes->UsableSeries(u"PVC-U排水管"_s, true).ok());
+    const struct {
+        const char16_t* name;
+        const char16_t* text;
+    } faults[] = {
+        {u"坏管径", u"的 [坏管径]：第2个管径（Diamter）“abc”不是正数"},
+        {u"无粗糙系数", u"的 [无粗糙系数]：粗糙系数（CrudeRadio）应为正数"},
+        {u"尾竖线管", u"的 [尾竖线管]：第3个管径（Diamter）“”不是正数"},
+    };
+    for (const auto& f : faults) {
+        const Result<PipeDescriptor> pipe = pipes->UsableSeries(QString::fromUtf16(f.name), false);
+        ASSERT_FALSE(pipe.ok()) << QString::fromUtf16(f.name).toStdString();
+        EXPECT_EQ(pipe.error().code, ErrorCode::PipeDefinitionFault);
+        EXPECT_TRUE(pipe.error().Text().startsWith(u"自定义管道文件 "_s + Sources().customPipeFile))
+            << pipe.error().Text().toStdString();
+        EXPECT_TRUE(pipe.error().Text().endsWith(QString::fromUtf16(f.text)))
+            << pipe.error().Text().toStdString();
+    }
+
+    // A file that cannot be read is named by every lookup, not replaced by the database's
+    // material of the same name.
+    // (A folder in its place cannot be read even by a user who reads every file.)
+    ASSERT_TRUE(QFile::remove(Sources().customPipeFile));
+    ASSERT_TRUE(QDir().mkdir(Sources().customPipeFile));
+    const PipeCatalogue unreadable(Sources());
+    const Result<PipeDescriptor> pipe = unreadable.Current()->UsableSeries(u"PVC-U排水管"_s, true);
+    ASSERT_FALSE(pipe.ok());
+    EXPECT_EQ(pipe.error().code, ErrorCode::PipeFileUnreadable);
+    EXPECT_TRUE(pipe.error().Text().startsWith(u"无法读取自定义管道文件 "_s))
+        << pipe.error().Text().toStdString();
+}
 
 } // namespace

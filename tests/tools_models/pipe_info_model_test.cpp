@@ -114,7 +114,8 @@ TEST_F(PipeEditorTest, ANewSeriesIsReadBackListedAndUsedByTheNextCalculation) {
 
     // 150 mm at 10 ‰ with n 0.013 carries 15.2 L/s; 100 mm carries 5.2 L/s.
     PipeSizeResult size;
-    ASSERT_TRUE(SelectPipeSize(sources, u"UPVC"_s, true, 0.010, 1.0, 10, size));
+    ASSERT_TRUE(
+        SelectPipeSize(PipeCatalogue(sources).Descriptor(u"UPVC"_s), true, 0.010, 1.0, 10, size));
     EXPECT_EQ(size.nominal_mm, 160);
     EXPECT_EQ(size.prefix, u"De"_s);
 }
@@ -138,7 +139,8 @@ TEST_F(PipeEditorTest, AnEditedDatabaseSeriesTakesItsPlace) {
     model->SetCell(0, 1, u"83.6"_s);
     model->Button1Click(5);
     PipeSizeResult size;
-    ASSERT_TRUE(SelectPipeSize(sources, u"PVC"_s, true, 0.001, 1.0, 10, size));
+    ASSERT_TRUE(
+        SelectPipeSize(PipeCatalogue(sources).Descriptor(u"PVC"_s), true, 0.001, 1.0, 10, size));
     EXPECT_EQ(size.nominal_mm, 90);
 }
 
