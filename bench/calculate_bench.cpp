@@ -1,10 +1,10 @@
 // One calculation through Calculate and the report writer, as the command line runs it: no window
 // model, no controls. Beijing's formula, a plastic pipe series with its downpipe table.
 #include "common/text_metric.h"
-#include "design/calculate.h"
-#include "design/report_writer.h"
-#include "formula/formula_store.h"
-#include "hydraulics/pipe_catalogue.h"
+#include "engine/design/calculate.h"
+#include "engine/report/report_writer.h"
+#include "storage/formulas/formula_store.h"
+#include "storage/files/pipe_catalogue.h"
 #include "support/roof_fixture.h"
 #include "support/test_formula_db.h"
 

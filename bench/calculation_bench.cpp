@@ -1,5 +1,5 @@
 #include "support/recorded_prompts.h"
-#include "design/calculation_model.h"
+#include "models/calculation_model.h"
 #include "common/text_metric.h"
 #include "support/test_formula_db.h"
 

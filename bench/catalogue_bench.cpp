@@ -3,9 +3,9 @@
 // n log n or better (the lists were built with a search of the whole list per entry before).
 
 #include "common/text_codec.h"
-#include "formula/city_formulas.h"
-#include "formula/user_formula_entries.h"
-#include "hydraulics/pipe_catalogue.h"
+#include "storage/formulas/city_formulas.h"
+#include "storage/formulas/user_formula_entries.h"
+#include "storage/files/pipe_catalogue.h"
 #include "support/many_pipe_sections.h"
 #include "support/test_formula_db.h"
 

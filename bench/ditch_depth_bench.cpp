@@ -1,7 +1,7 @@
 // The depth search against the step-by-step walk it replaces, on the case that made the walk
 // visible to users: a large flow in a narrow ditch (50 m³/s in a 0.2 m ditch at 1 ‰, found at
 // about 477 m, some 477,000 steps).
-#include "hydraulics/ditch_depth.h"
+#include "engine/hydraulics/ditch_depth.h"
 #include "support/ditch_depth_walk.h"
 
 #include <benchmark/benchmark.h>

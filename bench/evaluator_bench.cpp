@@ -1,4 +1,4 @@
-#include "formula/tformula.h"
+#include "engine/formula/tformula.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

@@ -6,11 +6,11 @@
 
 #include "common/text_codec.h"
 #include "common/user_prompts.h"
-#include "hydraulics/pipe_catalogue.h"
+#include "storage/files/pipe_catalogue.h"
 #include "support/many_pipe_sections.h"
 #include "support/quiet_prompts.h"
 #include "support/test_formula_db.h"
-#include "tools/pipe_calc_model.h"
+#include "models/pipe_calc_model.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 // The window's speed as a user feels it: from a keystroke to the report on screen, and from a
 // cold start to the first report. Runs on the offscreen platform.
 
-#include "app/file_locations.h"
-#include "formula/embedded_database.h"
+#include "storage/files/file_locations.h"
+#include "storage/embedded/embedded_database.h"
 #include "support/recorded_prompts.h"
 #include "ui/main_window.h"
 

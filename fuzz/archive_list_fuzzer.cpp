@@ -1,8 +1,8 @@
 // The file list of an update archive (its update.ini) and the path check of every line.
 #include "common/text_codec.h"
 #include "fuzz_support.h"
-#include "update/archive_paths.h"
-#include "update/update_installer.h"
+#include "online/archive_paths.h"
+#include "online/update_installer.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 // The condition texts of formulas ("P≥3|P<10") and the interpolation between two formulas.
 #include "common/rain_error.h"
-#include "formula/intensity_helpers.h"
+#include "engine/formula/intensity_helpers.h"
 #include "fuzz_support.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

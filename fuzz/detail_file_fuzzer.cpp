@@ -1,7 +1,7 @@
 // The detailed-calculation data file of every version, and the rows and text made from what it
 // held.
-#include "detail/detail_data_file.h"
-#include "detail/segment_table.h"
+#include "storage/files/detail_data_file.h"
+#include "engine/detail/segment_table.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

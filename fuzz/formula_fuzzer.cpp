@@ -2,9 +2,9 @@
 // evaluated the way a calculation does.
 #include "common/number_text.h"
 #include "common/rain_error.h"
-#include "formula/formula_texts.h"
-#include "formula/intensity_helpers.h"
-#include "formula/tformula.h"
+#include "engine/formula/formula_texts.h"
+#include "engine/formula/intensity_helpers.h"
+#include "engine/formula/tformula.h"
 #include "fuzz_support.h"
 
 #include <cmath>

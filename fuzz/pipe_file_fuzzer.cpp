@@ -1,7 +1,7 @@
 // The custom pipe file: the material list, every material's sizes and a pipe selection on each.
 #include "fuzz_support.h"
-#include "hydraulics/pipe_catalogue.h"
-#include "hydraulics/pipe_selection.h"
+#include "storage/files/pipe_catalogue.h"
+#include "engine/hydraulics/pipe_selection.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > kMaxFuzzInput)

@@ -1,6 +1,6 @@
 // The settings file: the last inputs read from it and written back into it, every section read,
 // and the file encoded again as a save would.
-#include "app/last_inputs.h"
+#include "storage/files/last_inputs.h"
 #include "common/ini_file.h"
 #include "common/text_codec.h"
 #include "fuzz_support.h"

@@ -2,8 +2,8 @@
 // directory through the signature to every file. The key is fixed, so that the signed seeds lead
 // the search past the signature into the size checks and the reading of the files.
 #include "fuzz_support.h"
-#include "update/archive_paths.h"
-#include "update/update_signature.h"
+#include "online/archive_paths.h"
+#include "online/update_signature.h"
 
 #include <sodium.h>
 

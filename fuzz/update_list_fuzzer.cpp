@@ -1,6 +1,6 @@
 // The reply of the update-list endpoint and the version comparison made on it.
 #include "fuzz_support.h"
-#include "update/update_list.h"
+#include "online/update_list.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,10 +3,10 @@
 #include "common/number_text.h"
 #include "common/rain_error.h"
 #include "common/text_codec.h"
-#include "formula/formula_texts.h"
-#include "formula/tformula.h"
-#include "formula/user_formula_entries.h"
-#include "formula/user_formula_file.h"
+#include "engine/formula/formula_texts.h"
+#include "engine/formula/tformula.h"
+#include "storage/formulas/user_formula_entries.h"
+#include "storage/formulas/user_formula_file.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,8 +1,8 @@
 #include "cli/cli_session.h"
 
 #include "cli/cli_output.h"
-#include "formula/embedded_database.h"
-#include "formula/user_formula_file.h"
+#include "storage/embedded/embedded_database.h"
+#include "storage/formulas/user_formula_file.h"
 
 #include <QCommandLineParser>
 

@@ -2,17 +2,17 @@
 
 #include "cli/cli_output.h"
 
-#include "app/file_locations.h"
-#include "app/main_window_model.h"
+#include "storage/files/file_locations.h"
+#include "models/main_window_model.h"
 #include "cli/cli_session.h"
 #include "common/number_text.h"
 #include "common/text_metric.h"
 #include "common/user_prompts.h"
-#include "detail/calc_book.h"
-#include "detail/detail_data_file.h"
-#include "detail/detailed_calculation.h"
-#include "detail/segment_calculator.h"
-#include "formula/embedded_database.h"
+#include "storage/books/calc_book.h"
+#include "storage/files/detail_data_file.h"
+#include "engine/detail/detailed_calculation.h"
+#include "models/segment_calculator.h"
+#include "storage/embedded/embedded_database.h"
 
 #include <QCommandLineParser>
 #include <QJsonArray>

@@ -11,14 +11,14 @@
 #include "common/number_text.h"
 #include "common/rain_error.h"
 #include "common/text_metric.h"
-#include "design/all_data_json.h"
-#include "design/calculate.h"
-#include "design/input_texts.h"
-#include "design/report_writer.h"
-#include "formula/city_formulas.h"
-#include "formula/formula_database.h"
-#include "formula/formula_texts.h"
-#include "hydraulics/ditch_kinds.h"
+#include "engine/report/all_data_json.h"
+#include "engine/design/calculate.h"
+#include "engine/design/input_texts.h"
+#include "engine/report/report_writer.h"
+#include "storage/formulas/city_formulas.h"
+#include "storage/database/formula_database.h"
+#include "engine/formula/formula_texts.h"
+#include "engine/hydraulics/ditch_kinds.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 #include "cli/self_test_command.h"
 
-#include "auxiliary/self_test.h"
+#include "models/self_test.h"
 #include "cli/cli_output.h"
 #include "cli/cli_session.h"
 #include "common/rain_error.h"
 #include "common/text_metric.h"
-#include "formula/city_formulas.h"
+#include "storage/formulas/city_formulas.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

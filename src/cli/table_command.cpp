@@ -4,10 +4,10 @@
 #include "cli/cli_session.h"
 #include "common/number_text.h"
 #include "common/rain_error.h"
-#include "curves/intensity_table.h"
-#include "curves/intensity_table_book.h"
-#include "curves/intensity_table_text.h"
-#include "formula/city_formulas.h"
+#include "engine/curves/intensity_table.h"
+#include "storage/books/intensity_table_book.h"
+#include "engine/curves/intensity_table_text.h"
+#include "storage/formulas/city_formulas.h"
 
 #include <QCommandLineParser>
 

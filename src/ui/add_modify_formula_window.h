@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/add_modify_formula_model.h"
+#include "models/add_modify_formula_model.h"
 #include "ui/widget_prompts.h"
 
 #include <QDialog>

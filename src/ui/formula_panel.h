@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formula/formula_object.h"
+#include "engine/formula/formula_object.h"
 
 #include <QWidget>
 

@@ -3,9 +3,9 @@
 #include "common/number_text.h"
 #include "common/text_codec.h"
 #include "common/user_prompts.h"
-#include "curves/intensity_table_text.h"
-#include "formula/city_formulas.h"
-#include "formula/user_formula_entries.h"
+#include "engine/curves/intensity_table_text.h"
+#include "storage/formulas/city_formulas.h"
+#include "storage/formulas/user_formula_entries.h"
 #include "ui/main_window.h"
 #include "ui/ui_fonts.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "curves/intensity_curves_model.h"
-#include "formula/formula_store.h"
+#include "models/intensity_curves_model.h"
+#include "storage/formulas/formula_store.h"
 
 #include <QWidget>
 

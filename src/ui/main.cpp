@@ -1,11 +1,11 @@
-#include "app/file_locations.h"
+#include "storage/files/file_locations.h"
 #include "common/ini_file.h"
-#include "formula/embedded_database.h"
+#include "storage/embedded/embedded_database.h"
 #include "ui/intensity_curves_window.h"
 #include "ui/main_window.h"
 #include "ui/online_services.h"
 #include "ui/ui_fonts.h"
-#include "update/update_installer.h"
+#include "online/update_installer.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,9 +1,9 @@
 #include "ui/main_window.h"
 
-#include "app/area_picture.h"
+#include "storage/files/area_picture.h"
 #include "common/ini_file.h"
 #include "common/rain_error.h"
-#include "hydraulics/ditch_kinds.h"
+#include "engine/hydraulics/ditch_kinds.h"
 #include "ui/about_window.h"
 #include "ui/add_modify_formula_window.h"
 #include "ui/area_picture_window.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/main_window_model.h"
-#include "tools/add_modify_formula_model.h"
+#include "models/main_window_model.h"
+#include "models/add_modify_formula_model.h"
 #include "ui/font_text_metric.h"
 #include "ui/widget_prompts.h"
 

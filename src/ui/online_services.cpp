@@ -2,7 +2,7 @@
 
 #include "ui/share_progress_dialog.h"
 #include "ui/update_window.h"
-#include "update/update_installer.h"
+#include "online/update_installer.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "update/share_controller.h"
-#include "update/update_model.h"
+#include "online/share_controller.h"
+#include "models/update_model.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/pipe_calc_model.h"
+#include "models/pipe_calc_model.h"
 #include "ui/widget_prompts.h"
 
 #include <QDialog>

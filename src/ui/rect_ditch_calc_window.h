@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/rect_ditch_calc_model.h"
+#include "models/rect_ditch_calc_model.h"
 #include "ui/widget_prompts.h"
 
 #include <QDialog>

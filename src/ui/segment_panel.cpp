@@ -1,6 +1,6 @@
 #include "ui/segment_panel.h"
 
-#include "app/main_window_model.h"
+#include "models/main_window_model.h"
 #include "ui/segment_table_model.h"
 #include "ui/segment_window.h"
 #include "ui/ui_fonts.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "detail/detail_calc_model.h"
-#include "detail/main_window_detail_host.h"
-#include "detail/segment_window_model.h"
+#include "models/detail_calc_model.h"
+#include "models/main_window_detail_host.h"
+#include "models/segment_window_model.h"
 
 #include <QPointer>
 #include <QWidget>

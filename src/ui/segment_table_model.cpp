@@ -1,6 +1,6 @@
 #include "ui/segment_table_model.h"
 
-#include "detail/detail_calc_model.h"
+#include "models/detail_calc_model.h"
 
 #include <QColor>
 

@@ -1,6 +1,6 @@
 #include "ui/segment_window.h"
 
-#include "detail/detail_calc_model.h"
+#include "models/detail_calc_model.h"
 #include "ui/number_input_filter.h"
 #include "ui/ui_fonts.h"
 

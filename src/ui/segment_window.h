@@ -1,6 +1,6 @@
 #pragma once
 
-#include "detail/segment_window_model.h"
+#include "models/segment_window_model.h"
 #include "ui/widget_prompts.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 #include "ui/self_test_window.h"
 
-#include "app/main_window_model.h"
-#include "auxiliary/self_test.h"
-#include "formula/user_formula_entries.h"
+#include "models/main_window_model.h"
+#include "models/self_test.h"
+#include "storage/formulas/user_formula_entries.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/share_controller.h"
+#include "online/share_controller.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/control_state.h"
-#include "tools/tool_inputs.h"
+#include "models/control_state.h"
+#include "models/tool_inputs.h"
 
 #include <functional>
 

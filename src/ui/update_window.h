@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/update_model.h"
+#include "models/update_model.h"
 
 #include <QDialog>
 

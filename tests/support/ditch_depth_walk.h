@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hydraulics/section_flow.h"
+#include "engine/hydraulics/section_flow.h"
 
 // The ditch depth by its definition, written out plainly for the tests and the benchmark: the
 // depth rises from 0 in steps of 0.001 m (each the previous depth plus 0.001), at most a million

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/file_locations.h"
-#include "formula/embedded_database.h"
+#include "storage/files/file_locations.h"
+#include "storage/embedded/embedded_database.h"
 #include "support/recorded_prompts.h"
 #include "ui/main_window.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "design/all_data.h"
-#include "formula/formula_object.h"
+#include "engine/design/all_data.h"
+#include "engine/formula/formula_object.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/rain_error.h"
-#include "formula/formula_database.h"
-#include "formula/formula_database_writer.h"
+#include "storage/database/formula_database.h"
+#include "storage/database/formula_database_writer.h"
 
 #include <QTemporaryDir>
 

@@ -1,5 +1,5 @@
-#include "formula/formula_database.h"
-#include "formula/formula_db_password.h"
+#include "storage/database/formula_database.h"
+#include "storage/database/formula_db_password.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 #include "support/file_bytes.h"
 #include "support/recorded_prompts.h"
 #include "ui/share_progress_dialog.h"
-#include "update/test_http_server.h"
-#include "update/zip_archive.h"
+#include "online/test_http_server.h"
+#include "online/zip_archive.h"
 
 #include <QNetworkAccessManager>
 #include <QPushButton>

@@ -1,12 +1,13 @@
-#include "app/file_locations.h"
-#include "formula/embedded_database.h"
+#include "storage/files/file_locations.h"
+#include "storage/embedded/embedded_database.h"
 #include "support/main_window_start.h"
 #include "support/recorded_prompts.h"
 #include "ui/main_window.h"
 #include "ui/online_services.h"
 #include "ui/update_window.h"
-#include "update/test_http_server.h"
-#include "update/update_fixture.h"
+#include "online/test_http_server.h"
+#include "online/update_fixture.h"
+#include "models/recorded_launcher.h"
 
 #include <QAction>
 #include <QLabel>

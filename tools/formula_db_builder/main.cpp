@@ -3,8 +3,8 @@
 // Any error is printed as "file:line: message" and leaves no database file behind.
 
 #include "common/rain_error.h"
-#include "formula/formula_database_writer.h"
-#include "formula/formula_db_password.h"
+#include "storage/database/formula_database_writer.h"
+#include "storage/database/formula_db_password.h"
 #include "table_csv.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 #include "common/number_text.h"
 #include "common/rain_error.h"
 #include "csv_reader.h"
-#include "formula/formula_database_writer.h"
-#include "formula/sqlite_statement.h"
+#include "storage/database/formula_database_writer.h"
+#include "storage/database/sqlite_statement.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // program installs it only when it comes whole from the holder of the secret key and is newer
 // than the version that runs.
 
-#include "update/update_signature.h"
+#include "online/update_signature.h"
 
 #include <QCoreApplication>
 #include <QFile>

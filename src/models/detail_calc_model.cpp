@@ -1,0 +1,256 @@
+#include "models/detail_calc_model.h"
+
+#include "common/user_prompts.h"
+#include "storage/books/calc_book.h"
+
+#include <QFileInfo>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kInitialTotal = u"0.00"_s;
+} // namespace
+
+DetailCalcModel::DetailCalcModel(DetailHost& host, UserPrompts& prompts,
+                                 std::function<QDate()> today)
+    : host_(host), prompts_(prompts), today_(std::move(today)), totalLength_(kInitialTotal),
+      totalArea_(kInitialTotal) {}
+
+void DetailCalcModel::Changed() {
+    if (changed)
+        changed();
+}
+
+void DetailCalcModel::RefreshRows() {
+    rows_ = RefreshSegmentRows(segments_, host_.RunSettings().byInner);
+    if (selected_ >= RowCount())
+        selected_ = RowCount() - 1;
+    Changed();
+}
+
+// Any edit of the table makes the results shown beside it stale until the next full run; the
+// rows above the edit keep theirs, which depend only on what flows into them.
+void DetailCalcModel::Edited(int from) {
+    calculated_ = false;
+    currentRows_ = qMin(currentRows_, qMax(from, 0));
+    RefreshRows();
+}
+
+bool DetailCalcModel::RowOutOfDate(int row) const {
+    // A row that never had results has nothing to mark.
+    return row >= currentRows_ && row < RowCount() && !rows_[row].value(5).trimmed().isEmpty();
+}
+
+bool DetailCalcModel::HasOutOfDateResults() const {
+    for (int row = currentRows_; row < RowCount(); ++row)
+        if (RowOutOfDate(row))
+            return true;
+    return false;
+}
+
+bool DetailCalcModel::SaveChangesFirst(const QString& question) {
+    if (!HasUnsavedChanges())
+        return true;
+    switch (prompts_.AskToSave(question, u"确认"_s)) {
+    case SaveChoice::Save:
+        return SaveDetailedData();
+    case SaveChoice::Discard:
+        return true;
+    case SaveChoice::Cancel:
+        return false;
+    }
+    return false;
+}
+
+void DetailCalcModel::SelectRow(int row) {
+    const int wanted = row >= 0 && row < RowCount() ? row : -1;
+    if (wanted == selected_)
+        return;
+    selected_ = wanted;
+    Changed();
+}
+
+const TDetailCalcData* DetailCalcModel::SelectedSegment() const {
+    return selected_ >= 0 && selected_ < segments_.size() ? &segments_[selected_] : nullptr;
+}
+
+void DetailCalcModel::AddSegment(const SegmentInput& input) {
+    selected_ = segments_.AddSegment(input);
+    Edited(selected_);
+}
+
+void DetailCalcModel::InsertSegment(const SegmentInput& input) {
+    if (!InsertsBeforeSelection()) {
+        AddSegment(input);
+        return;
+    }
+    segments_.InsertSegment(selected_, input);
+    Edited(selected_);
+}
+
+bool DetailCalcModel::ModifySegment(const SegmentInput& input) {
+    if (segments_.ModifySegment(selected_, input) < 0)
+        return false;
+    Edited(selected_);
+    return true;
+}
+
+void DetailCalcModel::DeleteSegment() {
+    if (!SelectedSegment())
+        return;
+    const QString question = u"确定要删除管段“"_s + SegmentNumber(selected_) + u"”吗？"_s;
+    if (!prompts_.ConfirmDiscard(question, u"删除"_s, MessageIcon::Warning))
+        return;
+    segments_.DeleteSegment(selected_);
+    Edited(selected_);
+}
+
+void DetailCalcModel::MoveSegmentUp() {
+    if (!SelectedSegment() || !segments_.MoveSegmentUp(selected_))
+        return;
+    --selected_;
+    Edited(selected_);
+}
+
+void DetailCalcModel::MoveSegmentDown() {
+    if (!SelectedSegment() || !segments_.MoveSegmentDown(selected_))
+        return;
+    ++selected_;
+    Edited(selected_ - 1);
+}
+
+void DetailCalcModel::ClearAllData() {
+    // Unsaved changes get the question whether to save them, which also asks for the clearing.
+    if (HasUnsavedChanges()) {
+        if (!SaveChangesFirst(u"管段表有未保存的修改，清空之前要保存吗？"_s))
+            return;
+    } else if (!prompts_.ConfirmDiscard(u"确定要清空所有的数据吗？"_s, u"确认"_s,
+                                        MessageIcon::Warning)) {
+        return;
+    }
+    segments_.Clear();
+    saved_.Clear();
+    selected_ = -1;
+    totalLength_ = u"0.00"_s;
+    totalArea_ = u"0.0000"_s;
+    Edited(0);
+}
+
+void DetailCalcModel::RunDetailedCalculation(bool repeat) {
+    if (segments_.empty())
+        return;
+    record_.A_是复算 = repeat;
+    const DetailRunResult result = ::RunDetailedCalculation(
+        segments_, record_, host_.RunSettings(), host_.Driver(), *host_.Pipes().Current());
+    if (!result.totalLength_m.isEmpty()) {
+        totalLength_ = result.totalLength_m;
+        totalArea_ = result.totalArea_ha;
+    }
+    calculated_ = result.status == DetailRunResult::Status::Done;
+    if (calculated_)
+        currentRows_ = segments_.size();
+    else if (result.status == DetailRunResult::Status::SegmentStopped)
+        // The stopping segment shows what this run worked out for it; only the rows below it
+        // can hold results of an earlier table.
+        currentRows_ = qMax(result.stoppedAt + 1, 0);
+    // An error outside the segment checks leaves the grid as it was; a stop shows what was
+    // worked up to the stopping segment.
+    if (result.status != DetailRunResult::Status::Error)
+        RefreshRows();
+    else
+        Changed();
+    if (result.status == DetailRunResult::Status::SegmentStopped ||
+        result.status == DetailRunResult::Status::Error)
+        prompts_.ShowMessage(result.message, u"错误"_s, MessageIcon::Error);
+}
+
+QString DetailCalcModel::DataFileName(const QDate& day) {
+    return u"室外详算数据"_s + day.toString(u"yyyyMMdd"_s) + u".txt"_s;
+}
+
+QStringList DetailCalcModel::DataFileFilters() {
+    return {u"文本文件（*.txt）(*.txt)"_s, u"所有文件（*.*）(*)"_s};
+}
+
+QStringList DetailCalcModel::BookFilters() {
+    return {u"EXCEL表格文件（*.xlsx）(*.xlsx)"_s, u"所有文件（*.*）(*)"_s};
+}
+
+bool DetailCalcModel::SaveDetailedData() {
+    if (segments_.empty()) {
+        prompts_.ShowMessage(u"没有数据可以保存！"_s, u"提示"_s, MessageIcon::Information);
+        return false;
+    }
+    const QString chosen =
+        prompts_.ChooseSaveFile(u"保存数据"_s, DataFileName(today_()), DataFileFilters()).trimmed();
+    if (chosen.isEmpty())
+        return false;
+    const QString path = WithExtension(chosen, u".txt"_s);
+    if (const auto error = ::SaveDetailedData(path, {host_.CurrentSettings(), segments_})) {
+        prompts_.ShowMessage(*error, u"错误"_s, MessageIcon::Error);
+        return false;
+    }
+    saved_ = segments_;
+    return true;
+}
+
+void DetailCalcModel::LoadDetailedData() {
+    if (!SaveChangesFirst(u"管段表有未保存的修改，载入数据之前要保存吗？"_s))
+        return;
+    const QString path = prompts_.ChooseOpenFile(u"载入数据"_s, DataFileFilters()).trimmed();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    DetailFile file;
+    if (const auto error = ::LoadDetailedData(path, file)) {
+        prompts_.ShowMessage(*error, u"错误"_s, MessageIcon::Error);
+        return;
+    }
+    host_.ApplySettings(file.settings);
+    segments_ = std::move(file.segments);
+    selected_ = segments_.empty() ? -1 : 0;
+    calculated_ = false;
+    currentRows_ = 0;
+    RefreshRows();
+    RunDetailedCalculation(true);
+    // What the file holds, with the results its repeat run gives: nothing to save yet.
+    saved_ = segments_;
+    prompts_.ShowMessage(u"计算数据载入成功！"_s, u"提示"_s, MessageIcon::Information);
+}
+
+void DetailCalcModel::ExportCalcBook() {
+    if (rows_.isEmpty()) {
+        prompts_.ShowMessage(u"没有计算结果可以输出！"_s, u"提示"_s, MessageIcon::Information);
+        return;
+    }
+    // A book must show the results of the inputs it lists: after an edit or a stopped run
+    // some rows would carry the results of other inputs.
+    if (!calculated_ || rows_.last().value(5).trimmed().isEmpty()) {
+        prompts_.ShowMessage(u"请先计算，然后再输出结果！"_s, u"提示"_s, MessageIcon::Information);
+        return;
+    }
+    const DetailFileSettings settings = host_.CurrentSettings();
+    const QString chosen =
+        prompts_
+            .ChooseSaveFile(u"导出计算书"_s, CalcBookFileName(settings.province, settings.city),
+                            BookFilters())
+            .trimmed();
+    if (chosen.isEmpty())
+        return;
+    const QString target = WithExtension(chosen, u".xlsx"_s);
+    CalcBookInputs book;
+    book.rows = rows_;
+    book.returnPeriod_y = record_.A_重现期;
+    book.formulaText = host_.FormulaText();
+    book.province = settings.province;
+    book.city = settings.city;
+    book.defaultMaterial = settings.defaultMaterial;
+    if (const auto error = ::ExportCalcBook(book, target)) {
+        prompts_.ShowMessage(*error, u"错误"_s, MessageIcon::Error);
+        return;
+    }
+    if (!prompts_.OpenWithDefaultProgram(target))
+        prompts_.ShowMessage(u"计算书已保存到 "_s + target + u"，但没有找到打开它的程序。"_s,
+                             u"信息"_s, MessageIcon::Information);
+}

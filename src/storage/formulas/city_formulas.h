@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/formula/formula_object.h"
+#include "storage/formulas/place_catalogue.h"
+
+#include <QString>
+
+class FormulaDatabase;
+struct UserFormulaEntries;
+
+// The province, city and formula lists as the formula database and the user's formula lines make
+// them, without any window: the main window's boxes, the command line and the diagnostic run
+// all read them here. Database errors throw RainError.
+
+// The database's provinces and those of the user's formulas.
+PlaceCatalogue LoadProvinceCatalogue(FormulaDatabase& db, const UserFormulaEntries& user);
+
+// The cities of a province: a database city stays as long as one of its formulas is not hidden;
+// the cities of the user's formulas in that province join them.
+PlaceCatalogue LoadCityCatalogue(FormulaDatabase& db, const UserFormulaEntries& user,
+                                 const QString& province);
+
+// The formulas of a city in list order: the database's in its order, then the user's in file
+// order (a user formula with the id of one already listed takes its place at the end), less the
+// hidden ones.
+CityFormulaList LoadCityFormulas(FormulaDatabase& db, const UserFormulaEntries& user,
+                                 const QString& province, const QString& city);
+
+// The text of a formula's item in the formula list: "公式一 " and its title.
+QString FormulaItemText(int position, const TFormulaObject& formula);
+
+// The return period of a formula that holds for one period ("P=10"), as the list of periods shows
+// it ("10"). Throws RainError when the condition holds no number.
+QString ReturnPeriodText(const TFormulaObject& formula);
+
+// What the formula list says of a city: "[广东-广州] 共包括3个公式", and " [按P-t自动选择]" where
+// the formula is chosen by P and t.
+QString FormulaListNotice(const QString& province, const QString& city, size_t count,
+                          bool automatic);
+
+// The items of a city's formula list and the position in the city's formulas of the formula each
+// stands for. A city whose formula is chosen by P and t ends its list with the item "临时" (-1, no
+// formula), which the automatic choice renames when it calculates.
+struct FormulaItems {
+    QStringList texts;
+    QList<int> formulas;
+};
+FormulaItems MakeFormulaItems(const CityFormulaList& formulas, bool automatic);
+
+// 总公式优先 on a city chosen by P and t: the placeholder and the formulas whose exponent depends
+// on P leave the list, and where general formulas (总公式) remain, only they stay, with the
+// user's own formulas of the city, which always stay.
+void KeepMainFormulasFirst(const CityFormulaList& formulas, FormulaItems& items);

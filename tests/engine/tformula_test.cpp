@@ -1,0 +1,146 @@
+#include "common/rain_error.h"
+#include "engine/formula/tformula.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const char16_t* const Unbalanced = u"Unbalanced stack or queue operation";
+const char16_t* const Unrecognised = u"无法识别的数值!";
+const char16_t* const Invalid = u"Invalid floating point operation";
+const char16_t* const ZeroDivide = u"Floating point division by zero";
+const char16_t* const Overflow = u"Floating point overflow";
+
+struct CalcCase {
+    const char* name;
+    const char16_t* text;
+    double value;          // expected when error is null
+    const char16_t* error; // the whole message the user sees
+};
+
+// The worked example of a style-one formula, written out with P = 5 and t = 10 substituted.
+const double WorkedExample =
+    2011 * (1 + 0.811 * (std::log2(5.0) / std::log2(10.0))) / std::pow(18.0, 0.711);
+
+const CalcCase Cases[] = {
+    // A sign is only accepted as the very first character.
+    {"LeadingMinus", u"-3+2", -1, nullptr},
+    {"LeadingPlus", u"+5", 5, nullptr},
+    {"LeadingMinusBeforeParenthesis", u"-(2+3)", -5, nullptr},
+    {"SignAfterOperator", u"2*-3", 0, Unbalanced},
+    {"SignAfterParenthesis", u"(-3)", 0, Unbalanced},
+    {"SignInExponent", u"2^-1", 0, Unbalanced},
+    {"SignAfterLeadingSpace", u" -3", 0, Unbalanced},
+    {"TrailingOperator", u"5+", 0, Unbalanced},
+    {"OperatorAlone", u"*", 0, Unrecognised},
+    // Parentheses.
+    {"UnmatchedOpen", u"(2+3", 0, Unrecognised},
+    {"OpenAlone", u"(", 0, Unrecognised},
+    {"UnmatchedClose", u"2+3)", 5, nullptr},
+    {"OneItemList", u"(5)", 5, nullptr},
+    {"TwoOperandsNoOperator", u"(2)(3)", 0, nullptr},
+    // Precedence and left associativity of every operator.
+    {"PowerIsLeftAssociative", u"2^3^2", 64, nullptr},
+    {"DivisionIsLeftAssociative", u"8/2/2", 2, nullptr},
+    {"SubtractionIsLeftAssociative", u"2-3-4", -5, nullptr},
+    {"Precedence", u"2+3*4^2", 50, nullptr},
+    {"LogAndPowerShareALevel", u"10g100^3", 8, nullptr},
+    {"LogBindsTighterThanProduct", u"3*10g1000", 9, nullptr},
+    // The logarithm: base on the left.
+    {"CommonLog", u"10g100", 2, nullptr},
+    {"BinaryLog", u"2g8", 3, nullptr},
+    {"ShortEIsItsOwnBase", u"eg2.71828", 1, nullptr},
+    {"LogOfNegative", u"10g(0-1)", 0, Invalid},
+    {"LogOfZero", u"10g0", 0, ZeroDivide},
+    {"LogBaseOne", u"1g5", 0, ZeroDivide},
+    {"LogOfOneBaseOne", u"1g1", 0, Invalid},
+    {"RootOfNegative", u"(0-8)^0.5", 0, Invalid},
+    {"ZeroToNegativePower", u"0^(0-1)", 0, ZeroDivide},
+    {"PowerOverflow", u"10^400", 0, Overflow},
+    {"ProductOverflow", u"1e200*1e200", 0, Overflow},
+    // Division by exactly zero is no error.
+    {"DivideByZero", u"5/0", 0, nullptr},
+    {"DivideByComputedZero", u"5/(2-2)", 0, nullptr},
+    // Tokens: spaces vanish, any other character belongs to the operand.
+    {"SpaceJoinsDigits", u"1 2+3", 15, nullptr},
+    {"ThreeSpaces", u"   ", 0, nullptr},
+    {"TabIsPartOfToken", u"1\t2", 0, Unrecognised},
+    {"CommaIsNoSeparator", u"1,5", 0, Unrecognised},
+    {"Empty", u"", 0, u"无效的表达式"},
+    // Numbers and constants.
+    {"Exponent", u"3.5e2", 350, nullptr},
+    {"NoLeadingDigit", u".5*4", 2, nullptr},
+    {"NoTrailingDigit", u"5.*2", 10, nullptr},
+    {"SignedExponentSplits", u"2E+3", 0, Unrecognised},
+    {"TwoPoints", u"1.2.3", 0, Unrecognised},
+    {"ExponentWithoutDigits", u"2e", 0, Unrecognised},
+    {"HugeNumber", u"1e400", 0, Unrecognised},
+    {"UpperExponentLetter", u"1.5E2", 150, nullptr},
+    {"NegativeExponentSplits", u"1e-2", 0, Unrecognised},
+    {"ShortPi", u"∏", 3.1415926, nullptr},
+    {"ShortE", u"e", 2.71828, nullptr},
+    {"PiInProduct", u"2*∏", 6.2831852, nullptr},
+    {"UpperE", u"E", 0, Unrecognised},
+    {"GreekName", u"pi", 0, Unrecognised},
+    {"UpperGIsNoOperator", u"10G100", 0, Unrecognised},
+    {"ReturnPeriodNotSubstituted", u"2+P", 0, Unrecognised},
+    {"WorkedExample", u"2011*(1+0.811*(10g5))/(10+8)^(0.711)", WorkedExample, nullptr},
+};
+
+class CalcTest : public ::testing::TestWithParam<CalcCase> {};
+
+TEST_P(CalcTest, ValueOrMessage) {
+    const CalcCase& c = GetParam();
+    const QString text = QString::fromUtf16(c.text);
+    if (!c.error) {
+        EXPECT_DOUBLE_EQ(TFormula().Calc(text), c.value);
+        return;
+    }
+    try {
+        const double value = TFormula().Calc(text);
+        FAIL() << "no error, value " << value;
+    } catch (const RainError& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf16(c.error));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Expressions, CalcTest, ::testing::ValuesIn(Cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Calc, KeepsNoStateAfterAFailure) {
+    const TFormula formula;
+    EXPECT_THROW(formula.Calc(u"(2+3"_s), RainError);
+    EXPECT_THROW(formula.Calc(u"5+"_s), RainError);
+    EXPECT_DOUBLE_EQ(formula.Calc(u"2+3"_s), 5);
+    EXPECT_DOUBLE_EQ(formula.Calc(u"-3+2"_s), -1);
+}
+
+TEST(Calc, NumbersReadToTheNearestDouble) {
+    // Short numbers and long ones are read by different routes; both must give the double that
+    // the C library gives for the same text.
+    for (const char* number :
+         {"0.1", "0.3", "2.675", "1.005", "0.711", "2011", "999999999999999", "123456789.123456",
+          "1234567890123456", "9007199254740993", "0.000000000000000000000017", "1e22", "1e23",
+          "4.35e10", "12345678901234.5e8", "000000000000000000001.5", "1.50000000000000000000"}) {
+        EXPECT_EQ(TFormula().Calc(QString::fromLatin1(number)), std::strtod(number, nullptr))
+            << number;
+    }
+}
+
+TEST(Calc, LongTextsBeyondTheInlineBuffers) {
+    // 400 nested parentheses and 300 terms exceed every inline capacity of the passes.
+    QString nested = QString(400, u'(') + u"7"_s + QString(400, u')');
+    EXPECT_DOUBLE_EQ(TFormula().Calc(nested), 7);
+    QString sum = u"1"_s;
+    for (int i = 0; i < 299; ++i)
+        sum += u"+1"_s;
+    EXPECT_DOUBLE_EQ(TFormula().Calc(sum), 300);
+    QString longNumber = u"1."_s + QString(100, u'0') + u"1"_s;
+    EXPECT_DOUBLE_EQ(TFormula().Calc(longNumber), 1);
+}
+
+} // namespace

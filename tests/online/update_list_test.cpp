@@ -1,0 +1,164 @@
+#include "support/qstring_print.h"
+#include "online/address.h"
+#include "online/network_settings.h"
+#include "online/update_list.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ListCase {
+    const char* name;
+    QString reply;
+    QString version; // empty: the list is refused
+    QString address;
+    QStringList description;
+    qint64 archiveBytes = -1;
+};
+
+class UpdateListTest : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(UpdateListTest, FieldsOrRefusal) {
+    const ListCase& c = GetParam();
+    QString error;
+    const auto list = ParseUpdateList(c.reply, &error);
+    if (c.version.isEmpty()) {
+        EXPECT_FALSE(list.has_value());
+        EXPECT_FALSE(error.isEmpty());
+        return;
+    }
+    ASSERT_TRUE(list.has_value()) << error.toStdString();
+    EXPECT_EQ(list->version, c.version);
+    EXPECT_EQ(list->archiveAddress, c.address);
+    EXPECT_EQ(list->description, c.description);
+    EXPECT_EQ(list->archiveBytes, c.archiveBytes);
+}
+
+const QString kZip = u"http://h/2.30.zip"_s;
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, UpdateListTest,
+    ::testing::Values(
+        ListCase{"CrLf",
+                 u"2.30\r\nhttp://h/2.30.zip\r\n新增公式\r\n修正\r\n@@@@"_s,
+                 u"2.30"_s,
+                 kZip,
+                 {u"新增公式"_s, u"修正"_s}},
+        ListCase{"LfOnly",
+                 u"2.30\nhttp://h/2.30.zip\n新增公式\n@@@@\n"_s,
+                 u"2.30"_s,
+                 kZip,
+                 {u"新增公式"_s}},
+        ListCase{"Bars",
+                 u" 2.30 | http://h/2.30.zip |新增公式|@@@@"_s,
+                 u"2.30"_s,
+                 kZip,
+                 {u"新增公式"_s}},
+        ListCase{"FooterIgnored",
+                 u"2.30\r\nhttp://h/2.30.zip\r\n@@@@<html>3.0|x</html>"_s,
+                 u"2.30"_s,
+                 kZip,
+                 {}},
+        ListCase{"SizeAfterTheMarker",
+                 u"2.30\r\nhttp://h/2.30.zip\r\n新增公式\r\n@@@@\r\n size=123456 \r\n<p>"_s,
+                 u"2.30"_s,
+                 kZip,
+                 {u"新增公式"_s},
+                 123456},
+        ListCase{"SizeOnlyOnTheFirstLineAfter",
+                 u"2.30\r\nhttp://h/2.30.zip\r\n@@@@<p>\r\nsize=123456"_s,
+                 u"2.30"_s,
+                 kZip,
+                 {}},
+        ListCase{"SizeAboveTheMaximum",
+                 u"2.30\r\nhttp://h/x.zip\r\n@@@@\r\nsize=268435457"_s,
+                 {},
+                 {},
+                 {}},
+        ListCase{"SizeBeyondAnyNumber",
+                 u"2.30\r\nhttp://h/x.zip\r\n@@@@size=99999999999999999999"_s,
+                 {},
+                 {},
+                 {}},
+        ListCase{"SizeZero", u"2.30\r\nhttp://h/x.zip\r\n@@@@size=0"_s, {}, {}, {}},
+        ListCase{"BlanksDoNotSeparate",
+                 u"2.30\r\nhttp://h/2.30.zip\r\na b\r\n@@@@"_s,
+                 u"2.30"_s,
+                 kZip,
+                 {u"a b"_s}},
+        ListCase{"NoMarker", u"2.30\r\nhttp://h/2.30.zip\r\n"_s, {}, {}, {}},
+        ListCase{"OneField", u"2.30@@@@"_s, {}, {}, {}},
+        ListCase{"EmptyAddress", u"2.30\r\n \r\n@@@@"_s, {}, {}, {}},
+        ListCase{"Infinity", u"inf\r\nhttp://h/x.zip\r\n@@@@"_s, {}, {}, {}},
+        ListCase{"Exponent", u"2e3\r\nhttp://h/x.zip\r\n@@@@"_s, {}, {}, {}},
+        ListCase{"Negative", u"-3\r\nhttp://h/x.zip\r\n@@@@"_s, {}, {}, {}},
+        ListCase{"TwoPoints", u"2.3.1\r\nhttp://h/x.zip\r\n@@@@"_s, {}, {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DecimalVersion, ComparedAsExactNumbers) {
+    struct Row {
+        QString a, b;
+        int expected;
+    };
+    const Row rows[] = {
+        {u"2.3"_s, u"2.29"_s, 1},
+        {u"2.100"_s, u"2.29"_s, -1},
+        {u"2.29"_s, u"2.29"_s, 0},
+        {u"2.30"_s, u"2.3"_s, 0},
+        {u"3"_s, u"2.29"_s, 1},
+        {u"02.29"_s, u"2.29"_s, 0},
+        {u"2.290000000000000001"_s, u"2.29"_s, 1},
+        {u"10.0"_s, u"9.99"_s, 1},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(CompareDecimalVersions(r.a, r.b), r.expected) << r.a.toStdString();
+        EXPECT_EQ(CompareDecimalVersions(r.b, r.a), -r.expected) << r.a.toStdString();
+    }
+    for (const QString& bad : {u""_s, u"2."_s, u".5"_s, u"+2"_s, u"nan"_s, u"2,3"_s, u"２"_s})
+        EXPECT_FALSE(IsDecimalVersion(bad)) << bad.toStdString();
+}
+
+TEST(Address, EncodesOnlyWhatAnAddressMayNotHold) {
+    struct Row {
+        QString in, encoded;
+    };
+    const Row rows[] = {
+        {u"http://h/a%20b.zip"_s, u"http://h/a%20b.zip"_s},
+        {u"http://h/a b.zip"_s, u"http://h/a%20b.zip"_s},
+        {u"http://h/升级.zip?v=2.30"_s, u"http://h/%E5%8D%87%E7%BA%A7.zip?v=2.30"_s},
+        {u"https://h/50%.zip"_s, u"https://h/50%25.zip"_s},
+    };
+    for (const Row& r : rows) {
+        QString error;
+        const QUrl url = AddressToUrl(r.in, &error);
+        EXPECT_EQ(QString::fromLatin1(url.toEncoded()), r.encoded) << error.toStdString();
+    }
+    for (const QString& bad : {u""_s, u"ftp://h/x.zip"_s, u"file:///etc/passwd"_s, u"h/x.zip"_s}) {
+        QString error;
+        EXPECT_FALSE(AddressToUrl(bad, &error).isValid()) << bad.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(NetworkSettings, DefaultsUntilTheFileSaysOtherwise) {
+    IniFile ini;
+    const NetworkSettings defaults = ReadNetworkSettings(ini);
+    EXPECT_TRUE(defaults.updateListAddress.endsWith(u"/zb_users/upload/rain_desk/update.php"_s));
+    EXPECT_TRUE(defaults.shareAddress.endsWith(u"/zb_users/upload/rain_desk/upload.php"_s));
+    EXPECT_EQ(defaults.updateUserAgent, u"RaintallyUpdate"_s);
+    EXPECT_EQ(QByteArray::fromBase64(defaults.updatePublicKey.toLatin1()).size(), 32);
+
+    NetworkSettings mine = defaults;
+    mine.updateListAddress = u"https://mirror.example/list.php"_s;
+    mine.shareUserAgent = u"Test/1"_s;
+    WriteNetworkSettings(ini, mine);
+    ini.WriteString(u"NETWORK"_s, u"ShareAddress"_s, u"  "_s);
+    const NetworkSettings read = ReadNetworkSettings(ini);
+    EXPECT_EQ(read.updateListAddress, mine.updateListAddress);
+    EXPECT_EQ(read.shareUserAgent, mine.shareUserAgent);
+    EXPECT_EQ(read.shareAddress, defaults.shareAddress);
+}
+
+} // namespace
