@@ -6,6 +6,7 @@
 #include "design/report_writer.h"
 #include "formula/city_formulas.h"
 #include "formula/formula_store.h"
+#include "formula/intensity_helpers.h"
 #include "hydraulics/ditch_kinds.h"
 #include "hydraulics/pipe_catalogue.h"
 
@@ -25,6 +26,7 @@ struct CityRun {
     // with whatever is selected, which the automatic choice ignores.
     QList<const TFormulaObject*> picks;
     QString loadError; // the city could not be read: logged once per period, nothing calculated
+    CompiledCityFormulas compiled;
 };
 
 QString TwoDigits(qint64 n) {
@@ -91,9 +93,10 @@ SelfTestSummary RunSelfTest(const SelfTestData& data, const SelfTestOptions& opt
                     ? LoadCityCatalogue(*data.db, *data.userFormulas, province).Names()
                     : QStringList{options.city};
             for (const QString& city : names) {
-                CityRun run{province, city, {}, false, {}, {}};
+                CityRun run{province, city, {}, false, {}, {}, {}};
                 try {
                     run.formulas = LoadCityFormulas(*data.db, *data.userFormulas, province, city);
+                    run.compiled = CompiledCityFormulas(run.formulas);
                     run.automatic = data.store->AutoCity(province, city).has_value();
                     if (run.automatic) {
                         run.picks.append(run.formulas.empty() ? nullptr
@@ -156,6 +159,7 @@ SelfTestSummary RunSelfTest(const SelfTestData& data, const SelfTestOptions& opt
                         continue;
                     }
                     inputs.formulas = &c.formulas;
+                    inputs.compiled = &c.compiled;
                     inputs.picked = picked;
                     try {
                         const CalcResult result = Calculate(inputs, *data.store, *data.pipes);
