@@ -206,8 +206,9 @@ private:
                 continue;
             QString& parameter = d.*FormulaParameters[i];
             r_.trace.parameters.append(ParameterValue{labels[i], parameter, std::nullopt});
-            parameter = compiled ? compiled->Parameter(i)->Evaluate(p, t)
-                                 : EvaluateParameterExpression(parameter, p, t);
+            const auto* expression = compiled ? &compiled->Parameter(i) : nullptr;
+            parameter = expression && *expression ? (*expression)->Evaluate(p, t)
+                                                  : EvaluateParameterExpression(parameter, p, t);
             r_.trace.parameters.last().value = parameter;
         }
     }

@@ -141,7 +141,13 @@ QStringView TFormula::SpaceFreeText(const QString& text, TextCopy& copy) {
 }
 
 double TFormula::Calc(const QString& AFormulaStr) const {
-    return CompiledFormula(AFormulaStr, CompiledFormula::Variables::None).Evaluate();
+    try {
+        return CompiledFormula(AFormulaStr, CompiledFormula::Variables::None).Evaluate();
+    } catch (const RainError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw RainError(QString::fromUtf8(e.what()));
+    }
 }
 
 double TFormula::CalcUncompiled(const QString& AFormulaStr) const {
