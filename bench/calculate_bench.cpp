@@ -5,6 +5,7 @@
 #include "engine/report/report_writer.h"
 #include "storage/formulas/formula_store.h"
 #include "storage/files/pipe_catalogue.h"
+#include "engine/formula/intensity_helpers.h"
 #include "support/roof_fixture.h"
 #include "support/test_formula_db.h"
 
@@ -42,8 +43,12 @@ struct Setup {
     }
 };
 
-void Run(benchmark::State& state, CalcMode mode, bool report) {
+void Run(benchmark::State& state, CalcMode mode, bool report, bool compiled = false) {
     Setup s(mode);
+    // The city's formulas compiled once beforehand, as a caller that calculates many times does.
+    const CompiledCityFormulas formulas(s.formulas);
+    if (compiled)
+        s.inputs.compiled = &formulas;
     const TerminalTextMetric metric;
     for (auto _ : state) {
         const CalcResult result = Calculate(s.inputs, *s.formulaStore, *s.pipes->Current());
@@ -61,11 +66,22 @@ void BM_Calculate_RoofSingleDrain(benchmark::State& state) {
 }
 BENCHMARK(BM_Calculate_RoofSingleDrain);
 
+// The same with the formulas compiled by the caller.
+void BM_Calculate_RoofSingleDrain_Compiled(benchmark::State& state) {
+    Run(state, CalcMode::RoofSingleDrain, true, true);
+}
+BENCHMARK(BM_Calculate_RoofSingleDrain_Compiled);
+
 // The intensity and total flow of one segment, as the detailed calculation and the diagnostic run
 // ask for them.
 void BM_Calculate_IntensityOnly(benchmark::State& state) {
     Run(state, CalcMode::OutdoorDetailed, false);
 }
 BENCHMARK(BM_Calculate_IntensityOnly);
+
+void BM_Calculate_IntensityOnly_Compiled(benchmark::State& state) {
+    Run(state, CalcMode::OutdoorDetailed, false, true);
+}
+BENCHMARK(BM_Calculate_IntensityOnly_Compiled);
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "storage/files/pipe_catalogue.h"
 #include "engine/hydraulics/pipe_selection.h"
 #include "engine/hydraulics/unit_conversion.h"
+#include "engine/formula/intensity_helpers.h"
 #include "support/roof_fixture.h"
 #include "support/test_formula_db.h"
 
@@ -71,9 +72,7 @@ void ReferenceIntensity(const Fixture& f, CalcResult& r) {
     r.formula = *f.inputs.picked;
     TFormulaObject& w = *r.formula;
     r.panelTexts = BuildFormulaTexts(w);
-    w.A_计算公式.replace(u'T', FormatG(r.data.A_降雨历时), Qt::CaseInsensitive);
-    w.A_计算公式.replace(u'P', FormatG(r.data.A_重现期), Qt::CaseInsensitive);
-    double lsha = TFormula().Calc(w.A_计算公式);
+    double lsha = EvaluateComputationByText(w.A_计算公式, r.data.A_重现期, r.data.A_降雨历时);
     double mmmin = 0;
     double mmh = 0;
     ConvertIntensity(lsha, mmmin, mmh);
@@ -101,6 +100,54 @@ void ReferenceRoofSizing(const Fixture& f, CalcResult& r) {
     r.trace.formulaHeader = true;
     r.sized = true;
 }
+
+// The intensity of a city formula alone, for P = 5 and t from 1 to 16 minutes. The text route is
+// the one every calculation took before formulas were compiled: the texts built, t and P written
+// into the computation text, the text read and evaluated.
+const TFormulaObject& CityFormula() {
+    static const auto formula = StyleOneFormula(u"2001"_s, u"0.811"_s, u"8"_s, u"0.711"_s);
+    return *formula;
+}
+
+void BM_CityFormulaIntensity_TextRoute(benchmark::State& state) {
+    double t = 1;
+    for (auto _ : state) {
+        TFormulaObject w = CityFormula();
+        BuildFormulaTexts(w);
+        benchmark::DoNotOptimize(EvaluateComputationByText(w.A_计算公式, 5, t));
+        t = t >= 16 ? 1 : t + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CityFormulaIntensity_TextRoute);
+
+void BM_CityFormulaIntensity_Compiled(benchmark::State& state) {
+    const CompiledCityFormula compiled(CityFormula());
+    double t = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(compiled.Intensity().Evaluate(5, t));
+        t = t >= 16 ? 1 : t + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CityFormulaIntensity_Compiled);
+
+// A parameter written as an expression of P, to its five-decimal text.
+void BM_ParameterExpression_TextRoute(benchmark::State& state) {
+    const QString expression = u"(12.5+2LGP)"_s;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EvaluateParameterExpressionByText(expression, 5, 10));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ParameterExpression_TextRoute);
+
+void BM_ParameterExpression_Compiled(benchmark::State& state) {
+    const ParameterExpression expression(u"(12.5+2LGP)"_s);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(expression.Evaluate(5, 10));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ParameterExpression_Compiled);
 
 void BM_Intensity(benchmark::State& state) {
     const Fixture f(CalcMode::OutdoorDetailed);

@@ -42,43 +42,79 @@ QString NonFinite(double x) {
 
 } // namespace
 
-QString FormatG(double x) {
-    if (!std::isfinite(x))
-        return NonFinite(x);
-    if (x == 0)
-        return u"0"_s;
-    Decimal15 d = ToDecimal15(std::fabs(x));
-    QByteArray digits = d.digits;
-    while (digits.size() > 1 && digits.endsWith('0'))
-        digits.chop(1);
+GText FormatGChars(double x) {
+    GText g;
+    const auto put = [&g](const char* chars, int count) {
+        for (int i = 0; i < count; ++i)
+            g.chars[g.size++] = chars[i];
+    };
+    const auto zeros = [&g](int count) {
+        for (int i = 0; i < count; ++i)
+            g.chars[g.size++] = '0';
+    };
+    if (std::isnan(x)) {
+        put("NAN", 3);
+        return g;
+    }
+    if (std::isinf(x)) {
+        if (x < 0)
+            put("-", 1);
+        put("INF", 3);
+        return g;
+    }
+    if (x == 0) {
+        put("0", 1);
+        return g;
+    }
+    // The same 15 digits as ToDecimal15, read in place.
+    char buf[40];
+    const auto end =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 14).ptr;
+    char digits[15];
+    digits[0] = buf[0];
+    for (int i = 0; i < 14; ++i)
+        digits[i + 1] = buf[2 + i];
+    const char* exponentText = buf + 17;
+    if (*exponentText == '+')
+        ++exponentText;
+    int exponent = 0;
+    std::from_chars(exponentText, end, exponent);
+    int count = 15;
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
 
-    QByteArray out;
     if (x < 0)
-        out.append('-');
-    if (d.exponent < -4 || d.exponent >= 15) {
-        out.append(digits[0]);
-        if (digits.size() > 1) {
-            out.append('.');
-            out.append(digits.mid(1));
+        put("-", 1);
+    if (exponent < -4 || exponent >= 15) {
+        put(digits, 1);
+        if (count > 1) {
+            put(".", 1);
+            put(digits + 1, count - 1);
         }
-        out.append('E');
-        out.append(QByteArray::number(d.exponent));
-    } else if (d.exponent < 0) {
-        out.append("0.");
-        out.append(QByteArray(-d.exponent - 1, '0'));
-        out.append(digits);
+        put("E", 1);
+        g.size =
+            int(std::to_chars(g.chars + g.size, g.chars + sizeof g.chars, exponent).ptr - g.chars);
+    } else if (exponent < 0) {
+        put("0.", 2);
+        zeros(-exponent - 1);
+        put(digits, count);
     } else {
-        const int intDigits = d.exponent + 1;
-        if (digits.size() <= intDigits) {
-            out.append(digits);
-            out.append(QByteArray(intDigits - digits.size(), '0'));
+        const int intDigits = exponent + 1;
+        if (count <= intDigits) {
+            put(digits, count);
+            zeros(intDigits - count);
         } else {
-            out.append(digits.left(intDigits));
-            out.append('.');
-            out.append(digits.mid(intDigits));
+            put(digits, intDigits);
+            put(".", 1);
+            put(digits + intDigits, count - intDigits);
         }
     }
-    return QString::fromLatin1(out);
+    return g;
+}
+
+QString FormatG(double x) {
+    const GText g = FormatGChars(x);
+    return QString::fromLatin1(g.chars, g.size);
 }
 
 std::optional<double> ParseNumber(QStringView text) {

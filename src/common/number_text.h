@@ -9,6 +9,13 @@
 // dropped, fixed-point unless |x| < 0.0001 or |x| >= 1E15 (then "1.5E20", "1E-5").
 QString FormatG(double x);
 
+// The same text in a buffer of the caller's, for evaluations that must not allocate.
+struct GText {
+    char chars[32]; // the longest is "-1.23456789012345E-308"
+    int size = 0;
+};
+GText FormatGChars(double x);
+
 // Reads a decimal number ("12", "-0.5", ".5", "5.", "3.5e2"), blanks around it allowed.
 // Anything else (thousands separators, a comma as separator, two points, hex, a value beyond the
 // range of a double) gives nullopt.

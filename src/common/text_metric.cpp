@@ -10,8 +10,13 @@ bool TerminalTextMetric::IsWide(char32_t ch) {
 }
 
 int TerminalTextMetric::TextWidth(const QString& text) const {
+    // Walked in place: a report pads every column through here, character by character.
     int width = 0;
-    for (char32_t ch : text.toUcs4())
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t ch = text[i].unicode();
+        if (QChar::isHighSurrogate(ch) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ch = QChar::surrogateToUcs4(char16_t(ch), text[++i].unicode());
         width += IsWide(ch) ? 12 : 6;
+    }
     return width;
 }

@@ -12,7 +12,7 @@ namespace {
 constexpr int kBalloonTimeoutMs = 5000;
 } // namespace
 
-SegmentRunOutcome SegmentCalculator::Run(TAllData& record) {
+SegmentRunOutcome SegmentCalculator::Run(TAllData& record, const CompiledCityFormulas* compiled) {
     const MainWindowControls& c = controls_;
     const std::optional<double> t1 = ParseNumber(c.EditStormTime.text);
     if (!t1 || *t1 == 0) {
@@ -37,6 +37,7 @@ SegmentRunOutcome SegmentCalculator::Run(TAllData& record) {
     inputs.record.A_管道数量 = 1;
     inputs.record.A_流量校正系数 = 1;
     inputs.formulas = &formulas_;
+    inputs.compiled = compiled;
     inputs.picked = c.ComboBoxFormulaInCity.SelectedFormula();
     inputs.mainFormulaFirst = c.chk_ShowMainFOnly.checked;
     const CalcResult result = Calculate(inputs, store_, *pipes_.Current());

@@ -2,8 +2,11 @@
 
 #include "models/main_window_controls.h"
 #include "engine/detail/detailed_calculation.h"
+#include "engine/formula/intensity_helpers.h"
 
 #include <QString>
+
+#include <memory>
 
 class FormulaStore;
 class PipeCatalogue;
@@ -22,10 +25,13 @@ public:
         : controls_(controls), formulas_(formulas), store_(store), pipes_(pipes),
           balloons_(balloons) {}
 
-    SegmentRunOutcome Run(TAllData& record);
-    // For RunDetailedCalculation; refers to this calculator.
+    // With the city's formulas compiled by the caller, or compiled for this segment alone.
+    SegmentRunOutcome Run(TAllData& record, const CompiledCityFormulas* compiled = nullptr);
+    // For RunDetailedCalculation; refers to this calculator. The city's formulas are compiled once
+    // for the run, which evaluates them for every segment.
     SegmentDriver Driver() {
-        return [this](TAllData& record) { return Run(record); };
+        auto compiled = std::make_shared<const CompiledCityFormulas>(formulas_);
+        return [this, compiled](TAllData& record) { return Run(record, compiled.get()); };
     }
     // The display text of the formula of the last segment worked (the calculation book's).
     const QString& FormulaText() const { return formulaText_; }

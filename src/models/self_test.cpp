@@ -8,6 +8,7 @@
 #include "storage/formulas/formula_store.h"
 #include "engine/hydraulics/ditch_kinds.h"
 #include "storage/files/pipe_catalogue.h"
+#include "engine/formula/intensity_helpers.h"
 
 #include <QElapsedTimer>
 
@@ -25,6 +26,7 @@ struct CityRun {
     // with whatever is selected, which the automatic choice ignores.
     QList<const TFormulaObject*> picks;
     QString loadError; // the city could not be read: logged once per period, nothing calculated
+    CompiledCityFormulas compiled;
 };
 
 QString TwoDigits(qint64 n) {
@@ -91,9 +93,10 @@ SelfTestSummary RunSelfTest(const SelfTestData& data, const SelfTestOptions& opt
                     ? LoadCityCatalogue(*data.db, *data.userFormulas, province).Names()
                     : QStringList{options.city};
             for (const QString& city : names) {
-                CityRun run{province, city, {}, false, {}, {}};
+                CityRun run{province, city, {}, false, {}, {}, {}};
                 try {
                     run.formulas = LoadCityFormulas(*data.db, *data.userFormulas, province, city);
+                    run.compiled = CompiledCityFormulas(run.formulas);
                     run.automatic = data.store->AutoCity(province, city).has_value();
                     if (run.automatic) {
                         run.picks.append(run.formulas.empty() ? nullptr
@@ -158,6 +161,7 @@ SelfTestSummary RunSelfTest(const SelfTestData& data, const SelfTestOptions& opt
                         continue;
                     }
                     inputs.formulas = &c.formulas;
+                    inputs.compiled = &c.compiled;
                     inputs.picked = picked;
                     try {
                         const CalcResult result = Calculate(inputs, *data.store, *pipes);

@@ -1,12 +1,19 @@
-#include "common/rain_error.h"
 #include "common/decimal_rounding.h"
 #include "engine/hydraulics/number_in_text.h"
 #include "common/text_padding.h"
 #include "engine/hydraulics/unit_conversion.h"
+#include "common/number_text.h"
+#include "common/rain_error.h"
 #include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <limits>
+#include <random>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -101,6 +108,60 @@ TEST(DecimalRounding, NonFiniteValuesThrow) {
     EXPECT_THROW(FormatDecimals(2, std::numeric_limits<double>::quiet_NaN()), RainError);
 }
 
+// The rounding is worked without its texts; it must give, to the bit, the value that reading back
+// FormatFixed's text of the value's 15-digit form gives, and fail where that fails: for values of
+// every magnitude and sign, halves at every decimal, carries, and numbers beyond the buffer.
+TEST(DecimalRounding, GivesTheValueOfItsText) {
+    const auto byText = [](int decimals, double x) {
+        const int d = std::max(decimals, 0);
+        return ParseNumberOrThrow(FormatFixed(ParseNumberOrThrow(FormatG(x)), d, d));
+    };
+    const auto outcome = [](auto round) -> std::string {
+        try {
+            char text[64];
+            std::snprintf(text, sizeof text, "%a", round());
+            return text;
+        } catch (const RainError& e) {
+            return "error: " + e.message().toStdString();
+        }
+    };
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.5,
+                                  0.05,
+                                  0.0005,
+                                  0.00049,
+                                  0.00051,
+                                  9.995,
+                                  -9.995,
+                                  999.9995,
+                                  1e15,
+                                  1.5e20,
+                                  9.99999999999999e59,
+                                  1e60,
+                                  1e61,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::denorm_min()};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        // Decimal halves and their binary neighbours, and arbitrary values over 30 decades.
+        const double half = double(random() % 2000001) / 2000 - 500;
+        values.push_back(i % 3 == 0 ? half
+                         : i % 3 == 1
+                             ? std::nextafter(half, double(random() % 2 ? 1e9 : -1e9))
+                             : std::ldexp(double(random() >> 11), int(random() % 100) - 80) *
+                                   (random() % 2 ? 1 : -1));
+    }
+    for (const double x : values) {
+        for (int decimals = -1; decimals <= 7; ++decimals) {
+            EXPECT_EQ(outcome([&] { return RoundDecimals(decimals, x); }),
+                      outcome([&] { return byText(decimals, x); }))
+                << "x=" << FormatG(x).toStdString() << " decimals=" << decimals;
+        }
+    }
+}
+
 struct NumberCase {
     const char16_t* text;
     bool fromStart;
@@ -156,6 +217,9 @@ TEST(PadToTextWidth, PadsUpToTheWidthAndNoFurther) {
     EXPECT_EQ(PadToTextWidth(u"最小管径 = dn110"_s, 40, u' ', metric), u"最小管径 = dn110"_s);
     EXPECT_EQ(PadToTextWidth(u"雨"_s, 30, u'中', metric), u"雨中中"_s);
     EXPECT_EQ(PadToTextWidth(u"ab"_s, 145, u'\u200b', ZeroWidthFill()), u"ab\u200b"_s);
+    // A character beyond the first plane is one wide character; half of one is one narrow.
+    EXPECT_EQ(metric.TextWidth(u"\U00020000a"_s), 18);
+    EXPECT_EQ(metric.TextWidth(QString(QChar(0xD840)) + u"a"_s), 12);
 }
 
 } // namespace

@@ -1,9 +1,16 @@
+#include "common/number_text.h"
 #include "common/rain_error.h"
 #include "engine/formula/tformula.h"
 
+#include <QStringList>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <limits>
+#include <random>
+#include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -141,6 +148,138 @@ TEST(Calc, LongTextsBeyondTheInlineBuffers) {
     EXPECT_DOUBLE_EQ(TFormula().Calc(sum), 300);
     QString longNumber = u"1."_s + QString(100, u'0') + u"1"_s;
     EXPECT_DOUBLE_EQ(TFormula().Calc(longNumber), 1);
+}
+
+// What an evaluation gives, to compare two routes: the exact bits of the value, or the message.
+template <typename Evaluation> std::string Outcome(Evaluation evaluate) {
+    try {
+        const double value = evaluate();
+        char text[64];
+        std::snprintf(text, sizeof text, "%a", value);
+        return text;
+    } catch (const RainError& e) {
+        return "error: " + e.message().toStdString();
+    }
+}
+
+// Texts that are mostly wrong in some way, and formulas of the usual shape with a fault or two.
+QStringList RandomTexts(int count, bool letters) {
+    static const QStringList pieces = {u"0"_s, u"1"_s, u"2"_s, u"7"_s, u"10"_s, u"0.5"_s, u"."_s,
+                                       u"e"_s, u"E"_s, u"∏"_s, u"+"_s, u"-"_s,  u"*"_s,   u"/"_s,
+                                       u"^"_s, u"g"_s, u"("_s, u")"_s, u" "_s,  u"X"_s};
+    static const QStringList variables = {u"P"_s, u"p"_s, u"t"_s, u"T"_s};
+    static const QStringList shapes = {
+        u"2011*(1+0.811*(10gP))/(t+8)^(0.711)"_s, u"167*9.5*(1+0.6*(egP))/(t+7)^(0.7)"_s,
+        u"(1000+500*(10gP))/(t+12.5)^(0.68)"_s, u"(100)/(1)(100)"_s, u"(12.5+2*10gP)"_s};
+    std::mt19937 random(20241215);
+    QStringList texts;
+    for (int i = 0; i < count; ++i) {
+        QString text;
+        if (i % 2 == 0) {
+            const int length = 1 + int(random() % 12);
+            for (int k = 0; k < length; ++k) {
+                const bool variable = letters && random() % 4 == 0;
+                text += variable ? variables[random() % variables.size()]
+                                 : pieces[random() % pieces.size()];
+            }
+        } else {
+            // A formula of the usual shape with one character changed, dropped or doubled.
+            text = shapes[random() % shapes.size()];
+            if (!letters)
+                text.replace(u'P', u"5"_s).replace(u't', u"10"_s);
+            const qsizetype at = qsizetype(random() % text.size());
+            switch (random() % 3) {
+            case 0:
+                text[at] = pieces[random() % pieces.size()].front();
+                break;
+            case 1:
+                text.remove(at, 1);
+                break;
+            default:
+                text.insert(at, text[at]);
+                break;
+            }
+        }
+        texts.append(text);
+    }
+    return texts;
+}
+
+// Compiling must keep everything reading did: each value to the bit, each error and its text, and
+// which of several errors comes first.
+TEST(CompiledFormula, CalcGivesWhatReadingTheTextGave) {
+    QStringList texts = RandomTexts(20000, false);
+    for (const CalcCase& c : Cases)
+        texts.append(QString::fromUtf16(c.text));
+    int values = 0;
+    for (const QString& text : texts) {
+        const std::string compiled = Outcome([&] { return TFormula().Calc(text); });
+        EXPECT_EQ(compiled, Outcome([&] { return TFormula().CalcUncompiled(text); }))
+            << text.toStdString();
+        values += compiled.rfind("error", 0) != 0;
+    }
+    EXPECT_GT(values, 5000) << values; // not only errors were compared
+}
+
+// With P and t as variables the compiled form gives what writing FormatG of each value into the
+// text and reading it gives: the value's 15-digit text, not the value itself, digits that join
+// the characters around the letter, and a sign or an exponent's sign that splits the text apart.
+TEST(CompiledFormula, VariablesGiveWhatWritingTheirTextGave) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double numbers[] = {
+        0,   1,    2.5, 10, 0.1 + 0.2, 1.0 / 3, 1e-5, -3, 1e20, 1e300, 123456789012345678.0,
+        inf, -inf, nan};
+    QStringList texts = RandomTexts(3000, true);
+    texts += {u"t"_s,           u"2t"_s,   u"tt"_s,  u"eP"_s, u"P∏"_s, u"-t"_s,
+              u"(t+8)^(0.7)"_s, u"10gP"_s, u"P^2"_s, u" t"_s, u"t "_s};
+    int values = 0;
+    for (const auto order :
+         {CompiledFormula::Variables::TThenP, CompiledFormula::Variables::PThenT}) {
+        for (const QString& text : texts) {
+            const CompiledFormula compiled(text, order);
+            for (size_t i = 0; i < std::size(numbers); ++i) {
+                const double P = numbers[i];
+                const double t = numbers[(i * 7 + 3) % std::size(numbers)];
+                QString written = text;
+                const QString p = FormatG(P);
+                const QString d = FormatG(t);
+                if (order == CompiledFormula::Variables::TThenP) {
+                    written.replace(u'T', d, Qt::CaseInsensitive);
+                    written.replace(u'P', p, Qt::CaseInsensitive);
+                } else {
+                    written.replace(u'P', p, Qt::CaseInsensitive);
+                    written.replace(u'T', d, Qt::CaseInsensitive);
+                }
+                const std::string outcome = Outcome([&] { return compiled.Evaluate(P, t); });
+                EXPECT_EQ(outcome, Outcome([&] { return TFormula().CalcUncompiled(written); }))
+                    << text.toStdString() << " P=" << p.toStdString() << " t=" << d.toStdString();
+                values += outcome.rfind("error", 0) != 0;
+            }
+        }
+    }
+    EXPECT_GT(values, 20000) << values;
+    const CompiledFormula t(u"t"_s, CompiledFormula::Variables::TThenP);
+    EXPECT_EQ(t.Evaluate(0, 0.1 + 0.2), 0.3);
+    EXPECT_EQ(CompiledFormula(u"2t"_s, CompiledFormula::Variables::TThenP).Evaluate(0, 10), 210);
+}
+
+// One compiled formula evaluated on two threads at once gives each thread its own values.
+TEST(CompiledFormula, EvaluatesOnTwoThreadsAtOnce) {
+    const CompiledFormula formula(u"2011*(1+0.811*(10gP))/(t+8)^(0.711)"_s,
+                                  CompiledFormula::Variables::TThenP);
+    const auto run = [&formula](double P, std::vector<double>& out) {
+        for (int t = 1; t <= 2000; ++t)
+            out.push_back(formula.Evaluate(P, t));
+    };
+    std::vector<double> serial2, serial5, parallel2, parallel5;
+    run(2, serial2);
+    run(5, serial5);
+    std::thread other([&] { run(2, parallel2); });
+    run(5, parallel5);
+    other.join();
+    EXPECT_EQ(parallel2, serial2);
+    EXPECT_EQ(parallel5, serial5);
 }
 
 } // namespace

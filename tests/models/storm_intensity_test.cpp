@@ -1,4 +1,10 @@
 #include "calculation_fixture.h"
+#include "engine/design/calculate.h"
+#include "engine/report/report_writer.h"
+#include "storage/formulas/formula_store.h"
+#include "engine/formula/intensity_helpers.h"
+#include "storage/files/pipe_catalogue.h"
+#include "support/roof_fixture.h"
 
 #include <cmath>
 
@@ -225,6 +231,46 @@ TEST_F(CalculationTest, OnlyFormulasWithA1BAndNAsExpressionsAreEvaluatedFirst) {
     EXPECT_TRUE(controls.Memo_Result.startsWith(
         ReportLines({u"计算过程："_s, u"区间变量计算："_s, u"      167A = (2011) = 2011"_s,
                      u"      b = (8) = 8"_s, u"      n = (0.711) = 0.711"_s})));
+}
+
+// A caller that compiled the city's formulas gets the very result and report the calculation
+// gives without them: for a formula chosen as written, one with expression parameters and an
+// interpolated one. A formula edited after they were compiled is calculated as it now reads.
+TEST_F(AutoCityTest, CompiledFormulasOfTheCallerChangeNoResult) {
+    AddFormula(u"2011"_s, u"0.811"_s, u"8"_s, u"0.711"_s, 0x1111, u"P=2"_s);
+    AddFormula(u"1800"_s, u"0.7"_s, u"10"_s, u"0.68"_s, 0x1111, u"P=10"_s);
+    AddFormula(u"(2011)"_s, u"0.811"_s, u"(12.5+2LGP)"_s, u"(0.7+0.01*t)"_s, 0x1111, u"P=20"_s);
+    StartAuto(1);
+    const FormulaStore formulaStore(*pipes.db);
+    const PipeCatalogue catalogue(pipes);
+    const CompiledCityFormulas compiled(formulas);
+
+    CalcInputs inputs;
+    inputs.mode = CalcMode::RoofSingleDrain;
+    inputs.record = BeijingRoofRecord();
+    inputs.record.Province = u"测试省"_s;
+    inputs.record.City = u"自动市"_s;
+    inputs.formulas = &formulas;
+    const auto calculate = [&](double P, double t, const CompiledCityFormulas* with) {
+        inputs.record.A_重现期 = P;
+        inputs.record.A_降雨历时 = t;
+        inputs.compiled = with;
+        const CalcResult result = Calculate(inputs, formulaStore, catalogue);
+        EXPECT_EQ(result.outcome, CalcOutcome::Completed) << result.error.toStdString();
+        return std::pair{result.data.A_暴雨强度_LSha, WriteCalcReport(result, metric).text};
+    };
+    for (const double P : {2.0, 5.0, 20.0}) {
+        for (const double t : {5.0, 12.7}) {
+            SCOPED_TRACE(testing::Message() << "P=" << P << " t=" << t);
+            EXPECT_EQ(calculate(P, t, &compiled), calculate(P, t, nullptr));
+        }
+    }
+
+    const double before = calculate(2, 5, &compiled).first;
+    formulas[0]->a1 = u"1000"_s;
+    const auto edited = calculate(2, 5, &compiled);
+    EXPECT_EQ(edited, calculate(2, 5, nullptr));
+    EXPECT_DOUBLE_EQ(edited.first, before * 1000 / 2011);
 }
 
 // A formula in mm/h: its value is i, and q = i/60/60·10000.

@@ -1,4 +1,5 @@
 #include "common/number_text.h"
+#include "common/rain_error.h"
 #include "csv_reader.h"
 #include "storage/embedded/embedded_database.h"
 #include "storage/database/formula_database.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -210,9 +212,7 @@ TEST_F(EmbeddedDatabase, AutomaticCitiesHaveWhatTheirProcedureNeeds) {
               0);
 }
 
-// The intensity of a database formula as a calculation computes it: expression parameters
-// evaluated first, then the computation text built, t and P written in, and evaluated.
-double EvaluateLikeTheProgram(const DbRow& row, double P, double t) {
+TFormulaObject FormulaOf(const DbRow& row) {
     TFormulaObject formula;
     formula.Formula_Type = qint32(row.Integer(u"type"_s));
     formula.a1 = row.Text(u"a1"_s);
@@ -220,20 +220,87 @@ double EvaluateLikeTheProgram(const DbRow& row, double P, double t) {
     formula.a1c = row.Text(u"a1c"_s);
     formula.b = row.Text(u"b"_s);
     formula.n = row.Text(u"n"_s);
-    if (formula.a1.contains(u'(') && formula.b.contains(u'(') && formula.n.contains(u'(') &&
-        formula.a1 != u"@"_s) {
-        for (QString* parameter : {&formula.a1, &formula.c, &formula.a1c, &formula.b, &formula.n}) {
-            const QString trimmed = parameter->trimmed();
-            if (trimmed.isEmpty() || (parameter == &formula.c && trimmed == u"0"_s))
-                continue;
-            *parameter = EvaluateParameterExpression(*parameter, P, t);
+    return formula;
+}
+
+// The intensity of a database formula as a calculation computes it: the formula compiled once,
+// expression parameters evaluated to their five-decimal texts first where it has them, the
+// formula built from those and compiled, and the computation evaluated for P and t. The texts of
+// the parameters go along, as the report shows them.
+double EvaluateLikeTheProgram(const CompiledCityFormula& compiled, const TFormulaObject& formula,
+                              double P, double t, QString* parameters = nullptr) {
+    if (!HasParameterExpressions(formula))
+        return compiled.Intensity().Evaluate(P, t);
+    TFormulaObject derived = formula;
+    for (size_t i = 0; i < FormulaParameters.size(); ++i) {
+        if (const auto& expression = compiled.Parameter(i)) {
+            derived.*FormulaParameters[i] = expression->Evaluate(P, t);
+            if (parameters)
+                *parameters += derived.*FormulaParameters[i] + u" "_s;
         }
     }
-    BuildFormulaTexts(formula);
-    QString text = formula.A_计算公式;
-    text.replace(u"T"_s, FormatG(t), Qt::CaseInsensitive);
-    text.replace(u"P"_s, FormatG(P), Qt::CaseInsensitive);
-    return TFormula().Calc(text);
+    BuildFormulaTexts(derived);
+    return CompiledFormula(derived.A_计算公式, CompiledFormula::Variables::TThenP).Evaluate(P, t);
+}
+
+// The same by the route before formulas were compiled: P and t written into every text, and every
+// text read at every evaluation.
+double EvaluateByText(const TFormulaObject& formula, double P, double t, QString* parameters) {
+    TFormulaObject derived = formula;
+    if (HasParameterExpressions(formula)) {
+        for (size_t i = 0; i < FormulaParameters.size(); ++i) {
+            if (ParameterIsEvaluated(formula, i)) {
+                QString& parameter = derived.*FormulaParameters[i];
+                parameter = EvaluateParameterExpressionByText(parameter, P, t);
+                *parameters += parameter + u" "_s;
+            }
+        }
+    }
+    BuildFormulaTexts(derived);
+    return EvaluateComputationByText(derived.A_计算公式, P, t);
+}
+
+// The parameter texts and the exact bits of the intensity, or the message.
+template <typename Evaluation> std::string Outcome(Evaluation evaluate) {
+    QString parameters;
+    try {
+        const double value = evaluate(&parameters);
+        char text[64];
+        std::snprintf(text, sizeof text, "%a", value);
+        return parameters.toStdString() + text;
+    } catch (const RainError& e) {
+        return parameters.toStdString() + "error: " + e.message().toStdString();
+    }
+}
+
+// Every formula of the database over a grid of P and t, the usual values and some that no input
+// check lets through: compiling changes no digit of any parameter, no bit of any intensity and no
+// error.
+TEST_F(EmbeddedDatabase, CompiledFormulasGiveTheDoublesOfTheTextRoute) {
+    const double periods[] = {0, 0.1 + 0.2, 0.5, 1, 2, 3, 5, 10, 20, 30, 50, 100, -1};
+    const double durations[] = {0, 1, 2.5, 5, 10, 12.7, 15, 20, 30, 45, 60, 90, 120, 180, 1e-5};
+    int values = 0;
+    int expressions = 0;
+    for (const DbRow& row : db_.Query(u"SELECT * FROM storm"_s)) {
+        const TFormulaObject formula = FormulaOf(row);
+        const CompiledCityFormula compiled(formula);
+        expressions += HasParameterExpressions(formula);
+        for (const double P : periods) {
+            for (const double t : durations) {
+                const std::string outcome = Outcome([&](QString* parameters) {
+                    return EvaluateLikeTheProgram(compiled, formula, P, t, parameters);
+                });
+                EXPECT_EQ(outcome, Outcome([&](QString* parameters) {
+                              return EvaluateByText(formula, P, t, parameters);
+                          }))
+                    << "id " << row.Text(u"id"_s).toStdString() << " P=" << P << " t=" << t;
+                values += outcome.find("error") == std::string::npos;
+            }
+        }
+    }
+    // Most are values, and the formulas with expression parameters were among them.
+    EXPECT_GT(values, 30000);
+    EXPECT_GT(expressions, 0);
 }
 
 // Every formula against the value its source data gives at its check point.
@@ -262,7 +329,8 @@ TEST_F(EmbeddedDatabase, EveryFormulaGivesItsCheckValue) {
         EXPECT_EQ(found->Integer(u"type"_s) & 0x30, unitCodes.value(check[4], -1)) << where;
         // The check value has 3 decimals; 1e-4 leaves room for the program's own rounding of
         // evaluated parameters to 5 decimals and its e of 2.71828.
-        EXPECT_NEAR(EvaluateLikeTheProgram(*found, P, t), expected,
+        const TFormulaObject formula = FormulaOf(*found);
+        EXPECT_NEAR(EvaluateLikeTheProgram(CompiledCityFormula(formula), formula, P, t), expected,
                     std::max(1e-4 * expected, 0.0005))
             << where;
     }

@@ -58,6 +58,7 @@ public:
         : in_(request), store_(store) {
         static const CityFormulaList none;
         formulas_ = request.formulas ? request.formulas : &none;
+        compiled_ = CompiledCityFormulas(*formulas_);
         rule_ = store.AutoCity(request.province, request.city);
         // As in a calculation, 总公式优先 means nothing where the city has no general formula.
         automatic_ = rule_ && !(request.mainFormulaFirst && HasGeneralFormula(*rule_));
@@ -169,6 +170,7 @@ private:
         inputs.record.A_汇水面积 = 10000;
         inputs.record.A_管道数量 = 1;
         inputs.formulas = formulas_;
+        inputs.compiled = &compiled_;
         inputs.picked = in_.picked;
         inputs.mainFormulaFirst = !automatic_;
         const CalcResult result = Calculate(inputs, store_, pipes_);
@@ -223,6 +225,7 @@ private:
     const CityRuleSource& store_;
     const NoPipeSeries pipes_; // never read: the detailed mode sizes nothing
     const CityFormulaList* formulas_ = nullptr;
+    CompiledCityFormulas compiled_; // every cell evaluates the same formulas
     std::optional<AutoCityRule> rule_;
     bool automatic_ = false;
 };

@@ -3,6 +3,8 @@
 #include "engine/design/all_data.h"
 #include "engine/formula/formula_object.h"
 
+class CompiledCityFormulas;
+
 // The four calculation modes of the main window.
 enum class CalcMode {
     RoofSingleDrain = 1, // 屋面单斗重力流: vertical and discharge pipe
@@ -28,4 +30,7 @@ struct CalcInputs {
     const TFormulaObject* picked = nullptr;
     // 总公式优先: the picked formula is used even where the city's formula is chosen by P and t.
     bool mainFormulaFirst = false;
+    // The same formulas compiled, from a caller that calculates many times on one list; without
+    // them (or for a formula changed since) the calculation compiles the formula it uses itself.
+    const CompiledCityFormulas* compiled = nullptr;
 };

@@ -51,7 +51,7 @@ struct CalcResult {
     TAllData data;
     IntensityTrace trace;
 
-    // The formula evaluated, with its texts built and P and t written into its computation text.
+    // The formula evaluated, with its texts built; the computation text keeps the letters P and t.
     std::optional<TFormulaObject> formula;
     // Where it comes from: an index into the city's formulas (-1: none), and whether it is a
     // derived formula (parameters evaluated or interpolated) rather than that formula itself.

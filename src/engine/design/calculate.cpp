@@ -11,20 +11,12 @@
 #include "engine/hydraulics/pipe_selection.h"
 #include "engine/hydraulics/unit_conversion.h"
 
+#include <array>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool IsBlank(const QString& text) {
-    return text.trimmed().isEmpty();
-}
-
-// Writes the value of P or t into a computation or parameter text, either case of the letter.
-void Substitute(QString& text, QChar letter, double value) {
-    text.replace(letter, FormatG(value), Qt::CaseInsensitive);
-}
 
 // Sets the three intensity fields from a value in the unit of a type's unit code.
 // A value that does not say its unit is refused before anything is written: guessing could size
@@ -172,13 +164,21 @@ private:
         }
     }
 
+    // The compiled form of the formula in use, where the caller compiled the city's list and this
+    // formula is in it unchanged; a derived formula is never in it.
+    const CompiledCityFormula* Compiled() const {
+        if (!in_.compiled || !r_.formula || r_.derivedFormula)
+            return nullptr;
+        return in_.compiled->Find(r_.formulaIndex, *r_.formula);
+    }
+
     // Parameters written as expressions of P and t ("(12.5+2LGP)") are evaluated into a
     // derived formula before the formula texts are built.
     void EvaluateIntervalVariables() {
         const TFormulaObject& f = *r_.formula;
-        const QString open = u"("_s;
-        if (!f.a1.contains(open) || !f.b.contains(open) || !f.n.contains(open) || f.a1 == u"@"_s)
+        if (!HasParameterExpressions(f))
             return;
+        const CompiledCityFormula* compiled = Compiled();
 
         TFormulaObject w;
         w.Formula_Type = f.Formula_Type;
@@ -198,21 +198,19 @@ private:
         TFormulaObject& d = *r_.formula;
         const double p = r_.data.A_重现期;
         const double t = r_.data.A_降雨历时;
-        const auto evaluate = [&](QString& parameter, const QString& label) {
-            r_.trace.parameters.append(ParameterValue{label, parameter, std::nullopt});
-            parameter = EvaluateParameterExpression(parameter, p, t);
+        static const std::array<QString, 5> labels = {u"      167A = "_s, u"      c = "_s,
+                                                      u"      Ac = "_s, u"      b = "_s,
+                                                      u"      n = "_s};
+        for (size_t i = 0; i < FormulaParameters.size(); ++i) {
+            if (!ParameterIsEvaluated(d, i))
+                continue;
+            QString& parameter = d.*FormulaParameters[i];
+            r_.trace.parameters.append(ParameterValue{labels[i], parameter, std::nullopt});
+            const auto* expression = compiled ? &compiled->Parameter(i) : nullptr;
+            parameter = expression && *expression ? (*expression)->Evaluate(p, t)
+                                                  : EvaluateParameterExpression(parameter, p, t);
             r_.trace.parameters.last().value = parameter;
-        };
-        if (!IsBlank(d.a1))
-            evaluate(d.a1, u"      167A = "_s);
-        if (!IsBlank(d.c) && d.c.trimmed() != u"0"_s)
-            evaluate(d.c, u"      c = "_s);
-        if (!IsBlank(d.a1c))
-            evaluate(d.a1c, u"      Ac = "_s);
-        if (!IsBlank(d.b))
-            evaluate(d.b, u"      b = "_s);
-        if (!IsBlank(d.n))
-            evaluate(d.n, u"      n = "_s);
+        }
     }
 
     // The first formula of the city whose conditions all hold, with its expressions evaluated.
@@ -350,7 +348,21 @@ private:
         r_.panelCaption = u"q = "_s + FormatG(lookup.q_lsha) + u" (L/s.ha)"_s;
     }
 
-    void BuildTexts() { r_.panelTexts = BuildFormulaTexts(*r_.formula); }
+    // The texts of the formula in use and its computation compiled: the caller's where it
+    // compiled them, else built and compiled here, once for this calculation.
+    void BuildTexts() {
+        TFormulaObject& f = *r_.formula;
+        if (const CompiledCityFormula* compiled = Compiled()) {
+            f.A_显示公式 = compiled->DisplayText();
+            f.A_计算公式 = compiled->Intensity().Text();
+            r_.panelTexts = compiled->PanelTexts();
+            intensity_ = &compiled->Intensity();
+            return;
+        }
+        r_.panelTexts = BuildFormulaTexts(f);
+        ownIntensity_ = CompiledFormula(f.A_计算公式, CompiledFormula::Variables::TThenP);
+        intensity_ = &ownIntensity_;
+    }
 
     // k·ψ·q and the total flow from the intensity in L/(s·ha).
     void FillFlowsFromIntensity() {
@@ -364,12 +376,10 @@ private:
 
     void EvaluateStormIntensity() {
         TAllData& d = r_.data;
-        TFormulaObject& f = *r_.formula;
-        Substitute(f.A_计算公式, u'T', d.A_降雨历时);
-        Substitute(f.A_计算公式, u'P', d.A_重现期);
+        const TFormulaObject& f = *r_.formula;
         double q = 0;
         try {
-            q = TFormula().Calc(f.A_计算公式);
+            q = intensity_->Evaluate(d.A_重现期, d.A_降雨历时);
         } catch (const RainError& e) {
             throw RainError(FormulaFailure(f, e.message()));
         }
@@ -451,6 +461,9 @@ private:
     const CityRuleSource& store_;
     const PipeSeriesSource& pipes_;
     CalcResult r_;
+    // The computation of the formula in use, set where its texts are built.
+    const CompiledFormula* intensity_ = nullptr;
+    CompiledFormula ownIntensity_;
 };
 
 } // namespace

@@ -6,6 +6,6 @@
 // parameter texts and Formula_Type, and returns the five texts of the typeset panel. It never
 // fails: a record that does not make a valid expression fails later, when it is evaluated.
 //
-// The computation text still holds the letters t and P (either case); the caller writes the
-// duration and the return period into it before evaluating it with TFormula.
+// The computation text holds the letters t and P (either case) for the duration and the return
+// period: a CompiledFormula of it takes them as variables.
 FormulaPanelTexts BuildFormulaTexts(TFormulaObject& formula);

@@ -3,6 +3,7 @@
 #include "common/number_text.h"
 #include "common/rain_error.h"
 #include "engine/formula/tformula.h"
+#include "engine/formula/formula_texts.h"
 
 #include <QStringList>
 #include <charconv>
@@ -99,13 +100,99 @@ double RoundToSignificantDigits(const mpq_class& value, int digits) {
 
 } // namespace
 
-QString EvaluateParameterExpression(const QString& expression, double P, double t) {
+namespace {
+
+// The logarithms become the evaluator's operator, with a product before them: "2LGP" is 2·lg P.
+QString ParameterText(const QString& expression) {
     QString text = expression.toUpper();
     text.replace(u"LN"_s, u"*eg"_s, Qt::CaseInsensitive);
     text.replace(u"LG"_s, u"*10g"_s, Qt::CaseInsensitive);
+    return text;
+}
+
+bool IsBlank(const QString& text) {
+    return text.trimmed().isEmpty();
+}
+
+} // namespace
+
+ParameterExpression::ParameterExpression(const QString& expression)
+    : value_(ParameterText(expression), CompiledFormula::Variables::PThenT) {}
+
+QString ParameterExpression::Evaluate(double P, double t) const {
+    return FormatFixed(value_.Evaluate(P, t), 0, 5);
+}
+
+QString EvaluateParameterExpression(const QString& expression, double P, double t) {
+    return ParameterExpression(expression).Evaluate(P, t);
+}
+
+bool HasParameterExpressions(const TFormulaObject& f) {
+    const QString open = u"("_s;
+    return f.a1.contains(open) && f.b.contains(open) && f.n.contains(open) && f.a1 != u"@"_s;
+}
+
+bool ParameterIsEvaluated(const TFormulaObject& formula, size_t parameter) {
+    const QString& text = formula.*FormulaParameters[parameter];
+    return !IsBlank(text) &&
+           !(FormulaParameters[parameter] == &TFormulaObject::c && text.trimmed() == u"0"_s);
+}
+
+CompiledCityFormula::CompiledCityFormula(const TFormulaObject& formula)
+    : type_(formula.Formula_Type) {
+    TFormulaObject built;
+    built.Formula_Type = formula.Formula_Type;
+    for (size_t i = 0; i < FormulaParameters.size(); ++i) {
+        source_[i] = formula.*FormulaParameters[i];
+        built.*FormulaParameters[i] = source_[i];
+    }
+    panel_ = BuildFormulaTexts(built);
+    display_ = built.A_显示公式;
+    intensity_ = CompiledFormula(built.A_计算公式, CompiledFormula::Variables::TThenP);
+    if (HasParameterExpressions(formula)) {
+        for (size_t i = 0; i < FormulaParameters.size(); ++i) {
+            if (ParameterIsEvaluated(formula, i))
+                parameters_[i].emplace(source_[i]);
+        }
+    }
+}
+
+bool CompiledCityFormula::CompiledFrom(const TFormulaObject& formula) const {
+    if (formula.Formula_Type != type_)
+        return false;
+    for (size_t i = 0; i < FormulaParameters.size(); ++i) {
+        if (formula.*FormulaParameters[i] != source_[i])
+            return false;
+    }
+    return true;
+}
+
+CompiledCityFormulas::CompiledCityFormulas(const CityFormulaList& formulas) {
+    formulas_.reserve(formulas.size());
+    for (const auto& formula : formulas)
+        formulas_.emplace_back(*formula);
+}
+
+const CompiledCityFormula* CompiledCityFormulas::Find(int index,
+                                                      const TFormulaObject& formula) const {
+    if (index < 0 || size_t(index) >= formulas_.size())
+        return nullptr;
+    const CompiledCityFormula& compiled = formulas_[size_t(index)];
+    return compiled.CompiledFrom(formula) ? &compiled : nullptr;
+}
+
+QString EvaluateParameterExpressionByText(const QString& expression, double P, double t) {
+    QString text = ParameterText(expression);
     text.replace(u"P"_s, FormatG(P), Qt::CaseInsensitive);
     text.replace(u"T"_s, FormatG(t), Qt::CaseInsensitive);
-    return FormatFixed(TFormula().Calc(text), 0, 5);
+    return FormatFixed(TFormula().CalcUncompiled(text), 0, 5);
+}
+
+double EvaluateComputationByText(const QString& computation, double P, double t) {
+    QString text = computation;
+    text.replace(u'T', FormatG(t), Qt::CaseInsensitive);
+    text.replace(u'P', FormatG(P), Qt::CaseInsensitive);
+    return TFormula().CalcUncompiled(text);
 }
 
 bool FormulaConditionsHold(const QString& A_condition, double P, double t) {

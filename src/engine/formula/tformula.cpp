@@ -1,5 +1,6 @@
 #include "engine/formula/tformula.h"
 
+#include "common/number_text.h"
 #include "common/rain_error.h"
 
 #include <algorithm>
@@ -19,6 +20,9 @@ namespace {
 const QString InvalidOperation = u"Invalid floating point operation"_s;
 const QString DivisionByZero = u"Floating point division by zero"_s;
 const QString Overflow = u"Floating point overflow"_s;
+const QString Unbalanced = u"Unbalanced stack or queue operation"_s;
+const QString Unrecognised = u"无法识别的数值!"_s;
+const QString EmptyText = u"无效的表达式"_s;
 
 // Precedence of the ASCII characters: -1 for an operand character, 0 for a parenthesis.
 // Every character beyond ASCII belongs to an operand.
@@ -110,11 +114,6 @@ std::optional<double> ReadNumber(QStringView token) {
 
 } // namespace
 
-TFormula::TFormula()
-    // Short on purpose, not full-precision π and e: a formula with ln must give the very
-    // intensity that earlier calculations of the same design gave.
-    : ConstValue{{{u"∏"_s, 3.1415926}, {u"e"_s, 2.71828}}} {}
-
 inline bool TFormula::IsOperandChar(QChar c) {
     return Priority(c) < 0;
 }
@@ -123,28 +122,40 @@ inline int TFormula::OperatorPriority(QChar c) {
     return std::max(Priority(c), 0);
 }
 
-double TFormula::Calc(const QString& AFormulaStr) const {
-    if (AFormulaStr.isEmpty())
-        throw RainError(u"无效的表达式"_s);
-
-    // Spaces neither separate nor mean anything ("1 2" is 12), so the passes never see them.
-    // The sign check looks at the text as given: " -3" has no leading sign and fails.
-    // The usual text, without a sign or a space, is read in place.
-    const QChar first = AFormulaStr.front();
+// Spaces neither separate nor mean anything ("1 2" is 12), so the passes never see them.
+// The sign check looks at the text as given: " -3" has no leading sign and fails.
+// The usual text, without a sign or a space, is read in place.
+QStringView TFormula::SpaceFreeText(const QString& text, TextCopy& copy) {
+    const QChar first = text.front();
     const bool sign = first == u'+' || first == u'-';
-    QVarLengthArray<char16_t, 256> copy;
-    QStringView text = AFormulaStr;
-    if (sign || AFormulaStr.contains(u' ')) {
-        copy.reserve(AFormulaStr.size() + 1);
-        if (sign)
-            copy.append(u'0');
-        for (QChar c : AFormulaStr) {
-            if (c != u' ')
-                copy.append(c.unicode());
-        }
-        text = QStringView(copy.constData(), copy.size());
+    if (!sign && !text.contains(u' '))
+        return text;
+    copy.reserve(text.size() + 1);
+    if (sign)
+        copy.append(u'0');
+    for (QChar c : text) {
+        if (c != u' ')
+            copy.append(c.unicode());
     }
+    return QStringView(copy.constData(), copy.size());
+}
 
+double TFormula::Calc(const QString& AFormulaStr) const {
+    try {
+        return CompiledFormula(AFormulaStr, CompiledFormula::Variables::None).Evaluate();
+    } catch (const RainError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw RainError(QString::fromUtf8(e.what()));
+    }
+}
+
+double TFormula::CalcUncompiled(const QString& AFormulaStr) const {
+    if (AFormulaStr.isEmpty())
+        throw RainError(EmptyText);
+
+    TextCopy copy;
+    const QStringView text = SpaceFreeText(AFormulaStr, copy);
     try {
         PostfixList list;
         ToPostfix(text, list);
@@ -201,14 +212,14 @@ void TFormula::ToPostfix(QStringView text, PostfixList& list) {
     }
 }
 
-double TFormula::EvaluatePostfix(const PostfixList& list) const {
+double TFormula::EvaluatePostfix(const PostfixList& list) {
     if (list.size() == 1)
         return OperandValue(list.front());
 
     QVarLengthArray<double, 32> values;
     const auto pop = [&values] {
         if (values.isEmpty())
-            throw RainError(u"Unbalanced stack or queue operation"_s);
+            throw RainError(Unbalanced);
         const double top = values.last();
         values.removeLast();
         return top;
@@ -229,16 +240,22 @@ double TFormula::EvaluatePostfix(const PostfixList& list) const {
     return result;
 }
 
-double TFormula::OperandValue(QStringView token) const {
+std::optional<double> TFormula::TryOperandValue(QStringView token) {
     if (IsNumberText(token)) {
         if (const auto value = ReadNumber(token))
-            return *value;
+            return value;
     }
     for (const NamedConstant& constant : ConstValue) {
         if (token == constant.name)
             return constant.value;
     }
-    throw RainError(u"无法识别的数值!"_s);
+    return std::nullopt;
+}
+
+double TFormula::OperandValue(QStringView token) {
+    if (const auto value = TryOperandValue(token))
+        return *value;
+    throw RainError(Unrecognised);
 }
 
 bool TFormula::IsNumberText(QStringView token) {
@@ -311,11 +328,206 @@ double TFormula::ApplyOperator(QChar op, double y, double x) {
         break;
     }
     default:
-        throw RainError(u"无法识别的数值!"_s);
+        throw RainError(Unrecognised);
     }
     if (std::isnan(r))
         throw RainError(InvalidOperation);
     if (std::isinf(r))
         throw RainError(Overflow);
     return r;
+}
+
+namespace {
+
+enum class Letter { None, P, T };
+
+// Which variable a character stands for, by the case folding that QString::replace uses with
+// Qt::CaseInsensitive.
+Letter LetterOf(char16_t c) {
+    const char32_t folded = QChar::toCaseFolded(char32_t(c));
+    return folded == U'p' ? Letter::P : folded == U't' ? Letter::T : Letter::None;
+}
+
+// The messages of the failures that the text alone decides.
+constexpr char16_t FailEmpty = 0;
+constexpr char16_t FailUnrecognised = 1;
+constexpr char16_t FailUnbalanced = 2;
+
+const QString& FailMessage(char16_t which) {
+    switch (which) {
+    case FailEmpty:
+        return EmptyText;
+    case FailUnrecognised:
+        return Unrecognised;
+    default:
+        return Unbalanced;
+    }
+}
+
+} // namespace
+
+// The text of one variable's value as the text route writes it in, and what it reads as.
+struct CompiledFormula::VariableValue {
+    char16_t text[sizeof(GText::chars)];
+    int size = 0;
+    std::optional<double> value; // empty: no number ("INF", "NAN")
+
+    // False where the text would not stay one piece of the operand it is written into: a sign
+    // ("-5", "1E-5") splits it, a letter could be taken for the other variable. Such values take
+    // the text route.
+    bool Read(double x) {
+        const GText g = FormatGChars(x);
+        size = g.size;
+        for (int i = 0; i < g.size; ++i) {
+            const char16_t c = char16_t(uchar(g.chars[i]));
+            if (!TFormula::IsOperandChar(c) || c == u' ' || LetterOf(c) != Letter::None)
+                return false;
+            text[i] = c;
+        }
+        value = TFormula::TryOperandValue(QStringView(text, size));
+        return true;
+    }
+};
+
+CompiledFormula::CompiledFormula(const QString& text, Variables variables)
+    : text_(text), variables_(variables) {
+    const auto fail = [this](char16_t which) {
+        program_.push_back(Instruction{Step::Fail, which, 0, 0});
+    };
+    if (text.isEmpty()) {
+        fail(FailEmpty);
+        return;
+    }
+    if (variables != Variables::None) {
+        for (const QChar c : text) {
+            const Letter letter = LetterOf(c.unicode());
+            usesP_ = usesP_ || letter == Letter::P;
+            usesT_ = usesT_ || letter == Letter::T;
+        }
+    }
+
+    // The very passes of the text route, so that the items and their order are the same.
+    TFormula::TextCopy copy;
+    TFormula::PostfixList list;
+    TFormula::ToPostfix(TFormula::SpaceFreeText(text, copy), list);
+    single_ = list.size() == 1;
+    program_.reserve(size_t(list.size()));
+    // How many values the evaluation holds: known here, so a missing operand is known here too.
+    int depth = 0;
+    for (const QStringView item : list) {
+        if (!single_ && item.size() == 1 && IsOperatorChar(item.front())) {
+            if (depth < 2) {
+                fail(FailUnbalanced);
+                return;
+            }
+            --depth;
+            program_.push_back(Instruction{Step::Operator, item.front().unicode(), 0, 0});
+            continue;
+        }
+        ++depth;
+        depth_ = std::max(depth_, depth);
+        const bool variable =
+            (usesP_ || usesT_) && std::any_of(item.begin(), item.end(), [](QChar c) {
+                return LetterOf(c.unicode()) != Letter::None;
+            });
+        if (!variable) {
+            const std::optional<double> value = TFormula::TryOperandValue(item);
+            if (!value) {
+                fail(FailUnrecognised);
+                return;
+            }
+            program_.push_back(Instruction{Step::Number, 0, 0, *value});
+        } else if (item.size() == 1) {
+            const Step step = LetterOf(item.front().unicode()) == Letter::P ? Step::P : Step::T;
+            program_.push_back(Instruction{step, 0, 0, 0});
+        } else {
+            tokens_.push_back(item.toString());
+            program_.push_back(Instruction{Step::Token, 0, qint32(tokens_.size() - 1), 0});
+        }
+    }
+}
+
+double CompiledFormula::Evaluate(double P, double t) const {
+    VariableValue p;
+    VariableValue d;
+    if ((usesP_ && !p.Read(P)) || (usesT_ && !d.Read(t)))
+        return TFormula().Calc(Substituted(P, t));
+    try {
+        return Run(p, d);
+    } catch (const RainError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw RainError(QString::fromUtf8(e.what()));
+    }
+}
+
+double CompiledFormula::Run(const VariableValue& p, const VariableValue& t) const {
+    const auto read = [](const VariableValue& v) {
+        if (!v.value)
+            throw RainError(Unrecognised);
+        return *v.value;
+    };
+    QVarLengthArray<double, 32> values(depth_);
+    qsizetype top = 0;
+    double result = 0;
+    for (const Instruction& instruction : program_) {
+        switch (instruction.step) {
+        case Step::Number:
+            values[top++] = instruction.number;
+            break;
+        case Step::P:
+            values[top++] = read(p);
+            break;
+        case Step::T:
+            values[top++] = read(t);
+            break;
+        case Step::Token:
+            values[top++] = TokenValue(tokens_[size_t(instruction.token)], p, t);
+            break;
+        case Step::Operator: {
+            const double x = values[--top];
+            const double y = values[--top];
+            result = TFormula::ApplyOperator(QChar(instruction.op), y, x);
+            values[top++] = result;
+            break;
+        }
+        case Step::Fail:
+            throw RainError(FailMessage(instruction.op));
+        }
+    }
+    return single_ ? values[0] : result;
+}
+
+double CompiledFormula::TokenValue(const QString& token, const VariableValue& p,
+                                   const VariableValue& t) const {
+    QVarLengthArray<char16_t, 64> text;
+    for (const QChar c : token) {
+        switch (LetterOf(c.unicode())) {
+        case Letter::P:
+            text.append(p.text, p.size);
+            break;
+        case Letter::T:
+            text.append(t.text, t.size);
+            break;
+        case Letter::None:
+            text.append(c.unicode());
+            break;
+        }
+    }
+    return TFormula::OperandValue(QStringView(text.constData(), text.size()));
+}
+
+QString CompiledFormula::Substituted(double P, double t) const {
+    QString text = text_;
+    const auto write = [&text](QChar letter, double value) {
+        text.replace(letter, FormatG(value), Qt::CaseInsensitive);
+    };
+    if (variables_ == Variables::TThenP) {
+        write(u'T', t);
+        write(u'P', P);
+    } else if (variables_ == Variables::PThenT) {
+        write(u'P', P);
+        write(u'T', t);
+    }
+    return text;
 }
