@@ -25,6 +25,8 @@ protected:
         store.AddPipe(u"钢管"_s, u"钢管"_s, u"88.9|114.3|168.3"_s, u"80.9|106.3|158.3"_s, u"D"_s,
                       0.012);
         // Full at 3 ‰ a 300 mm pipe of this roughness runs at 1 m/s (Manning, R = D/4).
+        // A material whose second size is no number, for the fault of a broken definition.
+        store.AddPipe(u"坏管"_s, u"塑料管"_s, u"300|abc"_s, u"290|390"_s, u"DN"_s, 0.01);
         store.AddPipe(u"试验管"_s, u"塑料管"_s, u"300|600|1000"_s, u"300|600|1000"_s, u"dn"_s,
                       std::pow(0.075, 2.0 / 3.0) * std::sqrt(0.003));
         controls.cbb_Province.items = {u"北京"_s};

@@ -213,7 +213,6 @@ TEST_F(DetailTest, CityWithoutFormulaStopsTheRun) {
 // A broken material is named, as the outdoor estimate names it, instead of the advice to add slope
 // or change the material that cannot help.
 TEST_F(DetailTest, ABrokenPipeDefinitionIsNamed) {
-    store.AddPipe(u"坏管"_s, u"塑料管"_s, u"300|abc"_s, u"290|390"_s, u"DN"_s, 0.01);
     SegmentList segments;
     segments.AddSegment(PipeInput(50, 0.5, 0.6, u"坏管"_s));
     const DetailRunResult result = Run(segments, false);
