@@ -73,7 +73,7 @@ protected:
         // formula of a city, return periods 1 to 50 years and durations 1 to 120 minutes.
         const PipeCatalogue pipes(PipeSources{&db_, QString()});
         const QStringList materials = pipes.MaterialList();
-        for (int i = 0; i < kCalculations; ++i) {
+        for (int i = 0; jobs_.size() < size_t(kCalculations) && i < 10 * kCalculations; ++i) {
             const CalcMode mode = CalcMode(1 + i % 3);
             QStringList items = materials;
             ToggleDitchItems(items, IsRoofMode(mode));
@@ -87,13 +87,16 @@ protected:
             job.inputs.record.Province = c.province;
             job.inputs.record.City = c.city;
             job.inputs.record.A_按内径计算 = true;
-            ASSERT_FALSE(ReadCalcInputTexts(texts, mode, material, c.city,
-                                            CaptionsFor(mode, material), job.inputs.record));
+            // An input a city's rules refuse is refused before any shared source is asked.
+            if (ReadCalcInputTexts(texts, mode, material, c.city, CaptionsFor(mode, material),
+                                   job.inputs.record))
+                continue;
             job.inputs.formulas = &c.formulas;
             job.inputs.compiled = &c.compiled;
             job.inputs.picked = c.formulas[size_t(i) % c.formulas.size()].get();
             jobs_.push_back(std::move(job));
         }
+        ASSERT_EQ(jobs_.size(), size_t(kCalculations));
     }
     void TearDown() override { db_.Close(); }
 
