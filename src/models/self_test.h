@@ -26,7 +26,11 @@ struct SelfTestOptions {
     QString province; // empty: every province
     QString city;     // empty: every city of the province(s)
     CalcMode mode = CalcMode::RoofSingleDrain;
+    int threads = 0; // 0: one per core
 };
+
+// The workers a run with this many requested threads uses: 0 asks for one per core.
+int SelfTestThreads(int requested);
 
 // One calculation that did not go through.
 struct SelfTestError {
@@ -64,10 +68,13 @@ struct SelfTestSummary {
     QStringList SummaryLines() const;
 };
 
-// Called after each formula (as the window repaints its caption); return false to stop the run.
+// Called after each formula (as the window repaints its caption), always on the thread that
+// called RunSelfTest and in the serial order; return false to stop the run.
 using SelfTestProgressFn = std::function<bool(const SelfTestProgress&)>;
 
-// What the run reads: the program's data as the main window holds it.
+// What the run reads: the program's data as the main window holds it. The database and the user's
+// formulas are read on the calling thread only; the store, the pipes and the metric are asked by
+// every worker at once, so the metric must measure on several threads at once.
 struct SelfTestData {
     FormulaDatabase* db = nullptr;
     const UserFormulaEntries* userFormulas = nullptr;
@@ -76,8 +83,10 @@ struct SelfTestData {
     const TextMetric* metric = nullptr;
 };
 
-// Runs the diagnostic run. Errors never escape: one that stops a whole city (its formulas cannot
-// be read) is logged under that city and the run goes on. An unknown province or city in the
-// options gives no calculations; the caller checks the names first.
+// Runs the diagnostic run, the calculations spread over the options' threads; the log, the counts
+// and the progress are those of one thread, whatever the number. Errors never escape: one that
+// stops a whole city (its formulas cannot be read) is logged under that city and the run goes on.
+// An unknown province or city in the options gives no calculations; the caller checks the names
+// first.
 SelfTestSummary RunSelfTest(const SelfTestData& data, const SelfTestOptions& options,
                             const SelfTestProgressFn& progress = {});

@@ -1,5 +1,6 @@
 #include "ui/self_test_window.h"
 
+#include "common/text_metric.h"
 #include "models/main_window_model.h"
 #include "models/self_test.h"
 #include "storage/formulas/user_formula_entries.h"
@@ -9,7 +10,28 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include <mutex>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The memo's font metrics share their font engine between copies and fill its caches while
+// measuring, so the run's workers take turns with them.
+class SerializedTextMetric final : public TextMetric {
+public:
+    explicit SerializedTextMetric(const TextMetric& metric) : metric_(metric) {}
+    int TextWidth(const QString& text) const override {
+        const std::lock_guard lock(mutex_);
+        return metric_.TextWidth(text);
+    }
+
+private:
+    const TextMetric& metric_;
+    mutable std::mutex mutex_;
+};
+
+} // namespace
 
 void RunSelfTestInWindow(QWidget* window, MainWindowModel& model, const TextMetric& metric) {
     static bool running = false;
@@ -22,8 +44,9 @@ void RunSelfTestInWindow(QWidget* window, MainWindowModel& model, const TextMetr
     stop = false;
     const QString caption = window->windowTitle();
     const UserFormulaEntries user = ReadUserFormulaEntries(model.Choice().UserFormulaLines());
+    const SerializedTextMetric sharedMetric(metric);
     const SelfTestData data{&model.Database(), &user, &model.Calculation().Store(),
-                            &model.Calculation().Pipes(), &metric};
+                            &model.Calculation().Pipes(), &sharedMetric};
     SelfTestOptions options;
     options.mode = model.Controls().mode;
     QApplication::setOverrideCursor(Qt::WaitCursor);

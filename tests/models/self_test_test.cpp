@@ -1,12 +1,14 @@
-#include "models/self_test.h"
 #include "common/text_metric.h"
+#include "models/self_test.h"
+#include "storage/files/pipe_catalogue.h"
 #include "storage/formulas/formula_store.h"
 #include "storage/formulas/user_formula_entries.h"
-#include "storage/files/pipe_catalogue.h"
 #include "support/qstring_print.h"
 #include "support/test_formula_db.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -72,6 +74,29 @@ TEST_F(SelfTestTest, EveryCityFormulaPeriodAndDurationIsCountedAndEveryFailureLo
     EXPECT_EQ(s.errors.last().t, 120);
 }
 
+// Spread over workers, the run logs the same failures in the same order with the same counts.
+TEST_F(SelfTestTest, AnyNumberOfThreadsGivesTheSerialLogAndCounts) {
+    const auto logOf = [](const SelfTestSummary& s) {
+        QStringList lines;
+        for (const SelfTestError& e : s.errors)
+            lines.append(e.LogText());
+        return lines;
+    };
+    SelfTestOptions options;
+    options.threads = 1;
+    const SelfTestSummary serial = Run(options);
+    ASSERT_FALSE(serial.errors.isEmpty());
+    for (const int threads : {2, 3, 8}) {
+        options.threads = threads;
+        const SelfTestSummary s = Run(options);
+        EXPECT_EQ(logOf(s), logOf(serial)) << threads << " threads";
+        EXPECT_EQ((std::array{s.calculations, s.completed, s.noSize, s.noFormula, s.refusedInputs}),
+                  (std::array{serial.calculations, serial.completed, serial.noSize,
+                              serial.noFormula, serial.refusedInputs}))
+            << threads << " threads";
+    }
+}
+
 TEST_F(SelfTestTest, ProvinceAndCityNarrowTheRun) {
     EXPECT_EQ(Run({u"北京"_s, {}, CalcMode::RoofSingleDrain}).calculations, 2 * kPerFormula);
     const SelfTestSummary s = Run({u"广东"_s, u"广州"_s, CalcMode::OutdoorEstimate});
@@ -83,7 +108,7 @@ TEST_F(SelfTestTest, ProvinceAndCityNarrowTheRun) {
 TEST_F(SelfTestTest, ProgressAfterEachFormulaAndAStopEndsTheRun) {
     QList<SelfTestProgress> seen;
     const SelfTestSummary s =
-        Run({u"北京"_s, {}, CalcMode::RoofSingleDrain}, [&](const SelfTestProgress& p) {
+        Run({u"北京"_s, {}, CalcMode::RoofSingleDrain, 3}, [&](const SelfTestProgress& p) {
             seen.append(p);
             return seen.size() < 3;
         });
