@@ -45,6 +45,20 @@ QString TemplateOf(ErrorCode code) {
         return u"暴雨强度的计算结果为 %1，不是正数，请检查公式的参数和重现期、降雨历时"_s;
     case ErrorCode::InterpolationNeedsTwo:
         return u"插值法需要至少两个公式"_s;
+    case ErrorCode::IntensityNoUnit:
+        return u"暴雨强度公式没有指定单位，无法计算暴雨强度"_s;
+    case ErrorCode::TableIntensityNoUnit:
+        return u"数据库中的暴雨强度没有指定单位"_s;
+    case ErrorCode::SegmentLengthNegative:
+        return u"管段\"%F\"的管段长度为%1，应不小于0"_s;
+    case ErrorCode::SegmentAreaNegative:
+        return u"管段\"%F\"的本段汇水面积为%1，应不小于0"_s;
+    case ErrorCode::SegmentAreaZero:
+        return u"管段\"%F\"的汇水面积为0，无法计算平均径流系数"_s;
+    case ErrorCode::SegmentDitchFault:
+        return u"管段\"%F\"的明沟断面无法计算，请检查沟宽、粗糙系数和坡度"_s;
+    case ErrorCode::SegmentVelocityZero:
+        return u"管段\"%F\"的流速为0，无法计算管内时间"_s;
     case ErrorCode::PipeFileUnreadable:
         return u"无法读取自定义管道文件 %1：%2"_s;
     case ErrorCode::PipeDefinitionFault:
@@ -98,6 +112,7 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::FormulaParameterEmpty,
     ErrorCode::IntensityNotPositive,
     ErrorCode::InterpolationNeedsTwo,
+    ErrorCode::IntensityNoUnit,
     ErrorCode::PipeFileUnreadable,
     ErrorCode::PipeDefinitionFault,
     ErrorCode::DatabaseNotADatabase,
@@ -112,6 +127,12 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::DatabaseFault,
     ErrorCode::DatabaseNotConnected,
     ErrorCode::DatabaseColumnMissing,
+    ErrorCode::TableIntensityNoUnit,
+    ErrorCode::SegmentLengthNegative,
+    ErrorCode::SegmentAreaNegative,
+    ErrorCode::SegmentAreaZero,
+    ErrorCode::SegmentDitchFault,
+    ErrorCode::SegmentVelocityZero,
 };
 const int AllErrorCodeCount = int(std::size(AllErrorCodes));
 

@@ -30,6 +30,7 @@ enum class ErrorCode : int {
     FormulaParameterEmpty = 211,    // the formula's name (quoted), its text, the empty parameter
     IntensityNotPositive = 212,     // the intensity as computed
     InterpolationNeedsTwo = 213,    // interpolation between formulas with fewer than two
+    IntensityNoUnit = 214,          // the formula names no unit of intensity
 
     // Data and files
     PipeFileUnreadable = 302,  // the custom pipe file cannot be read: the file and the reason
@@ -47,6 +48,14 @@ enum class ErrorCode : int {
     DatabaseFault = 319,        // any other failure of the engine
     DatabaseNotConnected = 320,
     DatabaseColumnMissing = 321, // the column's name
+    TableIntensityNoUnit = 322,  // a tabulated intensity names no unit
+
+    // The detailed calculation: the field is the segment's number.
+    SegmentLengthNegative = 401,  // the length
+    SegmentAreaNegative = 402,    // the area
+    SegmentAreaZero = 403,
+    SegmentDitchFault = 404,
+    SegmentVelocityZero = 405,
 };
 
 // Every number of the catalogue, in order: for the tests that read the whole table.
