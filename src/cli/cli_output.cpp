@@ -36,6 +36,16 @@ void OutJson(const QJsonObject& object) {
     Out(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)));
 }
 
+void OutJsonError(const Error& error) {
+    QJsonObject inner;
+    inner[QStringLiteral("code")] = CodeNumber(error.code);
+    inner[QStringLiteral("field")] = error.field;
+    inner[QStringLiteral("text")] = error.Text();
+    QJsonObject outer;
+    outer[QStringLiteral("error")] = inner;
+    OutJson(outer);
+}
+
 int Usage(const QString& message) {
     Err(message);
     return kUsage;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/error.h"
+
 #include <QCommandLineParser>
 #include <QJsonObject>
 #include <QString>
@@ -13,6 +15,8 @@ QString ShowBidiControls(const QString& text);
 void Out(const QString& text);
 void Err(const QString& text); // one line: a line break follows
 void OutJson(const QJsonObject& object);
+// A refused or failed calculation for scripts: {"error": {"code", "field", "text"}}.
+void OutJsonError(const Error& error);
 
 // Exit codes: a usage error or an unknown name; a refused input, an error, or no result.
 inline constexpr int kUsage = 2;

@@ -254,9 +254,12 @@ int Commands::Calc(const QCommandLineParser& args) {
     inputs.record.Province = *province;
     inputs.record.City = *city;
     inputs.record.A_按内径计算 = byInner;
+    const bool json = args.isSet(u"json"_s);
     if (const auto refusal = ReadCalcInputTexts(texts, mode, material, *city,
                                                 CaptionsFor(mode, material), inputs.record)) {
         Err(refusal->Message());
+        if (json)
+            OutJsonError(refusal->ToError());
         return kNoResult;
     }
     inputs.formulas = &formulas;
@@ -268,6 +271,8 @@ int Commands::Calc(const QCommandLineParser& args) {
     const CalcResult result = Calculate(inputs, s_.Store(), *s_.Pipes().Current());
     if (result.outcome == CalcOutcome::Refused) {
         Err(u"出错："_s + result.error);
+        if (json)
+            OutJsonError(result.failure);
         return kNoResult;
     }
     if (result.outcome == CalcOutcome::NoFormulaPicked)
@@ -281,14 +286,17 @@ int Commands::Calc(const QCommandLineParser& args) {
                           : result.outcome == CalcOutcome::NoFormulaForPeriod
                               ? result.panelCaption + u"\n"_s
                               : report.text;
-    if (args.isSet(u"json"_s)) {
-        QJsonObject json;
-        json[u"mode"_s] = *modeNumber;
-        json[u"formula"_s] = ItemShown(result, items, picked);
-        json[u"report"_s] =
+    if (json && !report.error.isEmpty()) {
+        // A script reads why there is no answer instead of a report that stops half-way.
+        OutJsonError(report.failure);
+    } else if (json) {
+        QJsonObject object;
+        object[u"mode"_s] = *modeNumber;
+        object[u"formula"_s] = ItemShown(result, items, picked);
+        object[u"report"_s] =
             result.outcome == CalcOutcome::NoFormulaPicked ? QString() : report.text;
-        json[u"data"_s] = AllDataToJson(result.data);
-        OutJson(json);
+        object[u"data"_s] = AllDataToJson(result.data);
+        OutJson(object);
     } else {
         Out(shown);
     }

@@ -1,5 +1,7 @@
 #include "common/error.h"
 
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -9,15 +11,134 @@ QString TemplateOf(ErrorCode code) {
     switch (code) {
     case ErrorCode::Message:
         return u"%1"_s;
+    case ErrorCode::InvalidInput:
+        return u"%F数值有误，请检查！"_s;
+    case ErrorCode::InputOutOfRange:
+        return u"%F数值有误，%1，请检查！"_s;
+    case ErrorCode::NotANumber:
+        return u"“%1”不是有效的数值"_s;
+    case ErrorCode::NotAnInteger:
+        return u"“%1”不是有效的整数"_s;
+    case ErrorCode::ReturnPeriodRefused:
+        return u"%1-%2的重现期不能为%3"_s;
+    case ErrorCode::ResultOutOfRange:
+        return u"计算结果超出了数值范围，请检查输入的数值"_s;
+    case ErrorCode::FormulaInvalidOperation:
+        return u"无效的浮点运算"_s;
+    case ErrorCode::FormulaDivisionByZero:
+        return u"浮点运算除数为零"_s;
+    case ErrorCode::FormulaOverflow:
+        return u"浮点运算溢出"_s;
+    case ErrorCode::FormulaUnbalanced:
+        return u"表达式不完整：运算符、数值与括号不配对"_s;
+    case ErrorCode::FormulaUnrecognised:
+        return u"无法识别的数值!"_s;
+    case ErrorCode::FormulaEmpty:
+        return u"无效的表达式"_s;
+    case ErrorCode::FormulaFault:
+        return u"公式计算出错（%1）"_s;
+    case ErrorCode::FormulaCannotCalculate:
+        return u"公式%1无法计算（%2）：%3"_s;
+    case ErrorCode::FormulaParameterEmpty:
+        return u"公式%1无法计算（%2）：参数%3为空"_s;
+    case ErrorCode::IntensityNotPositive:
+        return u"暴雨强度的计算结果为 %1，不是正数，请检查公式的参数和重现期、降雨历时"_s;
+    case ErrorCode::InterpolationNeedsTwo:
+        return u"插值法需要至少两个公式"_s;
+    case ErrorCode::IntensityNoUnit:
+        return u"暴雨强度公式没有指定单位，无法计算暴雨强度"_s;
+    case ErrorCode::TableIntensityNoUnit:
+        return u"数据库中的暴雨强度没有指定单位"_s;
+    case ErrorCode::SegmentLengthNegative:
+        return u"管段\"%F\"的管段长度为%1，应不小于0"_s;
+    case ErrorCode::SegmentAreaNegative:
+        return u"管段\"%F\"的本段汇水面积为%1，应不小于0"_s;
+    case ErrorCode::SegmentAreaZero:
+        return u"管段\"%F\"的汇水面积为0，无法计算平均径流系数"_s;
+    case ErrorCode::SegmentDitchFault:
+        return u"管段\"%F\"的明沟断面无法计算，请检查沟宽、粗糙系数和坡度"_s;
+    case ErrorCode::SegmentVelocityZero:
+        return u"管段\"%F\"的流速为0，无法计算管内时间"_s;
     case ErrorCode::PipeFileUnreadable:
         return u"无法读取自定义管道文件 %1：%2"_s;
     case ErrorCode::PipeDefinitionFault:
         return u"%1"_s;
+    case ErrorCode::DatabaseNotADatabase:
+        return u"数据库文件已加密或不是数据库文件（%1）"_s;
+    case ErrorCode::DatabaseCorrupt:
+        return u"数据库文件已损坏（%1）"_s;
+    case ErrorCode::DatabaseCannotOpen:
+        return u"无法打开数据库文件（%1）"_s;
+    case ErrorCode::DatabaseBusy:
+        return u"数据库文件正被其他程序使用（%1）"_s;
+    case ErrorCode::DatabaseReadOnly:
+        return u"数据库文件只读，无法写入（%1）"_s;
+    case ErrorCode::DatabaseDiskFull:
+        return u"磁盘已满，无法写入数据库文件（%1）"_s;
+    case ErrorCode::DatabaseIoFault:
+        return u"读写数据库文件时出错（%1）"_s;
+    case ErrorCode::DatabaseNoMemory:
+        return u"内存不足，无法使用数据库（%1）"_s;
+    case ErrorCode::DatabaseAccessDenied:
+        return u"没有访问数据库文件的权限（%1）"_s;
+    case ErrorCode::DatabaseFault:
+        return u"数据库出错（%1）"_s;
+    case ErrorCode::DatabaseNotConnected:
+        return u"数据库未连接"_s;
+    case ErrorCode::DatabaseColumnMissing:
+        return u"数据表中没有“%1”列"_s;
     }
     return u"%1"_s;
 }
 
 } // namespace
+
+const ErrorCode AllErrorCodes[] = {
+    ErrorCode::Message,
+    ErrorCode::InvalidInput,
+    ErrorCode::InputOutOfRange,
+    ErrorCode::NotANumber,
+    ErrorCode::NotAnInteger,
+    ErrorCode::ReturnPeriodRefused,
+    ErrorCode::ResultOutOfRange,
+    ErrorCode::FormulaInvalidOperation,
+    ErrorCode::FormulaDivisionByZero,
+    ErrorCode::FormulaOverflow,
+    ErrorCode::FormulaUnbalanced,
+    ErrorCode::FormulaUnrecognised,
+    ErrorCode::FormulaEmpty,
+    ErrorCode::FormulaFault,
+    ErrorCode::FormulaCannotCalculate,
+    ErrorCode::FormulaParameterEmpty,
+    ErrorCode::IntensityNotPositive,
+    ErrorCode::InterpolationNeedsTwo,
+    ErrorCode::IntensityNoUnit,
+    ErrorCode::PipeFileUnreadable,
+    ErrorCode::PipeDefinitionFault,
+    ErrorCode::DatabaseNotADatabase,
+    ErrorCode::DatabaseCorrupt,
+    ErrorCode::DatabaseCannotOpen,
+    ErrorCode::DatabaseBusy,
+    ErrorCode::DatabaseReadOnly,
+    ErrorCode::DatabaseDiskFull,
+    ErrorCode::DatabaseIoFault,
+    ErrorCode::DatabaseNoMemory,
+    ErrorCode::DatabaseAccessDenied,
+    ErrorCode::DatabaseFault,
+    ErrorCode::DatabaseNotConnected,
+    ErrorCode::DatabaseColumnMissing,
+    ErrorCode::TableIntensityNoUnit,
+    ErrorCode::SegmentLengthNegative,
+    ErrorCode::SegmentAreaNegative,
+    ErrorCode::SegmentAreaZero,
+    ErrorCode::SegmentDitchFault,
+    ErrorCode::SegmentVelocityZero,
+};
+const int AllErrorCodeCount = int(std::size(AllErrorCodes));
+
+QString Error::Shown() const {
+    return u"出错："_s + Text();
+}
 
 QString Error::Text() const {
     const QString pattern = TemplateOf(code);

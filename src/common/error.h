@@ -10,10 +10,57 @@ enum class ErrorCode : int {
     // A text that has no number of its own yet; its one argument is the whole message.
     Message = 0,
 
+    // Inputs: the field is the label as the window shows it, brackets included ("[重现期P]").
+    InvalidInput = 101,        // a field's text is no usable number
+    InputOutOfRange = 102,     // a number outside its field's range: what the field accepts
+    NotANumber = 103,          // a text read as a number is none: the text
+    NotAnInteger = 104,        // a text read as a whole number is none: the text
+    ReturnPeriodRefused = 110, // a city's rule refuses the return period: province, city, periods
+    ResultOutOfRange = 120,    // a result overflowed the arithmetic
+
+    // Formulas
+    FormulaInvalidOperation = 201, // e.g. the logarithm of a negative number
+    FormulaDivisionByZero = 202,
+    FormulaOverflow = 203,
+    FormulaUnbalanced = 204,        // operators, operands and parentheses do not pair up
+    FormulaUnrecognised = 205,      // an operand that is no number
+    FormulaEmpty = 206,             // an empty expression
+    FormulaFault = 209,             // any other failure of the evaluation: its own text
+    FormulaCannotCalculate = 210,   // the formula's name (quoted), its text, the evaluator's reason
+    FormulaParameterEmpty = 211,    // the formula's name (quoted), its text, the empty parameter
+    IntensityNotPositive = 212,     // the intensity as computed
+    InterpolationNeedsTwo = 213,    // interpolation between formulas with fewer than two
+    IntensityNoUnit = 214,          // the formula names no unit of intensity
+
     // Data and files
     PipeFileUnreadable = 302,  // the custom pipe file cannot be read: the file and the reason
     PipeDefinitionFault = 303, // a material's definition cannot size a pipe: where and what
+    // The database engine's failures; the one argument is the engine's own (English) text.
+    DatabaseNotADatabase = 310,
+    DatabaseCorrupt = 311,
+    DatabaseCannotOpen = 312,
+    DatabaseBusy = 313,
+    DatabaseReadOnly = 314,
+    DatabaseDiskFull = 315,
+    DatabaseIoFault = 316,
+    DatabaseNoMemory = 317,
+    DatabaseAccessDenied = 318,
+    DatabaseFault = 319,        // any other failure of the engine
+    DatabaseNotConnected = 320,
+    DatabaseColumnMissing = 321, // the column's name
+    TableIntensityNoUnit = 322,  // a tabulated intensity names no unit
+
+    // The detailed calculation: the field is the segment's number.
+    SegmentLengthNegative = 401,  // the length
+    SegmentAreaNegative = 402,    // the area
+    SegmentAreaZero = 403,
+    SegmentDitchFault = 404,
+    SegmentVelocityZero = 405,
 };
+
+// Every number of the catalogue, in order: for the tests that read the whole table.
+extern const ErrorCode AllErrorCodes[];
+extern const int AllErrorCodeCount;
 
 // An error: its number, the field or column it concerns (empty if none) and the values its text
 // is filled with. Text() is the Chinese text a user sees; every text is written once, in the
@@ -33,6 +80,8 @@ struct Error {
     }
 
     QString Text() const;
+    // The text as a message box or balloon shows it, after "出错：".
+    QString Shown() const;
     bool operator==(const Error&) const = default;
 };
 

@@ -187,7 +187,7 @@ std::optional<double> ParseNumber(const QString& text) {
 double ParseNumberOrThrow(const QString& text) {
     if (auto v = ParseNumber(text))
         return *v;
-    throw RainError(u"'"_s + text + u"' is not a valid floating point value"_s);
+    throw RainError(Error::Of(ErrorCode::NotANumber, QString(), {text}));
 }
 
 QString FormatFixed(double x, int minDecimals, int maxDecimals) {

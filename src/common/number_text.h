@@ -22,8 +22,8 @@ GText FormatGChars(double x);
 std::optional<double> ParseNumber(QStringView text);
 std::optional<double> ParseNumber(const QString& text);
 
-// A number read where the caller has no way to carry on: throws RainError("'text' is not a valid
-// floating point value") like the conversion errors the reports show.
+// A number read where the caller has no way to carry on: throws RainError with
+// ErrorCode::NotANumber ("“text”不是有效的数值").
 double ParseNumberOrThrow(const QString& text);
 
 // Fixed-point text with at least minDecimals and at most maxDecimals decimals, rounded half away

@@ -233,7 +233,7 @@ bool AddModifyFormulaModel::CheckFields() {
         // line break inside a field.
         if (text.isEmpty() || text.contains(u'|') || text.contains(u'"') || text.contains(u'\r') ||
             text.contains(u'\n'))
-            refusal = u"出错："_s + f.name + u"数值有误，请检查！"_s;
+            refusal = Error::Of(ErrorCode::InvalidInput, f.name).Shown();
         else if (const QString product = f.expression ? ImplicitProductIn(text) : QString();
                  !product.isEmpty()) {
             QString written = product;

@@ -2,6 +2,7 @@
 #include "storage/formulas/formula_store.h"
 #include "storage/files/pipe_catalogue.h"
 
+#include "common/error.h"
 #include "common/number_text.h"
 #include "common/user_prompts.h"
 #include "engine/design/calculate.h"
@@ -19,7 +20,9 @@ SegmentRunOutcome SegmentCalculator::Run(TAllData& record, const CompiledCityFor
         // The edit is labelled by its caption less the full-width colon.
         const QString caption = c.btn_StormTimeCaption;
         const QString text =
-            u"出错：["_s + caption.chopped(caption.isEmpty() ? 0 : 1) + u"]数值有误，请检查！"_s;
+            Error::Of(ErrorCode::InvalidInput,
+                      u'[' + caption.chopped(caption.isEmpty() ? 0 : 1) + u']')
+                .Shown();
         if (balloons_) {
             balloons_->FocusControl(u"EditStormTime"_s);
             balloons_->ShowBalloon(u"EditStormTime"_s, text, kBalloonTimeoutMs);

@@ -1,5 +1,6 @@
 #include "models/segment_window_model.h"
 
+#include "common/error.h"
 #include "common/number_text.h"
 #include "common/user_prompts.h"
 #include "engine/hydraulics/ditch_kinds.h"
@@ -140,7 +141,7 @@ bool SegmentWindowModel::ReadSegmentField(EditState& edit, const QString& editNa
         return true;
     }
     prompts_->FocusControl(editName);
-    prompts_->ShowBalloon(editName, u"出错："_s + label + u"数值有误，请检查！"_s,
+    prompts_->ShowBalloon(editName, Error::Of(ErrorCode::InvalidInput, label).Shown(),
                           kBalloonTimeoutMs);
     return false;
 }

@@ -1,5 +1,6 @@
 #include "models/tool_inputs.h"
 
+#include "common/error.h"
 #include "common/number_text.h"
 
 #include <cmath>
@@ -7,7 +8,7 @@
 using namespace Qt::StringLiterals;
 
 QString RefusedInputText(const QString& fieldName) {
-    return u"出错："_s + fieldName + u"数值有误，请检查！"_s;
+    return Error::Of(ErrorCode::InvalidInput, fieldName).Shown();
 }
 
 std::optional<double> ReadPositiveNumber(const QString& text) {

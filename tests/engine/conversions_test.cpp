@@ -196,7 +196,8 @@ TEST(NumberInText, APieceThatIsNoNumberThrows) {
             NumberInText(u"版本1.2.3"_s, fromStart);
             ADD_FAILURE() << "no error";
         } catch (const RainError& e) {
-            EXPECT_EQ(e.message(), u"'1.2.3' is not a valid floating point value"_s);
+            EXPECT_EQ(e.message(), u"“1.2.3”不是有效的数值"_s);
+            EXPECT_EQ(e.code(), ErrorCode::NotANumber);
         }
     }
 }

@@ -54,10 +54,10 @@ INSTANTIATE_TEST_SUITE_P(Items, ConditionsTest, ::testing::ValuesIn(ConditionCas
 TEST(FormulaConditionsHold, ANonNumberStopsTheCalculation) {
     // The item is upper-cased before its number is read, so the message shows it so.
     EXPECT_EQ(ErrorOf([] { FormulaConditionsHold(u"P≥3|p<abc"_s, 5, 10); }),
-              u"'ABC' is not a valid floating point value"_s);
+              u"“ABC”不是有效的数值"_s);
     // A trailing "|" leaves an empty item, and an empty item has no number.
     EXPECT_EQ(ErrorOf([] { FormulaConditionsHold(u"P≥3|"_s, 5, 10); }),
-              u"'' is not a valid floating point value"_s);
+              u"“”不是有效的数值"_s);
 }
 
 struct ExpressionCase {
@@ -131,9 +131,9 @@ INSTANTIATE_TEST_SUITE_P(Values, InterpolateValueTest, ::testing::ValuesIn(Inter
 
 TEST(InterpolateValue, TwoFormulasWithOneReturnPeriodFail) {
     EXPECT_EQ(ErrorOf([] { InterpolateValue(1, 2, 3, 5, 5); }),
-              u"Floating point division by zero"_s);
+              u"浮点运算除数为零"_s);
     EXPECT_EQ(ErrorOf([] { InterpolateValue(1, 1, 3, 5, 5); }),
-              u"Invalid floating point operation"_s);
+              u"无效的浮点运算"_s);
 }
 
 TEST(ConditionNumber, ReadsFromTheThirdCharacter) {
@@ -142,9 +142,9 @@ TEST(ConditionNumber, ReadsFromTheThirdCharacter) {
     EXPECT_EQ(ConditionNumber(u"P=10"_s), 10);
     // Not upper-cased, unlike a condition item, and not split at "|".
     EXPECT_EQ(ErrorOf([] { ConditionNumber(u"P=abc"_s); }),
-              u"'abc' is not a valid floating point value"_s);
+              u"“abc”不是有效的数值"_s);
     EXPECT_EQ(ErrorOf([] { ConditionNumber(u"P=5|T<10"_s); }),
-              u"'5|T<10' is not a valid floating point value"_s);
+              u"“5|T<10”不是有效的数值"_s);
 }
 
 } // namespace

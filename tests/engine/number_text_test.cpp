@@ -46,7 +46,8 @@ TEST(ParseNumber, OrThrowNamesTheText) {
         ParseNumberOrThrow(u"1.2.3"_s);
         FAIL();
     } catch (const RainError& e) {
-        EXPECT_EQ(e.message(), u"'1.2.3' is not a valid floating point value"_s);
+        EXPECT_EQ(e.message(), u"“1.2.3”不是有效的数值"_s);
+        EXPECT_EQ(e.code(), ErrorCode::NotANumber);
     }
 }
 

@@ -16,11 +16,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const char16_t* const Unbalanced = u"Unbalanced stack or queue operation";
+const char16_t* const Unbalanced = u"表达式不完整：运算符、数值与括号不配对";
 const char16_t* const Unrecognised = u"无法识别的数值!";
-const char16_t* const Invalid = u"Invalid floating point operation";
-const char16_t* const ZeroDivide = u"Floating point division by zero";
-const char16_t* const Overflow = u"Floating point overflow";
+const char16_t* const Invalid = u"无效的浮点运算";
+const char16_t* const ZeroDivide = u"浮点运算除数为零";
+const char16_t* const Overflow = u"浮点运算溢出";
 
 struct CalcCase {
     const char* name;

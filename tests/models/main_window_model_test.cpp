@@ -245,7 +245,7 @@ TEST_F(MainWindowModelTest, UnusableDatabaseEndsTheStart) {
     locked.FormCreate();
     EXPECT_FALSE(locked.CompleteStartUp());
     ASSERT_EQ(prompts.messages.size(), 2);
-    EXPECT_EQ(prompts.messages[1].text, u"出错：file is encrypted or is not a database"_s);
+    EXPECT_EQ(prompts.messages[1].text, u"出错：数据库文件已加密或不是数据库文件（file is encrypted or is not a database）"_s);
     EXPECT_EQ(prompts.messages[1].caption, u"错误"_s);
 }
 

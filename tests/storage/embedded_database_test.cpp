@@ -93,7 +93,8 @@ TEST(EmbeddedDatabasePassPhrase, WrongOneFailsWithTheEnginesMessage) {
     const auto error = db.Open(path, FormulaDbPassword() + u"x"_s);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind, FormulaDbOpenError::Kind::ConnectFailed);
-    EXPECT_EQ(error->message, u"file is encrypted or is not a database"_s);
+    EXPECT_EQ(error->message, u"数据库文件已加密或不是数据库文件（file is encrypted or is not a database）"_s);
+    EXPECT_EQ(error->error.code, ErrorCode::DatabaseNotADatabase);
     EXPECT_FALSE(db.IsOpen());
 }
 

@@ -115,7 +115,8 @@ TEST(FormulaDatabase, OpeningFailuresAreTold) {
     auto wrongKey = db.Open(t.path(), u"not the pass phrase"_s);
     ASSERT_TRUE(wrongKey);
     EXPECT_EQ(wrongKey->kind, FormulaDbOpenError::Kind::ConnectFailed);
-    EXPECT_EQ(wrongKey->UserText(), u"出错：file is encrypted or is not a database"_s);
+    EXPECT_EQ(wrongKey->UserText(), u"出错：数据库文件已加密或不是数据库文件（file is encrypted or is not a database）"_s);
+    EXPECT_EQ(wrongKey->error.code, ErrorCode::DatabaseNotADatabase);
     EXPECT_FALSE(db.IsOpen());
 }
 

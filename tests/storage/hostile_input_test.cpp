@@ -98,8 +98,8 @@ TEST(HostileInputTest, FormulasWithoutAUsableIntensityFailWithTheirReason) {
         {u"2001", u"0.811", u"8", u"",
          u"公式“自定义”无法计算（q=2001(1+0.811lgP)/(t+8)^ (L/s.ha)）：参数n为空"},
         {u"2001", u"0.811", u"8", u"-0.7",
-         u"公式“自定义”无法计算（q=2001(1+0.811lgP)/(t+8)^-0.7 (L/s.ha)）：Unbalanced stack or "
-         u"queue operation"},
+         u"公式“自定义”无法计算（q=2001(1+0.811lgP)/(t+8)^-0.7 (L/s.ha)）：表达式不完整：运算符、数值与括号"
+         u"不配对"},
     };
     for (const Case& c : cases) {
         CityFormulaList formulas;

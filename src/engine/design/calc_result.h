@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/error.h"
 #include "engine/design/calc_inputs.h"
 
 #include <QList>
@@ -48,6 +49,7 @@ struct CalcResult {
     CalcMode mode = CalcMode::RoofSingleDrain;
     CalcOutcome outcome = CalcOutcome::Completed;
     QString error; // plain text, without the "出错：" the window puts before it
+    Error failure; // the same, with its number and field, when Refused or Failed
     TAllData data;
     IntensityTrace trace;
 

@@ -21,7 +21,7 @@ namespace {
 // Sets the three intensity fields from a value in the unit of a type's unit code.
 // A value that does not say its unit is refused before anything is written: guessing could size
 // a pipe for a rain sixty or 3600 times too small or too large.
-void SetIntensity(TAllData& d, qint32 type, double value, const QString& noUnitMessage) {
+void SetIntensity(TAllData& d, qint32 type, double value, ErrorCode noUnit) {
     double lsha = 0;
     double mmmin = 0;
     double mmh = 0;
@@ -36,13 +36,12 @@ void SetIntensity(TAllData& d, qint32 type, double value, const QString& noUnitM
         mmh = value;
         break;
     default:
-        throw RainError(noUnitMessage);
+        throw RainError(Error::Of(noUnit));
     }
     // A formula that divides by zero evaluates to 0, and a sign slip gives a negative rain: a
     // pipe sized for either is no design.
     if (!std::isfinite(value) || value <= 0)
-        throw RainError(u"暴雨强度的计算结果为 "_s + FormatG(value) +
-                        u"，不是正数，请检查公式的参数和重现期、降雨历时"_s);
+        throw RainError(Error::Of(ErrorCode::IntensityNotPositive, QString(), {FormatG(value)}));
     ConvertIntensity(lsha, mmmin, mmh);
     d.A_暴雨强度_LSha = lsha;
     d.A_暴雨强度_MmMin = mmmin;
@@ -53,7 +52,7 @@ void SetIntensity(TAllData& d, qint32 type, double value, const QString& noUnitM
 void RequireFinite(std::initializer_list<double> values) {
     for (const double v : values)
         if (!std::isfinite(v))
-            throw RainError(u"计算结果超出了数值范围，请检查输入的数值"_s);
+            throw RainError(Error::Of(ErrorCode::ResultOutOfRange));
 }
 
 // The parameters a formula of its style cannot do without, and which of them is empty.
@@ -70,14 +69,14 @@ QString EmptyParameter(const TFormulaObject& f) {
 
 // The evaluator's own words ("Unbalanced stack or queue operation") do not say which formula
 // failed; the user needs the formula, and what in it is missing where that is known.
-QString FormulaFailure(const TFormulaObject& f, const QString& reason) {
+Error FormulaFailure(const TFormulaObject& f, const QString& reason) {
     const QString name = f.A_title.trimmed().isEmpty() ? f.id : f.A_title.trimmed();
-    QString text = u"公式"_s + (name.isEmpty() ? QString() : u"“"_s + name + u"”"_s) +
-                   u"无法计算（"_s + f.A_显示公式.trimmed() + u"）："_s;
+    const QString quoted = name.isEmpty() ? QString() : u"“"_s + name + u"”"_s;
+    const QString shown = f.A_显示公式.trimmed();
     const QString empty = EmptyParameter(f);
     if (!empty.isEmpty())
-        return text + u"参数"_s + empty + u"为空"_s;
-    return text + reason;
+        return Error::Of(ErrorCode::FormulaParameterEmpty, empty, {quoted, shown, empty});
+    return Error::Of(ErrorCode::FormulaCannotCalculate, QString(), {quoted, shown, reason});
 }
 
 class Calculation {
@@ -94,7 +93,8 @@ public:
             if (const auto refusal =
                     RefusedReturnPeriod(r_.data.Province, r_.data.City, r_.data.A_重现期)) {
                 r_.outcome = CalcOutcome::Refused;
-                r_.error = *refusal;
+                r_.failure = *refusal;
+                r_.error = refusal->Text();
                 return std::move(r_);
             }
             const std::optional<AutoCityRule> autoCity =
@@ -112,9 +112,9 @@ public:
                 RunProcedure(*autoCity);
             }
         } catch (const RainError& e) {
-            Fail(e.message());
+            Fail(e.error());
         } catch (const std::exception& e) {
-            Fail(QString::fromUtf8(e.what()));
+            Fail(Error::Of(ErrorCode::FormulaFault, QString(), {QString::fromUtf8(e.what())}));
         }
         return std::move(r_);
     }
@@ -133,9 +133,10 @@ private:
         return -1;
     }
 
-    void Fail(const QString& message) {
+    void Fail(const Error& failure) {
         r_.outcome = CalcOutcome::Failed;
-        r_.error = message;
+        r_.failure = failure;
+        r_.error = failure.Text();
     }
 
     void UseFormula(const TFormulaObject& formula, int index) {
@@ -294,7 +295,7 @@ private:
             const CityFormulaList& list = Formulas();
             const int count = int(list.size());
             if (count < 2)
-                throw RainError(u"插值法需要至少两个公式"_s);
+                throw RainError(Error::Of(ErrorCode::InterpolationNeedsTwo));
 
             // Each formula of such a city applies to exactly one return period, "P=" and a
             // number.
@@ -333,7 +334,7 @@ private:
             return;
         }
 
-        SetIntensity(d, row->type, row->value, u"数据库中的暴雨强度没有指定单位"_s);
+        SetIntensity(d, row->type, row->value, ErrorCode::TableIntensityNoUnit);
         lookup.found = true;
         lookup.q_lsha = d.A_暴雨强度_LSha;
         const CityFormulaList& list = Formulas();
@@ -383,7 +384,7 @@ private:
         } catch (const RainError& e) {
             throw RainError(FormulaFailure(f, e.message()));
         }
-        SetIntensity(d, f.Formula_Type, q, u"暴雨强度公式没有指定单位，无法计算暴雨强度"_s);
+        SetIntensity(d, f.Formula_Type, q, ErrorCode::IntensityNoUnit);
         FillFlowsFromIntensity();
         RequireFinite(
             {d.A_单位雨水流量_ls, d.A_总雨水流量_ls, d.A_总雨水流量_m3s, d.A_总雨水流量_m3h});

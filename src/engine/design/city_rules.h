@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/error.h"
+
 #include <QString>
 
 #include <optional>
@@ -13,4 +15,4 @@ bool ReturnPeriodMustExceedOneYear(const QString& city);
 
 // 甘肃-平凉 publishes no formula for the return periods of 1 and 4 years. The refusal text, or
 // none when the period is allowed.
-std::optional<QString> RefusedReturnPeriod(const QString& province, const QString& city, double P);
+[[nodiscard]] std::optional<Error> RefusedReturnPeriod(const QString& province, const QString& city, double P);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/error.h"
 #include "engine/design/all_data.h"
 #include "engine/design/calc_inputs.h"
 
@@ -45,12 +46,12 @@ struct InputRefusal {
     QString editName;
     QString label;    // "[重现期P]"
     QString accepted; // for a number refused by its range: "应在 0.01～1 之间"
-    QString Message() const {
+    Error ToError() const {
         if (accepted.isEmpty())
-            return QStringLiteral("出错：") + label + QStringLiteral("数值有误，请检查！");
-        return QStringLiteral("出错：") + label + QStringLiteral("数值有误，") + accepted +
-               QStringLiteral("，请检查！");
+            return Error::Of(ErrorCode::InvalidInput, label);
+        return Error::Of(ErrorCode::InputOutOfRange, label, {accepted});
     }
+    QString Message() const { return ToError().Shown(); }
 };
 
 // Reads one number text. Refused: not a number, zero where a zero has no meaning, or a return

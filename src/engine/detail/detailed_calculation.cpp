@@ -41,11 +41,11 @@ void Prepare(SegmentList& s, const DetailRunSettings& settings, DetailRunResult&
     // edited by hand) would make the concentration time or the area fall downstream.
     for (int i = 0; i < n; ++i) {
         if (!(s[i].D_管段长度_m >= 0))
-            throw RainError(Quoted(i) + u"的管段长度为"_s + FormatG(s[i].D_管段长度_m) +
-                            u"，应不小于0"_s);
+            throw RainError(Error::Of(ErrorCode::SegmentLengthNegative, SegmentNumber(i),
+                                      {FormatG(s[i].D_管段长度_m)}));
         if (!(s[i].D_本段汇水面积_ha >= 0))
-            throw RainError(Quoted(i) + u"的本段汇水面积为"_s + FormatG(s[i].D_本段汇水面积_ha) +
-                            u"，应不小于0"_s);
+            throw RainError(Error::Of(ErrorCode::SegmentAreaNegative, SegmentNumber(i),
+                                      {FormatG(s[i].D_本段汇水面积_ha)}));
     }
     double length = 0;
     double area = 0;
@@ -65,7 +65,7 @@ void Prepare(SegmentList& s, const DetailRunSettings& settings, DetailRunResult&
             if (!defaultSlope)
                 defaultSlope = ParseNumber(settings.defaultSlopeText);
             if (!defaultSlope)
-                throw RainError(u"[默认坡度(‰)]数值有误，请检查！"_s);
+                throw RainError(Error::Of(ErrorCode::InvalidInput, u"[默认坡度(‰)]"_s));
             d.D_坡度千分之 = *defaultSlope;
         }
         d.D_管道坡降_m = d.D_坡度千分之 * d.D_管段长度_m / 1000;
@@ -77,7 +77,7 @@ void Prepare(SegmentList& s, const DetailRunSettings& settings, DetailRunResult&
         const double b = d.D_转输汇水面积_ha;
         // A floating-point 0/0 would carry a NaN into every later flow without a word.
         if (a + b == 0)
-            throw RainError(Quoted(i) + u"的汇水面积为0，无法计算平均径流系数"_s);
+            throw RainError(Error::Of(ErrorCode::SegmentAreaZero, SegmentNumber(i)));
         d.D_平均径流系数 = d.D_径流系数 * a / (a + b) + s[i - 1].D_平均径流系数 * b / (a + b);
     }
     s[0].D_汇流时间_min = settings.t1_min;
@@ -115,7 +115,7 @@ QString SizeDitch(TDetailCalcData& d, int index, TAllData& r) {
         SectionFlow flow;
         if (!DitchSectionFlow(r.A_明沟宽_m, r.A_明沟水深_m, r.A_明沟粗糙系数, slope,
                               r.A_明沟边坡系数, open, flow))
-            throw RainError(Quoted(index) + u"的明沟断面无法计算，请检查沟宽、粗糙系数和坡度"_s);
+            throw RainError(Error::Of(ErrorCode::SegmentDitchFault, SegmentNumber(index)));
         r.A_明沟流速_ms = flow.velocity_ms;
         r.A_明沟最大流量_m3s = flow.flow_m3s;
         r.A_明沟最大流量_ls = 0;
@@ -197,7 +197,7 @@ DetailRunResult RunDetailedCalculation(SegmentList& segments, TAllData& record,
                 return result;
             }
             if (!(d.D_流速_ms > 0) || !std::isfinite(d.D_流速_ms))
-                throw RainError(Quoted(i) + u"的流速为0，无法计算管内时间"_s);
+                throw RainError(Error::Of(ErrorCode::SegmentVelocityZero, SegmentNumber(i)));
             d.D_管内时间_min = d.D_管段长度_m / d.D_流速_ms / 60;
             if (i + 1 < n)
                 segments[i + 1].D_汇流时间_min = d.D_汇流时间_min + d.D_管内时间_min;

@@ -214,8 +214,8 @@ QString InterpolateValue(double y1, double y2, double x, double x1, double x2) {
     if (!std::isfinite(y1) || !std::isfinite(y2) || !std::isfinite(x) || !std::isfinite(x1) ||
         !std::isfinite(x2)) {
         if (x2 - x1 == 0)
-            throw RainError(y2 - y1 == 0 ? u"Invalid floating point operation"_s
-                                         : u"Floating point division by zero"_s);
+            throw RainError(Error::Of(y2 - y1 == 0 ? ErrorCode::FormulaInvalidOperation
+                                                   : ErrorCode::FormulaDivisionByZero));
         return FormatFixed(y1 + (y2 - y1) / (x2 - x1) * (x - x1), 0, 5);
     }
     // Exact rational arithmetic on the double inputs: the rounding below then never depends on
@@ -223,8 +223,8 @@ QString InterpolateValue(double y1, double y2, double x, double x1, double x2) {
     const mpq_class run = mpq_class(x2) - mpq_class(x1);
     const mpq_class rise = mpq_class(y2) - mpq_class(y1);
     if (run == 0)
-        throw RainError(rise == 0 ? u"Invalid floating point operation"_s
-                                  : u"Floating point division by zero"_s);
+        throw RainError(Error::Of(rise == 0 ? ErrorCode::FormulaInvalidOperation
+                                            : ErrorCode::FormulaDivisionByZero));
     const mpq_class value = mpq_class(y1) + rise / run * (mpq_class(x) - mpq_class(x1));
     // Round the exact value itself at 15 significant digits, as the formatter does for a double:
     // going through the nearest double first could move a value that lies just beside a rounding

@@ -13,16 +13,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A non-finite result of any operator stops the evaluation. The texts are those of the classic
-// floating-point exceptions (invalid operation, zero divide, overflow) in the wording Windows
-// engineering programs show, so the logarithm of a negative number reads
-// "Invalid floating point operation". Infinity is never a usable intensity.
-const QString InvalidOperation = u"Invalid floating point operation"_s;
-const QString DivisionByZero = u"Floating point division by zero"_s;
-const QString Overflow = u"Floating point overflow"_s;
-const QString Unbalanced = u"Unbalanced stack or queue operation"_s;
-const QString Unrecognised = u"无法识别的数值!"_s;
-const QString EmptyText = u"无效的表达式"_s;
+// A non-finite result of any operator stops the evaluation, named after the classic
+// floating-point exceptions (invalid operation, zero divide, overflow), so the logarithm of a
+// negative number reads as an invalid operation. Infinity is never a usable intensity.
+const Error InvalidOperation = Error::Of(ErrorCode::FormulaInvalidOperation);
+const Error DivisionByZero = Error::Of(ErrorCode::FormulaDivisionByZero);
+const Error Overflow = Error::Of(ErrorCode::FormulaOverflow);
+const Error Unbalanced = Error::Of(ErrorCode::FormulaUnbalanced);
+const Error Unrecognised = Error::Of(ErrorCode::FormulaUnrecognised);
+const Error EmptyText = Error::Of(ErrorCode::FormulaEmpty);
 
 // Precedence of the ASCII characters: -1 for an operand character, 0 for a parenthesis.
 // Every character beyond ASCII belongs to an operand.
@@ -146,7 +145,7 @@ double TFormula::Calc(const QString& AFormulaStr) const {
     } catch (const RainError&) {
         throw;
     } catch (const std::exception& e) {
-        throw RainError(QString::fromUtf8(e.what()));
+        throw RainError(Error::Of(ErrorCode::FormulaFault, QString(), {QString::fromUtf8(e.what())}));
     }
 }
 
@@ -163,7 +162,7 @@ double TFormula::CalcUncompiled(const QString& AFormulaStr) const {
     } catch (const RainError&) {
         throw;
     } catch (const std::exception& e) {
-        throw RainError(QString::fromUtf8(e.what()));
+        throw RainError(Error::Of(ErrorCode::FormulaFault, QString(), {QString::fromUtf8(e.what())}));
     }
 }
 
@@ -353,7 +352,7 @@ constexpr char16_t FailEmpty = 0;
 constexpr char16_t FailUnrecognised = 1;
 constexpr char16_t FailUnbalanced = 2;
 
-const QString& FailMessage(char16_t which) {
+const Error& FailMessage(char16_t which) {
     switch (which) {
     case FailEmpty:
         return EmptyText;
@@ -457,7 +456,7 @@ double CompiledFormula::Evaluate(double P, double t) const {
     } catch (const RainError&) {
         throw;
     } catch (const std::exception& e) {
-        throw RainError(QString::fromUtf8(e.what()));
+        throw RainError(Error::Of(ErrorCode::FormulaFault, QString(), {QString::fromUtf8(e.what())}));
     }
 }
 

@@ -56,10 +56,14 @@ public:
             WriteAll();
         } catch (const RainError& e) {
             report.error = e.message();
+            report.failure = e.error();
         }
         report.text = r_;
         if (res_.outcome == CalcOutcome::Failed)
+        {
             report.error = res_.error;
+            report.failure = res_.failure;
+        }
         return report;
     }
 

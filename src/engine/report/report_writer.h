@@ -12,6 +12,7 @@ struct CalcReport {
     // Why the report ends early: the calculation's error, or a number that cannot be shown
     // (an infinite flow has no rounded text). Empty when the report is complete.
     QString error;
+    Error failure; // the same, with its number and field
 };
 
 // Writes the report of a calculation: the intensity's trace, the formula, the inputs, the flows

@@ -21,7 +21,7 @@ int DbRow::IndexOf(const QString& column) const {
 const QVariant& DbRow::Value(const QString& column) const {
     const int i = IndexOf(column);
     if (i < 0)
-        throw RainError(u"Field '"_s + column + u"' not found"_s);
+        throw RainError(Error::Of(ErrorCode::DatabaseColumnMissing, QString(), {column}));
     return values_[i];
 }
 
@@ -42,7 +42,7 @@ qint64 DbRow::Integer(const QString& column) const {
         bool ok = false;
         const qint64 i = v.toString().trimmed().toLongLong(&ok);
         if (!ok)
-            throw RainError(u"'"_s + v.toString() + u"' is not a valid integer value"_s);
+            throw RainError(Error::Of(ErrorCode::NotAnInteger, QString(), {v.toString()}));
         return i;
     }
     return v.toLongLong();
@@ -81,7 +81,7 @@ std::optional<FormulaDbOpenError> FormulaDatabase::Open(const QString& path,
                                                         const QString& passPhrase) {
     using Kind = FormulaDbOpenError::Kind;
     if (!QFileInfo(path).isFile())
-        return FormulaDbOpenError{Kind::MissingFile, path};
+        return FormulaDbOpenError{Kind::MissingFile, path, {}};
     if (db_ && path != path_)
         Close();
     if (!db_) {
@@ -90,7 +90,7 @@ std::optional<FormulaDbOpenError> FormulaDatabase::Open(const QString& path,
                                        IsResourcePath(path) ? ResourceVfsName() : nullptr);
         try {
             if (rc != SQLITE_OK)
-                throw RainError(QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"));
+                throw RainError(db ? SqliteError(db) : SqliteError(SQLITE_NOMEM, "out of memory"));
             SqliteKey(db, passPhrase);
             // A wrong pass phrase shows at the first read, so read once while connecting.
             SqliteExec(db, u"PRAGMA cache_size = 100000; PRAGMA temp_store = MEMORY; "
@@ -98,7 +98,7 @@ std::optional<FormulaDbOpenError> FormulaDatabase::Open(const QString& path,
                            u"SELECT count(*) FROM sqlite_master;"_s);
         } catch (const RainError& e) {
             sqlite3_close(db);
-            return FormulaDbOpenError{Kind::ConnectFailed, e.message()};
+            return FormulaDbOpenError{Kind::ConnectFailed, e.message(), e.error()};
         }
         db_ = db;
         path_ = path;
@@ -108,13 +108,13 @@ std::optional<FormulaDbOpenError> FormulaDatabase::Open(const QString& path,
         const QString version = options.isEmpty() ? QString() : options[0].Text(u"value"_s);
         if (version != QLatin1String(ProgramVersion)) {
             Close();
-            return FormulaDbOpenError{Kind::WrongVersion, version};
+            return FormulaDbOpenError{Kind::WrongVersion, version, {}};
         }
         lastUpdateText_ = options.size() > 1 ? options[1].Text(u"value"_s) : QString();
         formulaCountText_ = CountStormRows();
     } catch (const RainError& e) {
         Close();
-        return FormulaDbOpenError{Kind::ConnectFailed, e.message()};
+        return FormulaDbOpenError{Kind::ConnectFailed, e.message(), e.error()};
     }
     return std::nullopt;
 }
@@ -128,7 +128,7 @@ void FormulaDatabase::Close() {
 
 DbRows FormulaDatabase::Query(const QString& sql, const QList<QVariant>& binds) {
     if (!db_)
-        throw RainError(u"数据库未连接"_s);
+        throw RainError(Error::Of(ErrorCode::DatabaseNotConnected));
     SqliteStatement stmt(db_, sql);
     stmt.Bind(binds);
     DbRows rows;

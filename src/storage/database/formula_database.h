@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "common/error.h"
+
 #include <optional>
 
 struct sqlite3;
@@ -33,7 +35,8 @@ using DbRows = QList<DbRow>;
 struct FormulaDbOpenError {
     enum class Kind { MissingFile, ConnectFailed, WrongVersion };
     Kind kind;
-    QString message; // the engine's text for ConnectFailed; the found version for WrongVersion
+    QString message; // the failure's text for ConnectFailed; the found version for WrongVersion
+    Error error;     // the failure of ConnectFailed, with its number
 
     // The text a message box shows for this error (empty for WrongVersion, which shows nothing).
     QString UserText() const;

@@ -28,10 +28,10 @@ FormulaDatabaseWriter::FormulaDatabaseWriter(const QString& path, const QString&
     QFile::remove(path);
     if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+        const Error failure = db_ ? SqliteError(db_) : SqliteError(SQLITE_NOMEM, "out of memory");
         sqlite3_close(db_);
         db_ = nullptr;
-        throw RainError(message);
+        throw RainError(failure);
     }
     SqliteKey(db_, passPhrase);
     SqliteExec(db_, u"PRAGMA encoding = \"UTF-8\"; BEGIN;"_s);

@@ -9,7 +9,52 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
 
-// A prepared statement that finalizes itself; errors become RainError with the engine's text.
+// The engine's failure in the user's language, by its primary result code; the engine's own
+// English text follows in brackets for whoever has to look it up.
+inline Error SqliteError(int resultCode, const char* engineText) {
+    ErrorCode code = ErrorCode::DatabaseFault;
+    switch (resultCode & 0xff) {
+    case SQLITE_NOTADB:
+        code = ErrorCode::DatabaseNotADatabase;
+        break;
+    case SQLITE_CORRUPT:
+        code = ErrorCode::DatabaseCorrupt;
+        break;
+    case SQLITE_CANTOPEN:
+        code = ErrorCode::DatabaseCannotOpen;
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        code = ErrorCode::DatabaseBusy;
+        break;
+    case SQLITE_READONLY:
+        code = ErrorCode::DatabaseReadOnly;
+        break;
+    case SQLITE_FULL:
+        code = ErrorCode::DatabaseDiskFull;
+        break;
+    case SQLITE_IOERR:
+        code = ErrorCode::DatabaseIoFault;
+        break;
+    case SQLITE_NOMEM:
+        code = ErrorCode::DatabaseNoMemory;
+        break;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        code = ErrorCode::DatabaseAccessDenied;
+        break;
+    default:
+        break;
+    }
+    return Error::Of(code, QString(), {QString::fromUtf8(engineText ? engineText : "")});
+}
+
+// The last failure on a connection.
+inline Error SqliteError(sqlite3* db) {
+    return SqliteError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+}
+
+// A prepared statement that finalizes itself; errors become RainError in the user's language.
 class SqliteStatement {
 public:
     SqliteStatement(sqlite3* db, const QString& sql) : db_(db) {
@@ -82,7 +127,7 @@ public:
         return values;
     }
 
-    [[noreturn]] void Fail() const { throw RainError(QString::fromUtf8(sqlite3_errmsg(db_))); }
+    [[noreturn]] void Fail() const { throw RainError(SqliteError(db_)); }
 
 private:
     sqlite3* db_;
@@ -93,9 +138,9 @@ private:
 inline void SqliteExec(sqlite3* db, const QString& sql) {
     char* error = nullptr;
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db));
+        const Error failure = error ? SqliteError(sqlite3_errcode(db), error) : SqliteError(db);
         sqlite3_free(error);
-        throw RainError(message);
+        throw RainError(failure);
     }
 }
 
@@ -103,6 +148,6 @@ inline void SqliteExec(sqlite3* db, const QString& sql) {
 inline void SqliteKey(sqlite3* db, const QString& passPhrase) {
     const QByteArray key = passPhrase.toUtf8();
     if (sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
-        throw RainError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw RainError(SqliteError(db));
     SqliteExec(db, QStringLiteral("PRAGMA cipher_page_size = 4096;"));
 }

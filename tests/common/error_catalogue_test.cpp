@@ -1,0 +1,107 @@
+#include "common/error.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct CatalogueCase {
+    ErrorCode code;
+    int number; // as scripts read it; a released number never changes
+    const char16_t* field;
+    QStringList args;
+    const char16_t* text;
+};
+
+const QString Engine = u"file is encrypted or is not a database"_s;
+
+const CatalogueCase Cases[] = {
+    {ErrorCode::Message, 0, u"", {u"任意文字"_s}, u"任意文字"},
+    {ErrorCode::InvalidInput, 101, u"[重现期P]", {}, u"[重现期P]数值有误，请检查！"},
+    {ErrorCode::InputOutOfRange, 102, u"[径流系数ψ]", {u"应在 0.01～1 之间"_s},
+     u"[径流系数ψ]数值有误，应在 0.01～1 之间，请检查！"},
+    {ErrorCode::NotANumber, 103, u"", {u"1.2.3"_s}, u"“1.2.3”不是有效的数值"},
+    {ErrorCode::NotAnInteger, 104, u"", {u"x"_s}, u"“x”不是有效的整数"},
+    {ErrorCode::ReturnPeriodRefused, 110, u"", {u"甘肃"_s, u"平凉"_s, u"1年或4年"_s},
+     u"甘肃-平凉的重现期不能为1年或4年"},
+    {ErrorCode::ResultOutOfRange, 120, u"", {}, u"计算结果超出了数值范围，请检查输入的数值"},
+    {ErrorCode::FormulaInvalidOperation, 201, u"", {}, u"无效的浮点运算"},
+    {ErrorCode::FormulaDivisionByZero, 202, u"", {}, u"浮点运算除数为零"},
+    {ErrorCode::FormulaOverflow, 203, u"", {}, u"浮点运算溢出"},
+    {ErrorCode::FormulaUnbalanced, 204, u"", {}, u"表达式不完整：运算符、数值与括号不配对"},
+    {ErrorCode::FormulaUnrecognised, 205, u"", {}, u"无法识别的数值!"},
+    {ErrorCode::FormulaEmpty, 206, u"", {}, u"无效的表达式"},
+    {ErrorCode::FormulaFault, 209, u"", {u"std::bad_alloc"_s}, u"公式计算出错（std::bad_alloc）"},
+    {ErrorCode::FormulaCannotCalculate, 210, u"", {u"“自定义”"_s, u"q=1/t"_s, u"无效的浮点运算"_s},
+     u"公式“自定义”无法计算（q=1/t）：无效的浮点运算"},
+    {ErrorCode::FormulaParameterEmpty, 211, u"n", {u""_s, u"q=1/t^"_s, u"n"_s},
+     u"公式无法计算（q=1/t^）：参数n为空"},
+    {ErrorCode::IntensityNotPositive, 212, u"", {u"-448.5"_s},
+     u"暴雨强度的计算结果为 -448.5，不是正数，请检查公式的参数和重现期、降雨历时"},
+    {ErrorCode::InterpolationNeedsTwo, 213, u"", {}, u"插值法需要至少两个公式"},
+    {ErrorCode::IntensityNoUnit, 214, u"", {}, u"暴雨强度公式没有指定单位，无法计算暴雨强度"},
+    {ErrorCode::PipeFileUnreadable, 302, u"", {u"pipe.ini"_s, u"拒绝访问"_s},
+     u"无法读取自定义管道文件 pipe.ini：拒绝访问"},
+    {ErrorCode::PipeDefinitionFault, 303, u"铸铁管", {u"第2个管径不是数值"_s},
+     u"第2个管径不是数值"},
+    {ErrorCode::DatabaseNotADatabase, 310, u"", {Engine},
+     u"数据库文件已加密或不是数据库文件（file is encrypted or is not a database）"},
+    {ErrorCode::DatabaseCorrupt, 311, u"", {u"e"_s}, u"数据库文件已损坏（e）"},
+    {ErrorCode::DatabaseCannotOpen, 312, u"", {u"e"_s}, u"无法打开数据库文件（e）"},
+    {ErrorCode::DatabaseBusy, 313, u"", {u"e"_s}, u"数据库文件正被其他程序使用（e）"},
+    {ErrorCode::DatabaseReadOnly, 314, u"", {u"e"_s}, u"数据库文件只读，无法写入（e）"},
+    {ErrorCode::DatabaseDiskFull, 315, u"", {u"e"_s}, u"磁盘已满，无法写入数据库文件（e）"},
+    {ErrorCode::DatabaseIoFault, 316, u"", {u"e"_s}, u"读写数据库文件时出错（e）"},
+    {ErrorCode::DatabaseNoMemory, 317, u"", {u"e"_s}, u"内存不足，无法使用数据库（e）"},
+    {ErrorCode::DatabaseAccessDenied, 318, u"", {u"e"_s}, u"没有访问数据库文件的权限（e）"},
+    {ErrorCode::DatabaseFault, 319, u"", {u"no such table: x"_s}, u"数据库出错（no such table: x）"},
+    {ErrorCode::DatabaseNotConnected, 320, u"", {}, u"数据库未连接"},
+    {ErrorCode::DatabaseColumnMissing, 321, u"", {u"calctype"_s}, u"数据表中没有“calctype”列"},
+    {ErrorCode::TableIntensityNoUnit, 322, u"", {}, u"数据库中的暴雨强度没有指定单位"},
+    {ErrorCode::SegmentLengthNegative, 401, u"3", {u"-5"_s}, u"管段\"3\"的管段长度为-5，应不小于0"},
+    {ErrorCode::SegmentAreaNegative, 402, u"3", {u"-0.1"_s},
+     u"管段\"3\"的本段汇水面积为-0.1，应不小于0"},
+    {ErrorCode::SegmentAreaZero, 403, u"3", {}, u"管段\"3\"的汇水面积为0，无法计算平均径流系数"},
+    {ErrorCode::SegmentDitchFault, 404, u"3", {},
+     u"管段\"3\"的明沟断面无法计算，请检查沟宽、粗糙系数和坡度"},
+    {ErrorCode::SegmentVelocityZero, 405, u"3", {}, u"管段\"3\"的流速为0，无法计算管内时间"},
+};
+
+TEST(ErrorCatalogue, EachCodeHasItsNumberAndText) {
+    for (const CatalogueCase& c : Cases) {
+        const Error e = Error::Of(c.code, QString::fromUtf16(c.field), c.args);
+        EXPECT_EQ(CodeNumber(c.code), c.number);
+        EXPECT_EQ(e.Text(), QString::fromUtf16(c.text)) << c.number;
+        EXPECT_EQ(e.Shown(), u"出错："_s + QString::fromUtf16(c.text)) << c.number;
+    }
+}
+
+TEST(ErrorCatalogue, EveryCodeIsInTheTableOnceAndInItsRange) {
+    std::set<int> tested;
+    for (const CatalogueCase& c : Cases)
+        EXPECT_TRUE(tested.insert(c.number).second) << c.number;
+    std::set<int> listed;
+    for (int i = 0; i < AllErrorCodeCount; ++i) {
+        const int number = CodeNumber(AllErrorCodes[i]);
+        EXPECT_TRUE(listed.insert(number).second) << number;
+        EXPECT_TRUE(number == 0 || (number >= 100 && number < 600)) << number;
+        // A code without a row here has a text nobody has read.
+        EXPECT_TRUE(tested.count(number)) << number;
+    }
+    EXPECT_EQ(listed, tested);
+}
+
+TEST(ErrorCatalogue, ArgumentsAndFieldAreNotReadAsPlaceholders) {
+    EXPECT_EQ(Error::Of(ErrorCode::PipeFileUnreadable, QString(), {u"%2%F"_s, u"%1"_s}).Text(),
+              u"无法读取自定义管道文件 %2%F：%1"_s);
+    EXPECT_EQ(Error::Of(ErrorCode::InvalidInput, u"[%1]"_s, {u"x"_s}).Text(),
+              u"[%1]数值有误，请检查！"_s);
+    EXPECT_EQ(Error::Message(u"100%1完成"_s).Text(), u"100%1完成"_s);
+    // A missing argument leaves nothing rather than the placeholder.
+    EXPECT_EQ(Error::Of(ErrorCode::NotANumber).Text(), u"“”不是有效的数值"_s);
+}
+
+} // namespace
