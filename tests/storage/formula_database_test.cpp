@@ -144,6 +144,7 @@ TEST(FormulaDatabase, QueryErrorsCarryTheEngineText) {
         db.Query(u"SELECT * FROM nosuchtable"_s);
         FAIL();
     } catch (const RainError& e) {
-        EXPECT_EQ(e.message(), u"no such table: nosuchtable"_s);
+        EXPECT_EQ(e.message(), u"数据库出错（no such table: nosuchtable）"_s);
+        EXPECT_EQ(e.code(), ErrorCode::DatabaseFault);
     }
 }

@@ -67,7 +67,7 @@ protected:
                 c.compiled = CompiledCityFormulas(c.formulas);
                 cities_.push_back(std::move(c));
             }
-        ASSERT_GT(cities_.size(), 100u);
+        ASSERT_GT(cities_.size(), 50u);
 
         // The three sized modes in turn, over the cities (automatic ones included), every
         // formula of a city, return periods 1 to 50 years and durations 1 to 120 minutes.

@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                 u":3: 3 fields where the header has 4"_s},
         BadData{"duplicate_id", "storm",
                 "id,province,city,type\n7,北京,北京,4369\n7,北京,北京,4369\n",
-                u":3: UNIQUE constraint failed: storm.id"_s}),
+                u":3: 数据库出错（UNIQUE constraint failed: storm.id）"_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormulaDbBuilder, MissingTableFileIsAnError) {
