@@ -17,11 +17,10 @@ struct JsonKey {
 };
 
 // The keys of the object a calculation prints; its record is under kCalcJsonData.
-inline constexpr JsonKey kCalcJsonMode{
-    u"mode",
-    u"Calculation mode: 1 roof, one drain; 2 roof with a suspended pipe; 3 outdoor; 4 "
-    u"outdoor detailed",
-    u""};
+inline constexpr JsonKey kCalcJsonMode{u"mode",
+                                       u"Calculation mode: 1 roof, single drain; 2 roof, several "
+                                       u"drains on a suspended pipe; 3 outdoor estimate",
+                                       u""};
 inline constexpr JsonKey kCalcJsonFormula{
     u"formula", u"The item the formula list shows after the calculation", u""};
 inline constexpr JsonKey kCalcJsonReport{
