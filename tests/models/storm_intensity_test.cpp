@@ -259,7 +259,7 @@ TEST_F(AutoCityTest, CompiledFormulasOfTheCallerChangeNoResult) {
         inputs.record.A_重现期 = P;
         inputs.record.A_降雨历时 = t;
         inputs.compiled = with;
-        const CalcResult result = Calculate(inputs, formulaStore, catalogue);
+        const CalcResult result = Calculate(inputs, formulaStore, *catalogue.Current());
         EXPECT_EQ(result.outcome, CalcOutcome::Completed) << result.error.toStdString();
         return std::pair{result.data.A_暴雨强度_LSha, WriteCalcReport(result, metric).text};
     };
