@@ -11,14 +11,15 @@
 #include "common/number_text.h"
 #include "common/rain_error.h"
 #include "common/text_metric.h"
-#include "engine/report/all_data_json.h"
 #include "engine/design/calculate.h"
 #include "engine/design/input_texts.h"
-#include "engine/report/report_writer.h"
-#include "storage/formulas/city_formulas.h"
-#include "storage/database/formula_database.h"
 #include "engine/formula/formula_texts.h"
 #include "engine/hydraulics/ditch_kinds.h"
+#include "engine/report/all_data_json.h"
+#include "engine/report/report_writer.h"
+#include "models/calculation_model.h"
+#include "storage/database/formula_database.h"
+#include "storage/formulas/city_formulas.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -76,11 +77,11 @@ std::optional<int> Position(const QString& text, qsizetype count) {
 
 // The item the formula list shows after a calculation: the placeholder it renamed, the formula
 // the automatic choice selected, or the one picked.
-QString ItemShown(const CalcResult& result, const FormulaItems& items, int picked) {
-    if (!result.placeholderItem.isEmpty())
-        return result.placeholderItem;
-    if (result.chosenByConditions >= 0) {
-        const qsizetype item = items.formulas.indexOf(result.chosenByConditions);
+QString ItemShown(const CalcDisplay& shown, const FormulaItems& items, int picked) {
+    if (!shown.placeholderItem.isEmpty())
+        return shown.placeholderItem;
+    if (shown.chosenFormula >= 0) {
+        const qsizetype item = items.formulas.indexOf(shown.chosenFormula);
         if (item >= 0)
             return items.texts[item];
     }
@@ -280,22 +281,23 @@ int Commands::Calc(const QCommandLineParser& args) {
     if (result.outcome == CalcOutcome::NoFormulaForPeriod)
         Err(u"出错："_s + NoFormulaForPeriodReason(*province, *city, formulas, result.data));
     const CalcReport report = WriteCalcReport(result, TerminalTextMetric());
+    const CalcDisplay display = DisplayAfter(result);
     // The window empties its report then and shows the reason's short form in the formula list
     // and panel, which is what the text output shows too.
     const QString shown = result.outcome == CalcOutcome::NoFormulaPicked ? QString()
                           : result.outcome == CalcOutcome::NoFormulaForPeriod
-                              ? result.panelCaption + u"\n"_s
+                              ? display.panelCaption + u"\n"_s
                               : report.text;
     if (json && !report.error.isEmpty()) {
         // A script reads why there is no answer instead of a report that stops half-way.
         OutJsonError(report.failure);
     } else if (json) {
         QJsonObject object;
-        object[u"mode"_s] = *modeNumber;
-        object[u"formula"_s] = ItemShown(result, items, picked);
-        object[u"report"_s] =
+        object[KeyText(kCalcJsonMode)] = *modeNumber;
+        object[KeyText(kCalcJsonFormula)] = ItemShown(display, items, picked);
+        object[KeyText(kCalcJsonReport)] =
             result.outcome == CalcOutcome::NoFormulaPicked ? QString() : report.text;
-        object[u"data"_s] = AllDataToJson(result.data);
+        object[KeyText(kCalcJsonData)] = AllDataToJson(result.data);
         OutJson(object);
     } else {
         Out(shown);

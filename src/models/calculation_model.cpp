@@ -14,6 +14,22 @@ constexpr int kBalloonTimeoutMs = 5000;
 
 } // namespace
 
+CalcDisplay DisplayAfter(const CalcResult& result) {
+    CalcDisplay shown;
+    shown.chosenFormula = result.trace.chosenByConditions;
+    if (result.outcome == CalcOutcome::NoFormulaForPeriod) {
+        shown.placeholderItem = u"没有对应的公式"_s;
+        shown.panelCaption = shown.placeholderItem;
+    } else if (result.trace.interpolated) {
+        // Named even when the interpolation then fails: the list must not claim a city formula.
+        shown.placeholderItem = u"插值法公式 P="_s + FormatG(result.data.A_重现期);
+    } else if (result.trace.table && result.trace.table->found) {
+        shown.placeholderItem = u"直接查表"_s;
+        shown.panelCaption = u"q = "_s + FormatG(result.trace.table->q_lsha) + u" (L/s.ha)"_s;
+    }
+    return shown;
+}
+
 CalculationModel::CalculationModel(MainWindowControls& controls,
                                    const CityFormulaList& cityFormulas, FormulaDatabase& db,
                                    const PipeSources& pipes, UserPrompts& prompts,
@@ -104,32 +120,29 @@ void CalculationModel::ShowResult(const CalcResult& result) {
     }
     AllData = result.data;
 
-    // The formula in use: the city's own, or the derived one kept in WorkFormula.
+    // The formula in use: the city's own, or the derived one kept in WorkFormula. The city's
+    // formula is left as loaded; the panel shows the texts this calculation built.
     CurrentFormula = nullptr;
-    TFormulaObject* cityFormula =
-        result.formulaIndex >= 0 ? cityFormulas_[size_t(result.formulaIndex)].get() : nullptr;
     if (result.formula && result.derivedFormula) {
         WorkFormula = *result.formula;
         CurrentFormula = &WorkFormula;
-    } else if (result.formula && cityFormula) {
-        // The list's formula keeps the texts built for it, as the panel and editor read them.
-        cityFormula->A_显示公式 = result.formula->A_显示公式;
-        cityFormula->A_计算公式 = result.formula->A_计算公式;
-        CurrentFormula = cityFormula;
+    } else if (result.formula && result.formulaIndex >= 0) {
+        CurrentFormula = cityFormulas_[size_t(result.formulaIndex)].get();
     }
     if (result.panelTexts)
         c.panelTexts = *result.panelTexts;
 
+    const CalcDisplay shown = DisplayAfter(result);
     FormulaComboState& box = c.ComboBoxFormulaInCity;
-    if (result.chosenByConditions >= 0) {
-        const TFormulaObject* chosen = cityFormulas_[size_t(result.chosenByConditions)].get();
+    if (shown.chosenFormula >= 0) {
+        const TFormulaObject* chosen = cityFormulas_[size_t(shown.chosenFormula)].get();
         const qsizetype item = box.itemFormulas.indexOf(chosen);
-        box.Select(item >= 0 ? int(item) : result.chosenByConditions);
+        box.Select(item >= 0 ? int(item) : shown.chosenFormula);
     }
-    if (!result.placeholderItem.isEmpty())
-        SetPlaceholderItem(result.placeholderItem);
-    if (!result.panelCaption.isEmpty())
-        HideFormulaLabels(result.panelCaption);
+    if (!shown.placeholderItem.isEmpty())
+        SetPlaceholderItem(shown.placeholderItem);
+    if (!shown.panelCaption.isEmpty())
+        HideFormulaLabels(shown.panelCaption);
 
     const CalcReport report = WriteCalcReport(result, metric_);
     ReportText = report.text;

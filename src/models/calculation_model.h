@@ -1,16 +1,25 @@
 #pragma once
 
-#include "models/main_window_controls.h"
 #include "engine/design/all_data.h"
 #include "engine/design/calc_result.h"
 #include "engine/design/input_texts.h"
 #include "engine/formula/formula_object.h"
-#include "storage/formulas/formula_store.h"
+#include "models/main_window_controls.h"
 #include "storage/files/pipe_catalogue.h"
+#include "storage/formulas/formula_store.h"
 
 #include <QString>
 
 class FormulaDatabase;
+
+// What the formula list and the panel show after a calculation, read from what it did.
+struct CalcDisplay {
+    int chosenFormula = -1;  // the city's formula the automatic choice took: its item is selected
+    QString placeholderItem; // replaces the list's last item, which is then selected
+    QString panelCaption;    // shown in the panel instead of the typeset formula
+};
+CalcDisplay DisplayAfter(const CalcResult& result);
+
 class TextMetric;
 class UserPrompts;
 
@@ -30,9 +39,9 @@ public:
 
     TAllData AllData;
     QString ReportText;
-    TFormulaObject WorkFormula;               // the derived formula of the last calculation
-    TFormulaObject* CurrentFormula = nullptr; // into CityFormulas, or &WorkFormula, or none
-    bool Initialising = false;                // while set, MyCalcFuncMain only clears the display
+    TFormulaObject WorkFormula;                     // the derived formula of the last calculation
+    const TFormulaObject* CurrentFormula = nullptr; // into CityFormulas, or &WorkFormula, or none
+    bool Initialising = false; // while set, MyCalcFuncMain only clears the display
 
     // The driver: read and check the inputs, calculate, show the report. The outcome of the
     // calculation, or nullopt when an input was refused or nothing was calculated.

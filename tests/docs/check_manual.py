@@ -10,7 +10,13 @@ examples MANUAL CLI EXAMPLE_DIR [--alter NAME]
 
 options MANPAGE CLI
     Every option that `raindesk-cli [COMMAND] --help` lists must be described in the manual page.
+
+json-keys MANPAGE CLI [--rename KEY]
+    The keys `raindesk-cli calc --json` writes for a real calculation (those of its record as
+    data.KEY) must be the keys the JSON KEYS section of the manual page lists, no more and no fewer.
+    --rename changes KEY in the page first, to show that a renamed key is caught.
 """
+import json
 import os
 import re
 import shlex
@@ -103,10 +109,57 @@ def check_options(manpage, cli):
     return 1 if failures else 0
 
 
+JSON_CALC = ["calc", "--mode", "2", "--province", "北京", "--city", "北京[I区]", "--json"]
+
+
+def manpage_json_keys(page):
+    """The keys of the JSON KEYS section: the .B line after each .TP, in order."""
+    section = re.search(r"^\.SH JSON KEYS\s*$(.*?)(?=^\.SH )", page, re.M | re.S)
+    if not section:
+        return None
+    return re.findall(r"^\.TP\s*\n\.B (\S+)\s*$", section.group(1), re.M)
+
+
+def check_json_keys(manpage, cli, rename):
+    with open(manpage, encoding="utf-8") as f:
+        page = f.read().replace("\\-", "-")
+    if rename:
+        page = page.replace(".B " + rename + "\n", ".B " + rename + "_renamed\n", 1)
+    listed = manpage_json_keys(page)
+    if listed is None:
+        print("the manual page has no JSON KEYS section", file=sys.stderr)
+        return 1
+    scratch = os.path.join(os.getcwd(), "manual-json")
+    os.makedirs(scratch, exist_ok=True)
+    args = [cli] + JSON_CALC + ["--user-formulas", os.path.join(scratch, "none.txt"),
+                                "--pipes", os.path.join(scratch, "none.ini")]
+    run = subprocess.run(args, capture_output=True)
+    if run.returncode != 0:
+        print(f"{' '.join(args[1:])}: exit code {run.returncode}", file=sys.stderr)
+        return 1
+    written = json.loads(run.stdout.decode("utf-8"))
+    keys = set(written) | {"data." + key for key in written.get("data", {})}
+    failures = []
+    duplicated = sorted({key for key in listed if listed.count(key) > 1})
+    if duplicated:
+        failures.append(f"JSON KEYS lists twice: {duplicated}")
+    if keys - set(listed):
+        failures.append(f"the program writes keys JSON KEYS does not list: {sorted(keys - set(listed))}")
+    if set(listed) - keys:
+        failures.append(f"JSON KEYS lists keys the program does not write: {sorted(set(listed) - keys)}")
+    for failure in failures:
+        print(failure, file=sys.stderr)
+    print(f"{len(listed)} JSON keys checked")
+    return 1 if failures else 0
+
+
 if __name__ == "__main__":
     if len(sys.argv) >= 5 and sys.argv[1] == "examples":
         alter = sys.argv[6] if len(sys.argv) == 7 and sys.argv[5] == "--alter" else None
         sys.exit(check_examples(sys.argv[2], sys.argv[3], sys.argv[4], alter))
     if len(sys.argv) == 4 and sys.argv[1] == "options":
         sys.exit(check_options(sys.argv[2], sys.argv[3]))
+    if len(sys.argv) in (4, 6) and sys.argv[1] == "json-keys":
+        rename = sys.argv[5] if len(sys.argv) == 6 and sys.argv[4] == "--rename" else None
+        sys.exit(check_json_keys(sys.argv[2], sys.argv[3], rename))
     raise SystemExit(__doc__)

@@ -1,9 +1,9 @@
 #include "calculation_fixture.h"
 #include "engine/design/calculate.h"
-#include "engine/report/report_writer.h"
-#include "storage/formulas/formula_store.h"
 #include "engine/formula/intensity_helpers.h"
+#include "engine/report/report_writer.h"
 #include "storage/files/pipe_catalogue.h"
+#include "storage/formulas/formula_store.h"
 #include "support/roof_fixture.h"
 
 #include <cmath>
@@ -225,6 +225,10 @@ TEST_F(CalculationTest, OnlyFormulasWithA1BAndNAsExpressionsAreEvaluatedFirst) {
     model->RadioButton1Click(1);
     EXPECT_FALSE(controls.Memo_Result.contains(u"区间变量计算"_s));
     EXPECT_EQ(model->CurrentFormula, formulas[0].get());
+    // The city's formula stays as loaded: the texts built for it belong to this calculation.
+    EXPECT_TRUE(formulas[0]->A_显示公式.isEmpty());
+    EXPECT_TRUE(formulas[0]->A_计算公式.isEmpty());
+    EXPECT_TRUE(controls.panelTexts.numerator.contains(u"2011"_s));
 
     controls.ComboBoxFormulaInCity.Select(1);
     model->MyCalcFuncMain(); // c "0" is not reported, a1c is blank

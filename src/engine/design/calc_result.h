@@ -43,6 +43,9 @@ struct IntensityTrace {
     bool parametersEvaluated = false; // "区间变量计算"
     QList<ParameterValue> parameters;
     bool formulaHeader = false; // the formula, its source, area and conditions were reported
+    // The automatic choice took the city's formula of this index, the first whose conditions
+    // hold (-1: it took none, or the formula was picked).
+    int chosenByConditions = -1;
 };
 
 struct CalcResult {
@@ -60,13 +63,6 @@ struct CalcResult {
     int formulaIndex = -1;
     bool derivedFormula = false;
     std::optional<FormulaPanelTexts> panelTexts;
-
-    // What the formula list and the panel show afterwards. The automatic choice selects the
-    // formula it chose; a placeholder text replaces the last item and selects it; a panel
-    // caption hides the typeset formula.
-    int chosenByConditions = -1;
-    QString placeholderItem;
-    QString panelCaption;
 
     bool sized = false; // the pipes or the ditch were sized (their blocks belong to the report)
     // A roof mode's material whose pipe type the downpipe table does not list (a concrete pipe):

@@ -224,7 +224,7 @@ private:
             const TFormulaObject& f = *list[i];
             if (!FormulaConditionsHold(f.A_condition, r_.data.A_重现期, r_.data.A_降雨历时))
                 continue;
-            r_.chosenByConditions = int(i);
+            r_.trace.chosenByConditions = int(i);
             UseFormula(f, int(i));
             EvaluateIntervalVariables();
             return;
@@ -280,9 +280,6 @@ private:
             EvaluateStormIntensity();
             return;
         }
-        const QString none = u"没有对应的公式"_s;
-        r_.placeholderItem = none;
-        r_.panelCaption = none;
         r_.outcome = CalcOutcome::NoFormulaForPeriod;
     }
 
@@ -291,7 +288,6 @@ private:
         if (!r_.formula) {
             const double p = r_.data.A_重现期;
             r_.trace.interpolated = true;
-            r_.placeholderItem = u"插值法公式 P="_s + FormatG(p);
             const CityFormulaList& list = Formulas();
             const int count = int(list.size());
             if (count < 2)
@@ -345,8 +341,6 @@ private:
         }
         r_.trace.table = lookup;
         FillFlowsFromIntensity();
-        r_.placeholderItem = u"直接查表"_s;
-        r_.panelCaption = u"q = "_s + FormatG(lookup.q_lsha) + u" (L/s.ha)"_s;
     }
 
     // The texts of the formula in use and its computation compiled: the caller's where it
