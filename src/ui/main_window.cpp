@@ -529,11 +529,10 @@ void TFormStormCalc::ReadWebSettings() {
 }
 
 void TFormStormCalc::OpenHelp() {
-    const QStringList found = QDir(model_.Locations().AppDir)
-                                  .entryList({web_.helpDocumentPattern}, QDir::Files, QDir::Name);
+    const QDir folder(model_.Locations().ManualFolder);
+    const QStringList found = folder.entryList({web_.helpDocumentPattern}, QDir::Files, QDir::Name);
     if (!found.isEmpty())
-        QDesktopServices::openUrl(
-            QUrl::fromLocalFile(QDir(model_.Locations().AppDir).filePath(found.first())));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder.filePath(found.first())));
 }
 
 template <typename F> void TFormStormCalc::Handle(F&& handler) {
