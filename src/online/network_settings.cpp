@@ -1,5 +1,7 @@
 #include "online/network_settings.h"
 
+#include "common/build_config.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -21,8 +23,9 @@ NetworkSettings DefaultNetworkSettings() {
         .updateListAddress = u"http://www.raindesk.invalid/zb_users/upload/rain_desk/update.php"_s,
         .shareAddress = u"http://www.raindesk.invalid/zb_users/upload/rain_desk/upload.php"_s,
         .updateUserAgent = u"RaintallyUpdate"_s,
-        .shareUserAgent = u"Raintally/2.29 (raindesk)"_s,
-        .updatePublicKey = QString::fromLatin1(RAINDESK_UPDATE_PUBLIC_KEY),
+        .shareUserAgent =
+            u"Raintally/"_s + QLatin1String(BuildConfig::kProgramVersion) + u" (raindesk)"_s,
+        .updatePublicKey = QString::fromLatin1(BuildConfig::kUpdatePublicKey),
     };
 }
 

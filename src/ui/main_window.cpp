@@ -188,13 +188,13 @@ QWidget* TFormStormCalc::BuildChoiceGroup() {
          &FormulaChoice::cbb_CityDropDown},
     };
     for (const auto& place : places) {
-        connect(place.box, &QComboBox::activated, this, [=, this](int index) {
+        connect(place.box, &QComboBox::activated, this, [choose, place](int index) {
             choose(place.state, place.changed, place.box->itemText(index));
         });
         connect(place.search, qOverload<const QString&>(&QCompleter::activated), this,
-                [=, this](const QString& name) { choose(place.state, place.changed, name); });
+                [choose, place](const QString& name) { choose(place.state, place.changed, name); });
         connect(place.box->lineEdit(), &QLineEdit::textEdited, this,
-                [=, this](const QString& text) { typed(place.state, place.changed, text); });
+                [typed, place](const QString& text) { typed(place.state, place.changed, text); });
         static_cast<PlaceComboBox*>(place.box)->onDropDown = [=, this] {
             Handle([this, place] { (model_.Choice().*place.dropDown)(); });
         };
@@ -529,11 +529,10 @@ void TFormStormCalc::ReadWebSettings() {
 }
 
 void TFormStormCalc::OpenHelp() {
-    const QStringList found = QDir(model_.Locations().AppDir)
-                                  .entryList({web_.helpDocumentPattern}, QDir::Files, QDir::Name);
+    const QDir folder(model_.Locations().ManualFolder);
+    const QStringList found = folder.entryList({web_.helpDocumentPattern}, QDir::Files, QDir::Name);
     if (!found.isEmpty())
-        QDesktopServices::openUrl(
-            QUrl::fromLocalFile(QDir(model_.Locations().AppDir).filePath(found.first())));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder.filePath(found.first())));
 }
 
 template <typename F> void TFormStormCalc::Handle(F&& handler) {

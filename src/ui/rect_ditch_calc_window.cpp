@@ -109,9 +109,10 @@ TFormRectDitchCalc::TFormRectDitchCalc(UserPrompts* script, QWidget* parent)
         {edt_ShuiShen, &RectDitchCalcModel::edt_ShuiShen},
         {edt_LiuLiang, &RectDitchCalcModel::edt_LiuLiang},
     };
-    for (const auto& [edit, state] : edits)
-        connect(edit, &QLineEdit::textEdited, this,
-                [this, state](const QString& text) { (model_.*state).text = text; });
+    // By element, not by structured binding: clang before 16 cannot capture a binding.
+    for (const auto& edit : edits)
+        connect(edit.first, &QLineEdit::textEdited, this,
+                [this, state = edit.second](const QString& text) { (model_.*state).text = text; });
     for (QRadioButton* rb : {rb_ByShuiShen, rb_ByLiuLiang})
         connect(rb, &QRadioButton::clicked, this, [this, rb] {
             Handle([this, rb] {

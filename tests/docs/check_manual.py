@@ -8,8 +8,12 @@ examples MANUAL CLI EXAMPLE_DIR [--alter NAME]
     text; line ends are compared without CR, since the reports end lines with CR LF.
     --alter changes the printed text of NAME first, to show that a stale example is caught.
 
-options MANPAGE CLI
-    Every option that `raindesk-cli [COMMAND] --help` lists must be described in the manual page.
+options MANPAGE CLI [--without COMMAND]
+    Every command that `raindesk-cli --help` lists must have its section and its synopsis line in
+    the manual page, and every option that `raindesk-cli [COMMAND] --help` lists must be described
+    there; the page's header must carry the version that `raindesk-cli --version` prints.
+    --without takes COMMAND's section and synopsis line out of the page first, to show that a
+    command missing from the page is caught.
 
 json-keys MANPAGE CLI [--rename KEY]
     The keys `raindesk-cli calc --json` writes for a real calculation (those of its record as
@@ -29,7 +33,8 @@ REQUIRED_EXAMPLES = {"roof", "outdoor-ditch", "detail", "ditch-tool", "table"}
 # Commands that read the formula database or pipes; the example runs without the user's own files.
 USES_USER_FORMULAS = {"provinces", "cities", "formulas", "calc", "detail", "table"}
 USES_PIPES = USES_USER_FORMULAS | {"pipe-tool"}
-COMMANDS = ["calc", "detail", "pipe-tool", "ditch-tool", "table"]
+# The commands block of `raindesk-cli --help`: "commands:", then one indented line a command.
+COMMANDS_BLOCK = re.compile(r"^commands:\n((?:[ \t]+\S.*\n)+)", re.M)
 
 FENCE = re.compile(r"^```(\w+) example:([\w-]+)\s*\n(.*?)^```\s*$", re.M | re.S)
 
@@ -88,11 +93,48 @@ def check_examples(manual, cli, example_dir, alter):
     return 1 if failures else 0
 
 
-def check_options(manpage, cli):
+def listed_commands(help_text):
+    """The commands `raindesk-cli --help` lists, in its order (a continued line starts with a
+    deeper indent and no command)."""
+    block = COMMANDS_BLOCK.search(help_text)
+    if not block:
+        return []
+    lines = block.group(1).splitlines()
+    indent = min(len(line) - len(line.lstrip()) for line in lines)
+    return [line.split()[0] for line in lines if len(line) - len(line.lstrip()) == indent]
+
+
+def without_command(page, command):
+    """The page without the command's section (up to the next .SS or .SH) and synopsis line."""
+    section = re.compile(r"^\.SS " + re.escape(command) + r"\s*\n.*?(?=^\.S[SH] )", re.M | re.S)
+    if not section.search(page):
+        raise SystemExit(f"the page has no section {command} to take out")
+    page = section.sub("", page, count=1)
+    return re.sub(r"^\.B " + re.escape(command) + r"\s*\n", "", page, count=1, flags=re.M)
+
+
+def check_options(manpage, cli, without=None):
     with open(manpage, encoding="utf-8") as f:
         page = f.read().replace("\\-", "-")
+    if without:
+        page = without_command(page, without)
     failures = []
-    for command in [None] + COMMANDS:
+    main_help = subprocess.run([cli, "--help"], capture_output=True, text=True).stdout
+    commands = listed_commands(main_help)
+    if not commands:
+        failures.append("raindesk-cli --help lists no commands")
+    version = subprocess.run([cli, "--version"], capture_output=True, text=True).stdout.split()
+    header = re.search(r'^\.TH\s+\S+\s+\S+\s+"[^"]*"\s+"raindesk ([^"]*)"', page, re.M)
+    if not version or not header or header.group(1) != version[-1]:
+        failures.append(f"the page's header carries version {header.group(1) if header else None}, "
+                        f"raindesk-cli --version prints {' '.join(version)}")
+    synopsis = page.split("\n.SH DESCRIPTION", 1)[0]
+    for command in commands:
+        if not re.search(r"^\.SS " + re.escape(command) + r"\s*$", page, re.M):
+            failures.append(f"the manual page has no section for {command}")
+        if not re.search(r"^\.B " + re.escape(command) + r"\s*$", synopsis, re.M):
+            failures.append(f"the manual page's synopsis lacks {command}")
+    for command in [None] + commands:
         args = [cli] + ([command] if command else []) + ["--help"]
         help_text = subprocess.run(args, capture_output=True, text=True).stdout
         if not help_text:
@@ -102,8 +144,6 @@ def check_options(manpage, cli):
                 continue
             if not re.search(r"(?<![\w-])" + re.escape(option) + r"(?![\w-])", page):
                 failures.append(f"{command or 'raindesk-cli'}: {option} is not in the manual page")
-        if command and not re.search(r"^\.SS " + re.escape(command) + r"\b", page, re.M):
-            failures.append(f"the manual page has no section for {command}")
     for failure in failures:
         print(failure, file=sys.stderr)
     return 1 if failures else 0
@@ -157,8 +197,11 @@ if __name__ == "__main__":
     if len(sys.argv) >= 5 and sys.argv[1] == "examples":
         alter = sys.argv[6] if len(sys.argv) == 7 and sys.argv[5] == "--alter" else None
         sys.exit(check_examples(sys.argv[2], sys.argv[3], sys.argv[4], alter))
-    if len(sys.argv) == 4 and sys.argv[1] == "options":
-        sys.exit(check_options(sys.argv[2], sys.argv[3]))
+    if len(sys.argv) in (4, 6) and sys.argv[1] == "options":
+        without = sys.argv[5] if len(sys.argv) == 6 and sys.argv[4] == "--without" else None
+        if len(sys.argv) == 6 and not without:
+            raise SystemExit(__doc__)
+        sys.exit(check_options(sys.argv[2], sys.argv[3], without))
     if len(sys.argv) in (4, 6) and sys.argv[1] == "json-keys":
         rename = sys.argv[5] if len(sys.argv) == 6 and sys.argv[4] == "--rename" else None
         sys.exit(check_json_keys(sys.argv[2], sys.argv[3], rename))

@@ -1,5 +1,6 @@
 #include "models/main_window_model.h"
 
+#include "common/build_config.h"
 #include "common/ini_file.h"
 #include "common/text_metric.h"
 #include "support/qstring_print.h"
@@ -83,7 +84,7 @@ TEST_F(MainWindowModelTest, FirstRunShowsTheDefaults) {
     auto model = Run();
     ASSERT_TRUE(started);
     const MainWindowControls& c = model->Controls();
-    EXPECT_EQ(model->Caption(), u"澜衡雨强通Ver2.29"_s);
+    EXPECT_EQ(model->Caption(), u"澜衡雨强通Ver"_s + QLatin1String(BuildConfig::kProgramVersion));
     EXPECT_FALSE(boxesEnabledBeforeStart);
     EXPECT_TRUE(model->Controls().cbb_Province.enabled);
     EXPECT_TRUE(model->Controls().cbb_City.enabled);

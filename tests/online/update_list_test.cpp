@@ -1,3 +1,4 @@
+#include "common/build_config.h"
 #include "support/qstring_print.h"
 #include "online/address.h"
 #include "online/network_settings.h"
@@ -148,6 +149,8 @@ TEST(NetworkSettings, DefaultsUntilTheFileSaysOtherwise) {
     EXPECT_TRUE(defaults.updateListAddress.endsWith(u"/zb_users/upload/rain_desk/update.php"_s));
     EXPECT_TRUE(defaults.shareAddress.endsWith(u"/zb_users/upload/rain_desk/upload.php"_s));
     EXPECT_EQ(defaults.updateUserAgent, u"RaintallyUpdate"_s);
+    EXPECT_EQ(defaults.shareUserAgent,
+              u"Raintally/"_s + QLatin1String(BuildConfig::kProgramVersion) + u" (raindesk)"_s);
     EXPECT_EQ(QByteArray::fromBase64(defaults.updatePublicKey.toLatin1()).size(), 32);
 
     NetworkSettings mine = defaults;

@@ -1,3 +1,4 @@
+#include "common/build_config.h"
 #include "common/number_text.h"
 #include "common/rain_error.h"
 #include "csv_reader.h"
@@ -75,7 +76,7 @@ TEST(EmbeddedDatabaseInMemory, NothingIsWrittenToTheTemporaryFolderOrBesideIt) {
 TEST_F(EmbeddedDatabase, VersionDateAndCountMatchData) {
     const QList<CsvRecord> options = DataCsv(u"options"_s);
     ASSERT_EQ(options.size(), 3);
-    EXPECT_EQ(options[1].fields[1], u"2.29"_s);
+    EXPECT_EQ(options[1].fields[1], QLatin1String(BuildConfig::kProgramVersion));
     EXPECT_EQ(db_.LastUpdateText(), options[2].fields[1]);
     EXPECT_EQ(db_.FormulaCountText(), QString::number(DataCsv(u"storm"_s).size() - 1));
 }

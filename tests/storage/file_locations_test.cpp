@@ -23,6 +23,9 @@ TEST(FileLocations, UserFilesBesideAWritableProgramFolder) {
     EXPECT_TRUE(l.userFilesBesideProgram);
     EXPECT_EQ(l.UserFormulaFile, exe + u"/自定义暴雨强度公式.txt"_s);
     EXPECT_EQ(l.CustomPipeFile, exe + u"/自定义管道.ini"_s);
+    // The build puts the manual beside the program, and updates bring pictures into res/.
+    EXPECT_EQ(l.PictureFolder, exe + u"/res/"_s);
+    EXPECT_EQ(l.ManualFolder, exe + u"/"_s);
 }
 
 TEST(FileLocations, UserFilesInTheDataFolderWhenTheProgramFolderIsNotWritable) {

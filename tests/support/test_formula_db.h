@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/build_config.h"
 #include "common/rain_error.h"
 #include "storage/database/formula_database.h"
 #include "storage/database/formula_database_writer.h"
@@ -20,9 +21,9 @@ public:
 
     TestFormulaDb() : path_(dir_.filePath(QStringLiteral("storm.db"))) {
         writer_ = std::make_unique<FormulaDatabaseWriter>(path_, kPassPhrase);
-        writer_->Insert(QStringLiteral("options"),
-                        {QStringLiteral("name"), QStringLiteral("value")},
-                        {QStringLiteral("version"), QStringLiteral("2.29")});
+        writer_->Insert(
+            QStringLiteral("options"), {QStringLiteral("name"), QStringLiteral("value")},
+            {QStringLiteral("version"), QString::fromLatin1(BuildConfig::kProgramVersion)});
         writer_->Insert(QStringLiteral("options"),
                         {QStringLiteral("name"), QStringLiteral("value")},
                         {QStringLiteral("updated"), QStringLiteral("2026-12-01")});

@@ -1,5 +1,6 @@
 #include "storage/database/formula_database.h"
 #include "storage/database/formula_db_password.h"
+#include "common/build_config.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,8 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         data_ = dir_.filePath(u"data"_s);
         ASSERT_TRUE(QDir().mkpath(data_));
-        Write(u"options"_s, "name,value\nversion,2.29\nupdated,2026-12-15\n");
+        Write(u"options"_s, QByteArray("name,value\nversion,") + BuildConfig::kProgramVersion +
+                                "\nupdated,2026-12-15\n");
         Write(u"storm"_s,
               "id,province,city,type,a1,c,a1c,b,n,condition,prior,source,url,read_from\n"
               "7,北京,北京,4369,2001,0.811,,8,0.711,,1,\"手册, 旧\",,某文本副本\n"
@@ -132,7 +134,16 @@ INSTANTIATE_TEST_SUITE_P(
                 u":3: 3 fields where the header has 4"_s},
         BadData{"duplicate_id", "storm",
                 "id,province,city,type\n7,北京,北京,4369\n7,北京,北京,4369\n",
-                u":3: 数据库出错（UNIQUE constraint failed: storm.id）"_s}),
+                u":3: 数据库出错（UNIQUE constraint failed: storm.id）"_s},
+        // The program would end quietly on a database of another version.
+        BadData{"version_not_the_programs", "options", "name,value\nversion,1.0\n",
+                u":2: the first row must be the program's version "_s +
+                    QLatin1String(BuildConfig::kProgramVersion) +
+                    u" (project() in CMakeLists.txt), not '1.0'"_s},
+        BadData{"no_version_row", "options", "name,value\nupdated,2026-12-15\n",
+                u":2: the first row must be the program's version "_s +
+                    QLatin1String(BuildConfig::kProgramVersion) +
+                    u" (project() in CMakeLists.txt), not '2026-12-15'"_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormulaDbBuilder, MissingTableFileIsAnError) {

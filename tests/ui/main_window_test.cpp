@@ -1,5 +1,6 @@
 #include "storage/files/file_locations.h"
 #include "storage/embedded/embedded_database.h"
+#include "common/build_config.h"
 #include "support/main_window_start.h"
 #include "support/recorded_prompts.h"
 #include "ui/balloon_hint.h"
@@ -68,7 +69,8 @@ TFormStormCalc* MainWindowTest::Start() {
 
 void MainWindowTest::firstStartWithoutSettings() {
     Start();
-    QCOMPARE(window_->windowTitle(), u"澜衡雨强通Ver2.29"_s);
+    QCOMPARE(window_->windowTitle(),
+             u"澜衡雨强通Ver"_s + QLatin1String(BuildConfig::kProgramVersion));
     QVERIFY(Find<QRadioButton>(u"RadioButton1"_s)->isChecked());
     QVERIFY(Find<QCheckBox>(u"chk_CalcByInner"_s)->isChecked());
     QVERIFY(!Find<QCheckBox>(u"chk_ShowMainFOnly"_s)->isChecked());

@@ -2,6 +2,7 @@
 // Usage: formula_db_builder <data folder> <database file>
 // Any error is printed as "file:line: message" and leaves no database file behind.
 
+#include "common/build_config.h"
 #include "common/rain_error.h"
 #include "storage/database/formula_database_writer.h"
 #include "storage/database/formula_db_password.h"
@@ -26,6 +27,24 @@ void PrintError(const QString& message) {
     std::fputs((message + u'\n').toUtf8().constData(), stderr);
 }
 
+// The program opens only a database whose first row of options is its own version, and ends
+// quietly on any other: so a version set in CMake but not in the data fails here, not in use.
+QString CheckVersionRow(const QString& path, const TableCsv& options) {
+    const QString expected = QString::fromLatin1(BuildConfig::kProgramVersion);
+    const qsizetype name = options.columns.indexOf(u"name"_s);
+    const qsizetype value = options.columns.indexOf(u"value"_s);
+    const TableRow* first = options.rows.isEmpty() ? nullptr : &options.rows.first();
+    if (first && name >= 0 && value >= 0 && first->values[name].toString() == u"version"_s &&
+        first->values[value].toString() == expected)
+        return QString();
+    const QString found = first && value >= 0 ? first->values[value].toString() : QString();
+    return path + u":"_s + QString::number(first ? first->line : 1) +
+           u": the first row must be the program's version "_s + expected +
+           u" (project() in "
+           u"CMakeLists.txt), not '"_s +
+           found + u"'"_s;
+}
+
 // Fills the database from the folder; returns the first error, or an empty text.
 QString Build(const QDir& dataDir, FormulaDatabaseWriter& writer) {
     for (const QString& table : kTables) {
@@ -36,6 +55,11 @@ QString Build(const QDir& dataDir, FormulaDatabaseWriter& writer) {
         const TableCsvResult csv = ReadTableCsv(path, file.readAll(), SchemaColumns(table));
         if (csv.error)
             return *csv.error;
+        if (table == u"options"_s) {
+            const QString error = CheckVersionRow(path, csv.table);
+            if (!error.isEmpty())
+                return error;
+        }
         for (const TableRow& row : csv.table.rows) {
             try {
                 writer.Insert(table, csv.table.columns, row.values);

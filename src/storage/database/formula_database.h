@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/build_config.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -47,7 +49,7 @@ struct FormulaDbOpenError {
 // ever pasted into SQL text. A query error throws RainError with the engine's message.
 class FormulaDatabase {
 public:
-    static constexpr const char* ProgramVersion = "2.29";
+    static constexpr const char* ProgramVersion = BuildConfig::kProgramVersion;
 
     FormulaDatabase() = default;
     ~FormulaDatabase();

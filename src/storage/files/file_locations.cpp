@@ -1,5 +1,7 @@
 #include "storage/files/file_locations.h"
 
+#include "common/build_config.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -146,7 +148,8 @@ FileLocations ResolveFileLocations(const QString& executableDir, const QString& 
     l.UserFormulaFile = l.UserFilesDir + kUserFormulaFileName;
     l.CustomPipeFile = l.UserFilesDir + kCustomPipeFileName;
     l.UpdateFolder = l.AppDir + u"update/"_s;
-    l.PictureFolder = l.AppDir + u"res/"_s;
+    l.PictureFolder = l.AppDir + QLatin1String(BuildConfig::kPictureFolder);
+    l.ManualFolder = l.AppDir + QLatin1String(BuildConfig::kManualFolder);
     if (!l.userFilesBesideProgram)
         CopyUserFilesLeftBesideProgram(l);
     return l;
@@ -176,7 +179,9 @@ FileLocations ResolveFileLocationsForThisProgram() {
 }
 
 void MovePicturesLeftByUpdate(const FileLocations& locations) {
-    const QString updatedPictures = locations.UpdateFolder + u"res"_s;
+    // The update folder mirrors the program's folder.
+    const QString updatedPictures =
+        QDir::cleanPath(locations.UpdateFolder + QLatin1String(BuildConfig::kPictureFolder));
     if (!QFileInfo(updatedPictures).isDir())
         return;
     MoveTreeSafely(updatedPictures, locations.PictureFolder);

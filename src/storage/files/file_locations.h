@@ -9,7 +9,8 @@ struct FileLocations {
     QString UserFormulaFile; // <user files>/自定义暴雨强度公式.txt
     QString CustomPipeFile;  // <user files>/自定义管道.ini
     QString UpdateFolder;    // AppDir + "update/"
-    QString PictureFolder;   // AppDir + "res/"
+    QString PictureFolder;   // AppDir + "res/" (the build's RAINDESK_PICTURE_DIR)
+    QString ManualFolder;    // AppDir (the build's RAINDESK_MANUAL_DIR): the user manual
     // The folder of the user's own files: AppDir for a portable copy in a folder of the user's
     // own, else the per-user data folder (an installed program, or one in a folder the user
     // cannot write), which the program then names to the user.
