@@ -1,19 +1,19 @@
 #include "ui/main_window.h"
 
-#include "storage/files/area_picture.h"
 #include "common/ini_file.h"
 #include "common/rain_error.h"
 #include "engine/hydraulics/ditch_kinds.h"
+#include "storage/files/area_picture.h"
 #include "ui/about_window.h"
 #include "ui/add_modify_formula_window.h"
 #include "ui/area_picture_window.h"
 #include "ui/balloon_hint.h"
+#include "ui/control_bindings.h"
 #include "ui/formula_panel.h"
 #include "ui/formula_picture.h"
 #include "ui/hint_pictures.h"
 #include "ui/hint_window.h"
 #include "ui/intensity_curves_window.h"
-#include "ui/number_input_filter.h"
 #include "ui/online_services.h"
 #include "ui/pipe_calc_window.h"
 #include "ui/pipe_info_window.h"
@@ -66,12 +66,6 @@ public:
     }
 };
 
-// The edits of the input grid with the controls they show.
-struct EditBinding {
-    QLineEdit* TFormStormCalc::*widget;
-    EditState MainWindowControls::*state;
-};
-
 QStringList Items(const QComboBox* box) {
     QStringList items;
     for (int i = 0; i < box->count(); ++i)
@@ -107,6 +101,7 @@ TFormStormCalc::TFormStormCalc(FileLocations locations, FormulaDbSource dbSource
     layout->addWidget(BuildChoiceGroup());
     layout->addWidget(BuildInputGroup(), 1);
     setCentralWidget(central);
+    BindControls();
     online_ = new OnlineServices(this, prompts_, model_.Locations().AppDir,
                                  MainWindowModel::ProgramVersion());
     connect(online_, &OnlineServices::updateInstalled, this, &QWidget::close);
@@ -203,21 +198,9 @@ QWidget* TFormStormCalc::BuildChoiceGroup() {
     ComboBoxFormulaInCity = new QComboBox(this);
     ComboBoxFormulaInCity->setObjectName(u"ComboBoxFormulaInCity"_s);
     ComboBoxFormulaInCity->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    connect(ComboBoxFormulaInCity, &QComboBox::activated, this, [this](int index) {
-        Handle([this, index] {
-            model_.Controls().ComboBoxFormulaInCity.Select(index);
-            model_.Choice().ComboBoxFormulaInCityChange();
-        });
-    });
     chk_ShowMainFOnly = new QCheckBox(u"总公式优先，取消自动选择"_s, this);
     chk_ShowMainFOnly->setObjectName(u"chk_ShowMainFOnly"_s);
     chk_ShowMainFOnly->setToolTip(u"优先显示主公式，取消根据P-t自动选择"_s);
-    connect(chk_ShowMainFOnly, &QCheckBox::clicked, this, [this](bool checked) {
-        Handle([this, checked] {
-            model_.Controls().chk_ShowMainFOnly.checked = checked;
-            model_.Choice().chk_ShowMainFOnlyClick();
-        });
-    });
 
     buttonAdd = new QToolButton(this);
     buttonAdd->setObjectName(u"buttonAdd"_s);
@@ -275,7 +258,6 @@ QWidget* TFormStormCalc::BuildChoiceGroup() {
 QLineEdit* TFormStormCalc::MakeEdit(const QString& name) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(name);
-    FilterNumberInput(edit, prompts_);
     edit->installEventFilter(this);
     edit->setMinimumWidth(70);
     return edit;
@@ -346,57 +328,15 @@ QWidget* TFormStormCalc::BuildInputGroup() {
     EditGouKuan = MakeEdit(u"EditGouKuan"_s);
     EditGouCuCaoXiShu = MakeEdit(u"EditGouCuCaoXiShu"_s);
     EditBianPoXiShu = MakeEdit(u"EditBianPoXiShu"_s);
-    static const EditBinding bindings[] = {
-        {&TFormStormCalc::EditRepeatYear, &MainWindowControls::EditRepeatYear},
-        {&TFormStormCalc::EditStormTime, &MainWindowControls::EditStormTime},
-        {&TFormStormCalc::EditFlowArea, &MainWindowControls::EditFlowArea},
-        {&TFormStormCalc::EditRunoffCoefficient, &MainWindowControls::EditRunoffCoefficient},
-        {&TFormStormCalc::EditPipeNum, &MainWindowControls::EditPipeNum},
-        {&TFormStormCalc::EditFlowK, &MainWindowControls::EditFlowK},
-        {&TFormStormCalc::EditHengGuanPoDu, &MainWindowControls::EditHengGuanPoDu},
-        {&TFormStormCalc::EditXuanDiaoGuanPoDu, &MainWindowControls::EditXuanDiaoGuanPoDu},
-        {&TFormStormCalc::EditGouKuan, &MainWindowControls::EditGouKuan},
-        {&TFormStormCalc::EditGouCuCaoXiShu, &MainWindowControls::EditGouCuCaoXiShu},
-        {&TFormStormCalc::EditBianPoXiShu, &MainWindowControls::EditBianPoXiShu},
-    };
-    for (const EditBinding& binding : bindings) {
-        // Every change of the text recalculates: typing, pasting, cutting, undoing.
-        connect(this->*binding.widget, &QLineEdit::textEdited, this,
-                [this, state = binding.state](const QString& text) {
-                    Handle([this, state, text] {
-                        (model_.Controls().*state).text = text;
-                        model_.Calculation().MyCalcFuncMain();
-                    });
-                });
-    }
-
     ComboBoxRepeatYear = new QComboBox(this);
     ComboBoxRepeatYear->setObjectName(u"ComboBoxRepeatYear"_s);
     ComboBoxRepeatYear->setVisible(false);
-    connect(ComboBoxRepeatYear, &QComboBox::activated, this, [this](int index) {
-        Handle([this, index] {
-            model_.Controls().ComboBoxRepeatYear.Select(index);
-            model_.ComboBoxRepeatYearChange();
-        });
-    });
     cbb_Pipe = new QComboBox(this);
     cbb_Pipe->setObjectName(u"cbb_Pipe"_s);
     cbb_Pipe->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbb_Pipe->setMinimumContentsLength(8);
-    connect(cbb_Pipe, &QComboBox::activated, this, [this](int index) {
-        Handle([this, index] {
-            model_.Controls().cbb_Pipe.Select(index);
-            model_.Calculation().cbb_PipeChange();
-        });
-    });
     chk_CalcByInner = new QCheckBox(u"按内径计算"_s, this);
     chk_CalcByInner->setObjectName(u"chk_CalcByInner"_s);
-    connect(chk_CalcByInner, &QCheckBox::clicked, this, [this](bool checked) {
-        Handle([this, checked] {
-            model_.Controls().chk_CalcByInner.checked = checked;
-            model_.Calculation().cbb_PipeChange();
-        });
-    });
 
     grid_ = new QGridLayout;
     grid_->setHorizontalSpacing(4);
@@ -419,6 +359,38 @@ QWidget* TFormStormCalc::BuildInputGroup() {
     Panel_CalcDetail->setVisible(false);
     layout->addWidget(Panel_CalcDetail, 1);
     return group;
+}
+
+void TFormStormCalc::BindControls() {
+    MainWindowControls& c = model_.Controls();
+    bindings_ = new ControlBindings(
+        this, prompts_, [this](const std::function<void()>& handler) { Handle(handler); });
+    // The grid shows and hides its controls itself, per mode and material.
+    const auto shows = ControlBindings::Shows::ContentAndEnabled;
+    // Every change of a number recalculates: typing, pasting, cutting, undoing.
+    const auto recalculate = [this] { model_.Calculation().MyCalcFuncMain(); };
+    const std::pair<QLineEdit*, EditState*> edits[] = {
+        {EditRepeatYear, &c.EditRepeatYear},     {EditStormTime, &c.EditStormTime},
+        {EditFlowArea, &c.EditFlowArea},         {EditRunoffCoefficient, &c.EditRunoffCoefficient},
+        {EditPipeNum, &c.EditPipeNum},           {EditFlowK, &c.EditFlowK},
+        {EditHengGuanPoDu, &c.EditHengGuanPoDu}, {EditXuanDiaoGuanPoDu, &c.EditXuanDiaoGuanPoDu},
+        {EditGouKuan, &c.EditGouKuan},           {EditGouCuCaoXiShu, &c.EditGouCuCaoXiShu},
+        {EditBianPoXiShu, &c.EditBianPoXiShu},
+    };
+    for (const auto& [edit, state] : edits)
+        bindings_->NumberEdit(edit, *state, recalculate, shows);
+    const auto pipeChanged = [this] { model_.Calculation().cbb_PipeChange(); };
+    bindings_->List(
+        ComboBoxFormulaInCity, c.ComboBoxFormulaInCity,
+        [this] { model_.Choice().ComboBoxFormulaInCityChange(); }, shows);
+    bindings_->List(
+        ComboBoxRepeatYear, c.ComboBoxRepeatYear, [this] { model_.ComboBoxRepeatYearChange(); },
+        shows);
+    bindings_->List(cbb_Pipe, c.cbb_Pipe, pipeChanged, shows);
+    bindings_->Check(
+        chk_ShowMainFOnly, c.chk_ShowMainFOnly,
+        [this] { model_.Choice().chk_ShowMainFOnlyClick(); }, shows);
+    bindings_->Check(chk_CalcByInner, c.chk_CalcByInner, pipeChanged, shows);
 }
 
 void TFormStormCalc::BuildMenus() {
@@ -621,11 +593,7 @@ void TFormStormCalc::Render() {
 
     RenderPlaceBox(cbb_Province, c.cbb_Province);
     RenderPlaceBox(cbb_City, c.cbb_City);
-    SetItems(ComboBoxFormulaInCity, c.ComboBoxFormulaInCity.items);
-    ComboBoxFormulaInCity->setCurrentIndex(c.ComboBoxFormulaInCity.itemIndex);
-    ComboBoxFormulaInCity->setEnabled(c.ComboBoxFormulaInCity.enabled);
-    ComboBoxFormulaInCity->setToolTip(c.ComboBoxFormulaInCity.hint);
-    chk_ShowMainFOnly->setChecked(c.chk_ShowMainFOnly.checked);
+    bindings_->Show();
     Label_Notice->setText(c.Label_Notice.caption);
     Label_DetailFormulaNote->setText(c.Label_DetailFormulaNote.caption);
     Label_DetailFormulaNote->setVisible(!c.Label_DetailFormulaNote.caption.isEmpty());
@@ -646,23 +614,8 @@ void TFormStormCalc::Render() {
     btn_HengGuanPoDu->setText(c.btn_HengGuanPoDuCaption);
     btn_Pipe->setText(c.btn_PipeCaption);
     btn_CalcAreaNum->setText(c.btn_CalcAreaNumCaption);
-    const std::pair<QLineEdit*, const EditState*> edits[] = {
-        {EditRepeatYear, &c.EditRepeatYear},     {EditStormTime, &c.EditStormTime},
-        {EditFlowArea, &c.EditFlowArea},         {EditRunoffCoefficient, &c.EditRunoffCoefficient},
-        {EditPipeNum, &c.EditPipeNum},           {EditFlowK, &c.EditFlowK},
-        {EditHengGuanPoDu, &c.EditHengGuanPoDu}, {EditXuanDiaoGuanPoDu, &c.EditXuanDiaoGuanPoDu},
-        {EditGouKuan, &c.EditGouKuan},           {EditGouCuCaoXiShu, &c.EditGouCuCaoXiShu},
-        {EditBianPoXiShu, &c.EditBianPoXiShu},
-    };
-    for (const auto& [edit, state] : edits)
-        if (edit->text() != state->text)
-            edit->setText(state->text); // untouched edits keep the user's cursor
-    SetItems(ComboBoxRepeatYear, c.ComboBoxRepeatYear.items);
-    ComboBoxRepeatYear->setCurrentIndex(c.ComboBoxRepeatYear.itemIndex);
-    SetItems(cbb_Pipe, c.cbb_Pipe.items);
-    cbb_Pipe->setCurrentIndex(c.cbb_Pipe.itemIndex);
+    ComboBoxFormulaInCity->setToolTip(c.ComboBoxFormulaInCity.hint);
     cbb_Pipe->setToolTip(c.cbb_Pipe.SelectedText());
-    chk_CalcByInner->setChecked(c.chk_CalcByInner.checked);
     PlaceInputs();
 
     QString report = c.Memo_Result;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/main_window_model.h"
 #include "models/add_modify_formula_model.h"
+#include "models/main_window_model.h"
 #include "ui/font_text_metric.h"
 #include "ui/widget_prompts.h"
 
@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class ControlBindings;
 class FormulaPanel;
 class OnlineServices;
 class QAction;
@@ -88,6 +89,7 @@ private:
     void CompleteStartUp();
     void FormDestroy();
     void BuildMenus();
+    void BindControls();
     QWidget* BuildChoiceGroup();
     QWidget* BuildInputGroup();
     QLineEdit* MakeEdit(const QString& name);
@@ -133,6 +135,7 @@ private:
     QCheckBox* chk_CalcByInner;
     QPlainTextEdit* Memo_Result;
     SegmentPanel* Panel_CalcDetail;
+    ControlBindings* bindings_ = nullptr;
     QList<QAction*> dataFileActions_; // the detailed mode's file entries of the menu
     QAction* menu_ShowAreaDefine;
     QAction* menu_Del;
