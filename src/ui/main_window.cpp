@@ -18,6 +18,7 @@
 #include "ui/pipe_calc_window.h"
 #include "ui/pipe_info_window.h"
 #include "ui/rect_ditch_calc_window.h"
+#include "ui/screen_fit.h"
 #include "ui/segment_panel.h"
 #include "ui/segment_window.h"
 #include "ui/self_test_window.h"
@@ -43,7 +44,10 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScreen>
+#include <QSplitter>
 #include <QStringListModel>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -95,20 +99,40 @@ TFormStormCalc::TFormStormCalc(FileLocations locations, FormulaDbSource dbSource
     formulaEditor_ = std::make_unique<AddModifyFormulaModel>(model_.Controls(), model_.Choice(),
                                                              model_.UserFormulas(), editorPrompts_);
 
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(BuildChoiceGroup());
-    layout->addWidget(BuildInputGroup(), 1);
-    setCentralWidget(central);
+    // The inputs keep their natural width on the left, scrolled where the screen is too small
+    // for them; the answer (the report, or the segment table) takes the rest of the window.
+    auto* inputs = new QWidget(this);
+    auto* inputsLayout = new QVBoxLayout(inputs);
+    inputsLayout->setContentsMargins(4, 4, 0, 4);
+    inputsLayout->addWidget(BuildChoiceGroup());
+    inputsLayout->addWidget(BuildInputGroup());
+    inputsLayout->addStretch(1);
+    inputsArea_ = new FittingScrollArea(inputs, this);
+    inputsArea_->setObjectName(u"InputsArea"_s);
+    inputsArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    auto* answer = new QWidget(this);
+    auto* answerLayout = new QVBoxLayout(answer);
+    answerLayout->setContentsMargins(0, 4, 4, 4);
+    answerLayout->addWidget(Memo_Result, 1);
+    answerLayout->addWidget(Panel_CalcDetail, 1);
+
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setObjectName(u"MainSplitter"_s);
+    splitter_->setChildrenCollapsible(false);
+    splitter_->addWidget(inputsArea_);
+    splitter_->addWidget(answer);
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    setCentralWidget(splitter_);
     BindControls();
     online_ = new OnlineServices(this, prompts_, model_.Locations().AppDir,
                                  MainWindowModel::ProgramVersion());
     connect(online_, &OnlineServices::updateInstalled, this, &QWidget::close);
     BuildMenus();
-    resize(520, 700);
 
     metric_.SetFont(Memo_Result->font());
+    RestorePlacement();
     ReadWebSettings();
     model_.showAreaPicture = [this](const QString& province, const QString& city) {
         ShowAreaPicture(province, city);
@@ -198,6 +222,7 @@ QWidget* TFormStormCalc::BuildChoiceGroup() {
     ComboBoxFormulaInCity = new QComboBox(this);
     ComboBoxFormulaInCity->setObjectName(u"ComboBoxFormulaInCity"_s);
     ComboBoxFormulaInCity->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBoxFormulaInCity->setMinimumContentsLength(24);
     chk_ShowMainFOnly = new QCheckBox(u"总公式优先，取消自动选择"_s, this);
     chk_ShowMainFOnly->setObjectName(u"chk_ShowMainFOnly"_s);
     chk_ShowMainFOnly->setToolTip(u"优先显示主公式，取消根据P-t自动选择"_s);
@@ -350,14 +375,12 @@ QWidget* TFormStormCalc::BuildInputGroup() {
     Memo_Result->setReadOnly(true);
     Memo_Result->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo_Result->setFont(UiFont(9));
-    layout->addWidget(Memo_Result, 1);
 
     // The segment table of the detailed calculation; a loaded data file sets inputs of this
     // window too.
     Panel_CalcDetail = new SegmentPanel(model_, prompts_, this);
     connect(Panel_CalcDetail, &SegmentPanel::mainWindowChanged, this, [this] { Render(); });
     Panel_CalcDetail->setVisible(false);
-    layout->addWidget(Panel_CalcDetail, 1);
     return group;
 }
 
@@ -489,6 +512,56 @@ void TFormStormCalc::BuildMenus() {
             [this] { RunSelfTestInWindow(this, model_, metric_); });
 }
 
+namespace {
+// Where the window was and how wide its inputs were, in the settings file: Qt's own encodings
+// of both, in base64.
+const QString kWindowSection = u"窗口"_s;
+const QString kGeometryKey = u"主窗口位置"_s;
+const QString kSplitterKey = u"主窗口分隔"_s;
+} // namespace
+
+// A whole roof report (about thirty lines of eighty columns) beside the inputs, on a 1366×768
+// screen; the screen fit shrinks it on a smaller one.
+QSize TFormStormCalc::DefaultSize() const {
+    const QFontMetrics report(Memo_Result->font());
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int answerWidth = report.horizontalAdvance(QString(84, u'0')) + bar + 16;
+    const int answerHeight = report.lineSpacing() * 32 + bar + 16;
+    const QSize inputs = inputsArea_->sizeHint();
+    const int menu = menuBar()->sizeHint().height();
+    return {inputs.width() + splitter_->handleWidth() + answerWidth,
+            menu + qMax(inputs.height(), answerHeight)};
+}
+
+void TFormStormCalc::RestorePlacement() {
+    const IniFile ini = IniFile::Load(model_.Locations().OptionsFile);
+    const auto read = [&ini](const QString& key) {
+        return QByteArray::fromBase64(ini.ReadString(kWindowSection, key, {}).toLatin1());
+    };
+    const QByteArray geometry = read(kGeometryKey);
+    if (geometry.isEmpty() || !restoreGeometry(geometry))
+        resize(DefaultSize());
+    const QByteArray split = read(kSplitterKey);
+    if (split.isEmpty() || !splitter_->restoreState(split))
+        splitter_->setSizes(
+            {inputsArea_->sizeHint().width(), qMax(1, width() - inputsArea_->sizeHint().width())});
+}
+
+void TFormStormCalc::SavePlacement() {
+    const QString geometry = QString::fromLatin1(saveGeometry().toBase64());
+    const QString split = QString::fromLatin1(splitter_->saveState().toBase64());
+    // The placement is a convenience: a settings file that cannot be written is already
+    // reported by the saving of the inputs.
+    (void)IniFile::Update(
+        model_.Locations().OptionsFile,
+        [&](IniFile& ini, QString*) {
+            ini.WriteString(kWindowSection, kGeometryKey, geometry);
+            ini.WriteString(kWindowSection, kSplitterKey, split);
+            return true;
+        },
+        nullptr);
+}
+
 void TFormStormCalc::ReadWebSettings() {
     const IniFile ini = IniFile::Load(model_.Locations().OptionsFile);
     const QString section = u"OPTIONS"_s;
@@ -546,6 +619,8 @@ void TFormStormCalc::closeEvent(QCloseEvent* event) {
         return;
     }
     online_->CancelAll();
+    if (!destroyed_)
+        SavePlacement();
     FormDestroy();
     delete areaWindow_;
     event->accept();

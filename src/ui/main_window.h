@@ -11,6 +11,7 @@
 #include <functional>
 
 class ControlBindings;
+class FittingScrollArea;
 class FormulaPanel;
 class OnlineServices;
 class QAction;
@@ -23,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
+class QSplitter;
 class QToolButton;
 class SegmentPanel;
 class TFormAbout;
@@ -90,6 +92,9 @@ private:
     void FormDestroy();
     void BuildMenus();
     void BindControls();
+    QSize DefaultSize() const;
+    void RestorePlacement();
+    void SavePlacement();
     QWidget* BuildChoiceGroup();
     QWidget* BuildInputGroup();
     QLineEdit* MakeEdit(const QString& name);
@@ -136,6 +141,8 @@ private:
     QPlainTextEdit* Memo_Result;
     SegmentPanel* Panel_CalcDetail;
     ControlBindings* bindings_ = nullptr;
+    FittingScrollArea* inputsArea_;
+    QSplitter* splitter_;
     QList<QAction*> dataFileActions_; // the detailed mode's file entries of the menu
     QAction* menu_ShowAreaDefine;
     QAction* menu_Del;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "online/share_controller.h"
 #include "models/update_model.h"
+#include "online/share_controller.h"
 
 #include <QObject>
 #include <QPointer>

@@ -279,6 +279,14 @@ void SegmentPanel::mni_MaxXiangSuanAreaClick(bool checked) {
 void SegmentPanel::Render() {
     rendering_ = true;
     gridModel_->Refresh();
+    // Columns widen to what they hold; a width the user gave a column is kept.
+    QHeaderView* header = SG_DetailCalc->horizontalHeader();
+    for (int c = 0; c < gridModel_->columnCount(); ++c) {
+        const int fit = qMax(static_cast<QAbstractItemView*>(SG_DetailCalc)->sizeHintForColumn(c),
+                             header->sectionSizeHint(c));
+        if (header->sectionSize(c) < fit)
+            header->resizeSection(c, fit);
+    }
     const int row = table_.SelectedRow();
     QItemSelectionModel* selection = SG_DetailCalc->selectionModel();
     if (row < 0) {
