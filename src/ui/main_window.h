@@ -5,6 +5,7 @@
 #include "ui/font_text_metric.h"
 #include "ui/widget_prompts.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -12,6 +13,7 @@
 
 class ControlBindings;
 class FittingScrollArea;
+class HelpWindow;
 class FormulaPanel;
 class OnlineServices;
 class QAction;
@@ -26,6 +28,7 @@ class QPlainTextEdit;
 class QRadioButton;
 class QSplitter;
 class QToolButton;
+class QUrl;
 class SegmentPanel;
 class TFormAbout;
 class TFormAddModifyFormula;
@@ -66,6 +69,13 @@ public:
     void SavePicture(int fileType);
     void ShowHint(QToolButton* button);
     void ShowAbout();
+    // The manual in the help window, at what it says of `focus` (F1).
+    void OpenHelpFor(QWidget* focus);
+    HelpWindow* Help() const;
+    // A web address in the user's browser; where none can be started, the address in a
+    // message the user can copy from.
+    void OpenWebAddress(const QString& address);
+    void SetUrlOpener(std::function<bool(const QUrl&)> open) { openUrl_ = std::move(open); }
     // Writes PNGs of the window in its typical states into dir (for documentation and review).
     void ScreenshotTour(const QString& dir);
 
@@ -100,10 +110,13 @@ private:
     QLineEdit* MakeEdit(const QString& name);
     QToolButton* MakeCaption(const QString& name, int tag);
     void PlaceInputs();
+    void SetTabOrder();
+    void NameInputsForAccessibility();
     void RenderPlaceBox(QComboBox* box, ComboBoxState& state);
     void ShowAreaPicture(const QString& province, const QString& city);
     void ReadWebSettings();
-    void OpenHelp();
+    QString ManualPath() const;
+    void ShowWhetherCityHasPicture();
     void SegmentTour(const std::function<void(QWidget*, const QString&)>& shot);
     // Runs a model handler on an event of the user, then shows the result.
     template <typename F> void Handle(F&& handler);
@@ -129,6 +142,7 @@ private:
     QLabel* Label_DetailFormulaNote;
     QRadioButton* RadioButton[4];
     QGridLayout* grid_;
+    QHash<QWidget*, QToolButton*> captionOf_; // the caption of each input the grid shows
     QToolButton *btn_RepeatYear, *btn_StormTime, *btn_FlowArea, *btn_RunoffCoefficient,
         *btn_HengGuanPoDu, *btn_CalcAreaNum, *btn_Pipe, *btn_BianPoXiShu, *btn_FlowK, *btn_GouKuan,
         *btn_XuanDiaoGuanPoDu, *btn_GouCuCaoXiShu;
@@ -150,6 +164,9 @@ private:
     QPointer<TFormMyHint> hintWindow_;
     QPointer<TFormAbout> aboutWindow_;
     QPointer<TFormAreaDefine> areaWindow_;
+    QPointer<HelpWindow> helpWindow_;
+    QString pictureCheckedFor_; // the place whose picture the file menu was last told of
+    std::function<bool(const QUrl&)> openUrl_;
 
     // The tool windows and the formula editor.
     std::unique_ptr<TFormPipeCalc> MakePipeTool();
