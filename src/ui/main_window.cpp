@@ -792,110 +792,86 @@ void TFormStormCalc::Render() {
 }
 
 // The input grid: five rows of two caption/input pairs. Which pairs stand where depends on the
-// mode and on the material (a pipe, a rectangular or a trapezoidal ditch).
+// mode and on the material (a pipe, a rectangular or a trapezoidal ditch); the table below says
+// it, one line per place.
+namespace {
+
+using Arrangement = TFormStormCalc::InputArrangement;
+using When = bool (*)(const Arrangement&);
+constexpr When kAlways = [](const Arrangement&) { return true; };
+
+} // namespace
+
 void TFormStormCalc::PlaceInputs() {
     const MainWindowControls& c = model_.Controls();
-    const int mode = c.CalcMode();
-    const QString material = c.cbb_Pipe.SelectedText();
-    const bool trapezoid = c.EditBianPoXiShu.visible && IsTrapezoidDitch(material);
-    const bool ditchRows = c.EditGouKuan.visible;
-    const QString key = u"%1|%2|%3|%4|%5|%6|%7|%8"_s.arg(mode)
-                            .arg(trapezoid)
-                            .arg(ditchRows)
-                            .arg(c.EditFlowK.visible)
-                            .arg(c.EditXuanDiaoGuanPoDu.visible)
-                            .arg(c.chk_CalcByInner.visible)
-                            .arg(c.ComboBoxRepeatYear.visible)
-                            .arg(c.EditFlowArea.visible);
-    if (key == arrangement_)
+    const Arrangement now{c.CalcMode() == 4,
+                          c.EditGouKuan.visible,
+                          c.EditBianPoXiShu.visible && IsTrapezoidDitch(c.cbb_Pipe.SelectedText()),
+                          c.EditFlowK.visible,
+                          c.EditXuanDiaoGuanPoDu.visible,
+                          c.chk_CalcByInner.visible,
+                          c.ComboBoxRepeatYear.visible};
+    if (arranged_ && *arranged_ == now)
         return;
-    arrangement_ = key;
+    arranged_ = now;
 
-    QWidget* all[] = {btn_RepeatYear,
-                      EditRepeatYear,
-                      ComboBoxRepeatYear,
-                      btn_StormTime,
-                      EditStormTime,
-                      btn_FlowArea,
-                      EditFlowArea,
-                      btn_RunoffCoefficient,
-                      EditRunoffCoefficient,
-                      btn_HengGuanPoDu,
-                      EditHengGuanPoDu,
-                      btn_CalcAreaNum,
-                      EditPipeNum,
-                      btn_Pipe,
-                      cbb_Pipe,
-                      btn_BianPoXiShu,
-                      EditBianPoXiShu,
-                      chk_CalcByInner,
-                      btn_FlowK,
-                      EditFlowK,
-                      btn_GouKuan,
-                      EditGouKuan,
-                      btn_XuanDiaoGuanPoDu,
-                      EditXuanDiaoGuanPoDu,
-                      btn_GouCuCaoXiShu,
-                      EditGouCuCaoXiShu};
-    for (QWidget* w : all) {
-        grid_->removeWidget(w);
-        w->hide();
-    }
-    const auto put = [this](QWidget* w, int row, int column, int span = 1) {
-        grid_->addWidget(w, row, column, 1, span);
-        w->show();
+    struct Place {
+        QToolButton* caption; // nullptr: the input stands alone
+        QWidget* input;
+        int row, column, span;
+        When when;
     };
-    captionOf_.clear();
-    const auto pair = [this, &put](QToolButton* caption, QWidget* input, int row, int column) {
-        // Captions stand right-aligned against their inputs.
-        grid_->addWidget(caption, row, column, Qt::AlignRight | Qt::AlignVCenter);
-        caption->show();
-        put(input, row, column + 1);
-        captionOf_.insert(input, caption);
+    using A = const Arrangement&;
+    const Place places[] = {
+        {btn_RepeatYear, EditRepeatYear, 0, 0, 1, [](A a) { return !a.listPeriod; }},
+        {btn_RepeatYear, ComboBoxRepeatYear, 0, 0, 1, [](A a) { return a.listPeriod; }},
+        {btn_StormTime, EditStormTime, 0, 2, 1, kAlways},
+        // Modes 1 to 3.
+        {btn_FlowArea, EditFlowArea, 1, 0, 1, [](A a) { return !a.detailed; }},
+        {btn_RunoffCoefficient, EditRunoffCoefficient, 1, 2, 1, [](A a) { return !a.detailed; }},
+        {btn_HengGuanPoDu, EditHengGuanPoDu, 2, 0, 1, [](A a) { return !a.detailed; }},
+        {btn_CalcAreaNum, EditPipeNum, 2, 2, 1, [](A a) { return !a.detailed; }},
+        {btn_Pipe, cbb_Pipe, 3, 0, 2, [](A a) { return !a.detailed && !a.trapezoid; }},
+        {btn_Pipe, cbb_Pipe, 3, 0, 1, [](A a) { return !a.detailed && a.trapezoid; }},
+        {btn_BianPoXiShu, EditBianPoXiShu, 3, 2, 1, [](A a) { return !a.detailed && a.trapezoid; }},
+        {nullptr, chk_CalcByInner, 3, 3, 1,
+         [](A a) { return !a.detailed && !a.trapezoid && a.inner; }},
+        {btn_GouKuan, EditGouKuan, 4, 0, 1, [](A a) { return !a.detailed && a.ditch; }},
+        {btn_FlowK, EditFlowK, 4, 0, 1, [](A a) { return !a.detailed && !a.ditch && a.flowK; }},
+        {btn_GouCuCaoXiShu, EditGouCuCaoXiShu, 4, 2, 1, [](A a) { return !a.detailed && a.ditch; }},
+        {btn_XuanDiaoGuanPoDu, EditXuanDiaoGuanPoDu, 4, 2, 1,
+         [](A a) { return !a.detailed && !a.ditch && a.hanging; }},
+        // The detailed mode: the material, then the ditch's inputs, then the slope.
+        {btn_Pipe, cbb_Pipe, 1, 0, 2, [](A a) { return a.detailed; }},
+        {nullptr, chk_CalcByInner, 1, 3, 1, [](A a) { return a.detailed && a.inner; }},
+        {btn_GouKuan, EditGouKuan, 2, 0, 1, [](A a) { return a.detailed && a.ditch; }},
+        {btn_GouCuCaoXiShu, EditGouCuCaoXiShu, 2, 2, 1, [](A a) { return a.detailed && a.ditch; }},
+        {btn_HengGuanPoDu, EditHengGuanPoDu, 3, 0, 1, [](A a) { return a.detailed && a.ditch; }},
+        {btn_BianPoXiShu, EditBianPoXiShu, 3, 2, 1, [](A a) { return a.detailed && a.trapezoid; }},
+        {btn_HengGuanPoDu, EditHengGuanPoDu, 2, 0, 1, [](A a) { return a.detailed && !a.ditch; }},
     };
 
-    pair(btn_RepeatYear,
-         c.ComboBoxRepeatYear.visible ? static_cast<QWidget*>(ComboBoxRepeatYear) : EditRepeatYear,
-         0, 0);
-    pair(btn_StormTime, EditStormTime, 0, 2);
-    if (mode != 4) {
-        pair(btn_FlowArea, EditFlowArea, 1, 0);
-        pair(btn_RunoffCoefficient, EditRunoffCoefficient, 1, 2);
-        pair(btn_HengGuanPoDu, EditHengGuanPoDu, 2, 0);
-        pair(btn_CalcAreaNum, EditPipeNum, 2, 2);
-        grid_->addWidget(btn_Pipe, 3, 0, Qt::AlignRight | Qt::AlignVCenter);
-        btn_Pipe->show();
-        put(cbb_Pipe, 3, 1, trapezoid ? 1 : 2);
-        captionOf_.insert(cbb_Pipe, btn_Pipe);
-        if (trapezoid)
-            pair(btn_BianPoXiShu, EditBianPoXiShu, 3, 2);
-        else if (c.chk_CalcByInner.visible)
-            put(chk_CalcByInner, 3, 3);
-        if (ditchRows)
-            pair(btn_GouKuan, EditGouKuan, 4, 0);
-        else if (c.EditFlowK.visible)
-            pair(btn_FlowK, EditFlowK, 4, 0);
-        if (ditchRows)
-            pair(btn_GouCuCaoXiShu, EditGouCuCaoXiShu, 4, 2);
-        else if (c.EditXuanDiaoGuanPoDu.visible)
-            pair(btn_XuanDiaoGuanPoDu, EditXuanDiaoGuanPoDu, 4, 2);
-    } else {
-        // The material takes the place of the area row; the slope and ditch inputs follow it.
-        grid_->addWidget(btn_Pipe, 1, 0, Qt::AlignRight | Qt::AlignVCenter);
-        btn_Pipe->show();
-        put(cbb_Pipe, 1, 1, 2);
-        captionOf_.insert(cbb_Pipe, btn_Pipe);
-        if (c.chk_CalcByInner.visible)
-            put(chk_CalcByInner, 1, 3);
-        if (ditchRows) {
-            pair(btn_GouKuan, EditGouKuan, 2, 0);
-            pair(btn_GouCuCaoXiShu, EditGouCuCaoXiShu, 2, 2);
-            pair(btn_HengGuanPoDu, EditHengGuanPoDu, 3, 0);
-            if (trapezoid)
-                pair(btn_BianPoXiShu, EditBianPoXiShu, 3, 2);
-        } else {
-            pair(btn_HengGuanPoDu, EditHengGuanPoDu, 2, 0);
+    for (const Place& p : places) {
+        if (p.caption) {
+            grid_->removeWidget(p.caption);
+            p.caption->hide();
         }
+        grid_->removeWidget(p.input);
+        p.input->hide();
+    }
+    captionOf_.clear();
+    for (const Place& p : places) {
+        if (!p.when(now))
+            continue;
+        if (p.caption) {
+            // Captions stand right-aligned against their inputs.
+            grid_->addWidget(p.caption, p.row, p.column, Qt::AlignRight | Qt::AlignVCenter);
+            p.caption->show();
+            captionOf_.insert(p.input, p.caption);
+        }
+        const int column = p.caption ? p.column + 1 : p.column;
+        grid_->addWidget(p.input, p.row, column, 1, p.span);
+        p.input->show();
     }
     SetTabOrder();
 }

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class ControlBindings;
 class FittingScrollArea;
@@ -88,6 +89,18 @@ public:
     void Menu_DelCurrentFormulaClick();
     AddModifyFormulaModel& FormulaEditor() { return *formulaEditor_; }
 
+    // What decides where the inputs of the grid stand.
+    struct InputArrangement {
+        bool detailed; // the detailed mode: the material takes the place of the area row
+        bool ditch;    // a ditch: its width and roughness take the place of k and the hanging slope
+        bool trapezoid;  // a trapezoidal ditch also has its side slope
+        bool flowK;      // the roof modes have the flow factor k
+        bool hanging;    // the roof mode with several outlets has the hanging pipe's slope
+        bool inner;      // a pipe may be worked on its inner diameter
+        bool listPeriod; // a city with tabulated periods chooses P from a list
+        bool operator==(const InputArrangement&) const = default;
+    };
+
 Q_SIGNALS:
     // The start-up at the first idle moment is over; false when the program has to end.
     void startUpFinished(bool started);
@@ -133,7 +146,6 @@ private:
     QComboBox* cbb_Province;
     QCompleter* provinceSearch_;
     QCompleter* citySearch_;
-    QString arrangement_; // what PlaceInputs last laid out
     QComboBox* cbb_City;
     QComboBox* ComboBoxFormulaInCity;
     QCheckBox* chk_ShowMainFOnly;
@@ -142,7 +154,8 @@ private:
     QLabel* Label_DetailFormulaNote;
     QRadioButton* RadioButton[4];
     QGridLayout* grid_;
-    QHash<QWidget*, QToolButton*> captionOf_; // the caption of each input the grid shows
+    std::optional<InputArrangement> arranged_; // what PlaceInputs last laid out
+    QHash<QWidget*, QToolButton*> captionOf_;  // the caption of each input the grid shows
     QToolButton *btn_RepeatYear, *btn_StormTime, *btn_FlowArea, *btn_RunoffCoefficient,
         *btn_HengGuanPoDu, *btn_CalcAreaNum, *btn_Pipe, *btn_BianPoXiShu, *btn_FlowK, *btn_GouKuan,
         *btn_XuanDiaoGuanPoDu, *btn_GouCuCaoXiShu;
