@@ -139,7 +139,8 @@ TFormIntensityCurves::TFormIntensityCurves(FormulaDatabase& db, UserPrompts& pro
     grid_Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_Table->setSelectionMode(QAbstractItemView::ContiguousSelection);
     grid_Table->horizontalHeader()->setMinimumSectionSize(48);
-    grid_Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Every number whole; a narrow window scrolls the table rather than cutting its cells.
+    grid_Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grid_Table->verticalHeader()->setDefaultSectionSize(22);
     lbl_TableTitle = new QLabel(this);
     lbl_TableTitle->setObjectName(u"lbl_TableTitle"_s);
