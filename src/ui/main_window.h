@@ -63,8 +63,6 @@ public:
     void SavePicture(int fileType);
     void ShowHint(QToolButton* button);
     void ShowAbout();
-    // Writes PNGs of the window in its typical states into dir (for documentation and review).
-    void ScreenshotTour(const QString& dir);
 
     // The tools menu (1 rain-pipe tool, 2 open-ditch tool) and the pipe parameter editor, each
     // opened modally with the values of this window.
@@ -97,7 +95,6 @@ private:
     void ShowAreaPicture(const QString& province, const QString& city);
     void ReadWebSettings();
     void OpenHelp();
-    void SegmentTour(const std::function<void(QWidget*, const QString&)>& shot);
     // Runs a model handler on an event of the user, then shows the result.
     template <typename F> void Handle(F&& handler);
 
@@ -145,7 +142,6 @@ private:
     std::unique_ptr<TFormPipeCalc> MakePipeTool();
     TFormPipeInfo* PipeInfoWindow();
     TFormAddModifyFormula* EditorWindow();
-    void ToolWindowsTour(const QString& dir);
     // Handle for the tool and editor events, which live in a file of their own.
     void HandleTool(const std::function<void()>& handler);
     DialogPrompts editorPrompts_{prompts_};
