@@ -106,7 +106,7 @@ TFormStormCalc::TFormStormCalc(FileLocations locations, FormulaDbSource dbSource
     layout->addWidget(BuildChoiceGroup());
     layout->addWidget(BuildInputGroup(), 1);
     setCentralWidget(central);
-    online_ = new OnlineServices(this, prompts_, model_.Locations().AppDir,
+    online_ = new OnlineServices(this, prompts_, model_.Locations(),
                                  MainWindowModel::ProgramVersion());
     connect(online_, &OnlineServices::updateInstalled, this, &QWidget::close);
     BuildMenus();
