@@ -58,6 +58,14 @@ UpdateModel::UpdateModel(UpdateEnvironment environment, QNetworkAccessManager& n
             });
 }
 
+QString UpdateModel::NoAddressText() const {
+    const QString file = env_.settingsFile.isEmpty() ? u"options.ini"_s
+                                                     : QDir::toNativeSeparators(env_.settingsFile);
+    return u"没有设置检查更新的网址。\n\n请在设置文件“%1”的 [%2] 一节中写上一行\n"
+           "%3=更新列表的网址\n保存后重新启动本程序。"_s.arg(file, NetworkSettingsSection(),
+                                                             UpdateListAddressKey());
+}
+
 void UpdateModel::ShowError(const QString& text) {
     prompts_.ShowMessage(u"出错："_s + text, u"错误"_s, MessageIcon::Error);
 }
@@ -69,14 +77,18 @@ void UpdateModel::Advance(qint64 amount) {
 
 bool UpdateModel::Check() {
     userAbort_ = false;
-    auto failed = [this](const QString& why) {
-        // The memo must not claim the program is up to date when nobody could tell.
-        memoText_ = u"检查更新失败：%1"_s.arg(why);
+    // Said in the window, which stays open with it, and nowhere else: a message box on top
+    // would only repeat it. The memo must not claim the program is up to date when nobody
+    // could tell.
+    auto say = [this](const QString& text) {
+        memoText_ = text;
         upgradeEnabled_ = false;
         Q_EMIT changed();
-        ShowError(why);
         return true;
     };
+    auto failed = [&say](const QString& why) { return say(u"检查更新失败："_s + why); };
+    if (IsPlaceholderAddress(env_.settings.updateListAddress))
+        return say(NoAddressText());
     QString why;
     const QUrl url = AddressToUrl(env_.settings.updateListAddress, &why);
     if (!url.isValid())
@@ -90,7 +102,7 @@ bool UpdateModel::Check() {
     if (reply.status == TransferStatus::Cancelled)
         return false;
     if (reply.status != TransferStatus::Ok)
-        return failed(u"检查更新失败，%1"_s.arg(reply.error));
+        return failed(reply.error);
     const auto list = ParseUpdateList(QString::fromUtf8(reply.body), &why);
     if (!list)
         return failed(why);

@@ -41,6 +41,8 @@ struct UpdateEnvironment {
     // Where the archive is downloaded to, outside the program folder; empty: the system's
     // temporary folder.
     QString downloadDir;
+    // The settings file the addresses are read from: named when no update address is set.
+    QString settingsFile;
 };
 
 // The update window ("自动升级") without the window: what it shows (the change description,
@@ -56,8 +58,9 @@ public:
                 ProcessLauncher& launcher, QObject* parent = nullptr);
 
     // Fetches and reads the update list. False when the program is up to date (the person was
-    // told and no window is needed); true when the window is to be shown, with "升级" enabled
-    // only when a newer version was found.
+    // told and no window is needed); true when the window is to be shown: with what the newer
+    // version brings and "升级" enabled, or with why there is none to offer (no update address
+    // set, where to set it; the reason a check failed), said there once.
     bool Check();
     // "升级": downloads into a temporary file outside the program folder (no more than the list
     // announced, and never more than kMaxArchiveBytes), verifies and installs; every failure
@@ -79,6 +82,7 @@ Q_SIGNALS:
 
 private:
     void ShowError(const QString& text);
+    QString NoAddressText() const;
     void Advance(qint64 amount);
 
     UpdateEnvironment env_;

@@ -10,7 +10,7 @@ QUrl AddressToUrl(const QString& address, QString* error) {
     if (trimmed.isEmpty() || !url.isValid() || url.host().isEmpty() ||
         (scheme != u"http"_s && scheme != u"https"_s)) {
         if (error)
-            *error = u"地址无效：%1"_s.arg(trimmed);
+            *error = u"网址“%1”无效（应以 http:// 或 https:// 开头，写明服务器）"_s.arg(trimmed);
         return QUrl();
     }
     return url;

@@ -139,11 +139,9 @@ TransferResult HttpTransfer::Run(QNetworkReply* reply, const HttpOptions& option
     } else if (stop == Stop::Write) {
         result.error = u"无法写入下载的文件：%1"_s.arg(writeError);
     } else if (reply->error() != QNetworkReply::NoError && (status < 300 || status >= 600)) {
-        result.error = u"网络错误：%1"_s.arg(reply->errorString());
+        result.error = NetworkErrorText(reply->error(), reply->url().host());
     } else if (status < 200 || status >= 300) {
-        const QString reason =
-            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        result.error = u"服务器回复 HTTP %1 %2"_s.arg(status).arg(reason).trimmed();
+        result.error = HttpStatusText(status);
     } else if (length.isValid() && length.toLongLong() != received) {
         result.error =
             u"下载不完整：收到 %1 字节，应为 %2 字节"_s.arg(received).arg(length.toLongLong());
@@ -158,6 +156,111 @@ TransferResult HttpTransfer::Run(QNetworkReply* reply, const HttpOptions& option
     delete reply;
     reply_.clear();
     return result;
+}
+
+QString NetworkErrorText(QNetworkReply::NetworkError error, const QString& host) {
+    using E = QNetworkReply::NetworkError;
+    const QString server = host.isEmpty() ? u"服务器"_s : u"服务器 %1"_s.arg(host);
+    switch (error) {
+    case E::NoError:
+        return QString();
+    case E::HostNotFoundError:
+        return u"找不到%1（请检查网址和网络连接）"_s.arg(server);
+    case E::ConnectionRefusedError:
+        return u"%1拒绝连接"_s.arg(server);
+    case E::RemoteHostClosedError:
+        return u"%1中途断开了连接"_s.arg(server);
+    case E::TimeoutError:
+        return u"连接%1超时"_s.arg(server);
+    case E::OperationCanceledError:
+        return u"连接被中止"_s;
+    case E::SslHandshakeFailedError:
+        return u"无法与%1建立安全连接（证书或加密协商失败）"_s.arg(server);
+    case E::TemporaryNetworkFailureError:
+        return u"网络暂时中断"_s;
+    case E::NetworkSessionFailedError:
+        return u"网络不可用，请检查网络连接"_s;
+    case E::BackgroundRequestNotAllowedError:
+        return u"系统不允许在后台访问网络"_s;
+    case E::TooManyRedirectsError:
+        return u"%1转向其他地址的次数过多"_s.arg(server);
+    case E::InsecureRedirectError:
+        return u"%1要求从加密的安全连接转到不加密的地址，已拒绝"_s.arg(server);
+    case E::ProxyConnectionRefusedError:
+        return u"代理服务器拒绝连接"_s;
+    case E::ProxyConnectionClosedError:
+        return u"代理服务器中途断开了连接"_s;
+    case E::ProxyNotFoundError:
+        return u"找不到代理服务器"_s;
+    case E::ProxyTimeoutError:
+        return u"连接代理服务器超时"_s;
+    case E::ProxyAuthenticationRequiredError:
+        return u"代理服务器要求身份验证"_s;
+    case E::UnknownProxyError:
+        return u"代理服务器出错"_s;
+    case E::ContentAccessDenied:
+        return u"%1拒绝访问"_s.arg(server);
+    case E::ContentOperationNotPermittedError:
+        return u"%1不允许此操作"_s.arg(server);
+    case E::ContentNotFoundError:
+        return u"%1上没有这个网址"_s.arg(server);
+    case E::AuthenticationRequiredError:
+        return u"%1要求身份验证"_s.arg(server);
+    case E::ContentReSendError:
+        return u"请求需要重新发送，但未能重发"_s;
+    case E::ContentConflictError:
+        return u"请求与%1上的内容冲突"_s.arg(server);
+    case E::ContentGoneError:
+        return u"%1上的这个网址已不再提供"_s.arg(server);
+    case E::UnknownContentError:
+        return u"%1拒绝了请求"_s.arg(server);
+    case E::ProtocolUnknownError:
+        return u"不支持这个网址的协议"_s;
+    case E::ProtocolInvalidOperationError:
+        return u"这个网址的协议不支持此操作"_s;
+    case E::ProtocolFailure:
+        return u"与%1通信出错（回复不合协议）"_s.arg(server);
+    case E::InternalServerError:
+        return u"%1内部出错"_s.arg(server);
+    case E::OperationNotImplementedError:
+        return u"%1不支持此操作"_s.arg(server);
+    case E::ServiceUnavailableError:
+        return u"%1暂时不可用"_s.arg(server);
+    case E::UnknownServerError:
+        return u"%1出错"_s.arg(server);
+    case E::UnknownNetworkError:
+        break;
+    }
+    return u"网络错误（代码 %1）"_s.arg(int(error));
+}
+
+QString HttpStatusText(int status) {
+    static const std::pair<int, const char16_t*> kKnown[] = {
+        {400, u"请求有误"},
+        {401, u"需要身份验证"},
+        {403, u"拒绝访问"},
+        {404, u"找不到这个网址"},
+        {405, u"不接受这种请求"},
+        {408, u"等待请求超时"},
+        {410, u"这个网址已不再提供"},
+        {413, u"发送的内容太大"},
+        {429, u"请求过于频繁"},
+        {500, u"服务器内部错误"},
+        {501, u"服务器不支持这种请求"},
+        {502, u"网关出错"},
+        {503, u"服务暂时不可用"},
+        {504, u"网关超时"},
+    };
+    QString meaning;
+    for (const auto& [code, text] : kKnown)
+        if (code == status)
+            meaning = QString::fromUtf16(text);
+    if (meaning.isEmpty())
+        meaning = status >= 500   ? u"服务器出错"_s
+                  : status >= 400 ? u"请求被拒绝"_s
+                  : status >= 300 ? u"转向其他地址未完成"_s
+                                  : u"不是预期的回复"_s;
+    return u"服务器回复 HTTP %1（%2）"_s.arg(status).arg(meaning);
 }
 
 QString ByteSizeText(qint64 bytes) {

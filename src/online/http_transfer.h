@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,7 +11,6 @@
 class QHttpMultiPart;
 class QIODevice;
 class QNetworkAccessManager;
-class QNetworkReply;
 class QNetworkRequest;
 
 struct HttpOptions {
@@ -65,6 +65,12 @@ private:
     QPointer<QNetworkReply> reply_;
     bool cancelled_ = false;
 };
+
+// What went wrong on the way to a server, in Chinese, for a TransferResult's error: every
+// failure of the network layer (host the server's name, where one helps) and every HTTP status
+// that is no success. The network layer's own texts are English and are never shown.
+QString NetworkErrorText(QNetworkReply::NetworkError error, const QString& host);
+QString HttpStatusText(int status);
 
 // "1.5 MB / 3.2 MB，120.0 KB/s" for a progress line.
 QString TransferText(qint64 done, qint64 total, double bytesPerSecond);

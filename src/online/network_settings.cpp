@@ -2,6 +2,8 @@
 
 #include "common/build_config.h"
 
+#include <QUrl>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -27,6 +29,19 @@ NetworkSettings DefaultNetworkSettings() {
             u"Raintally/"_s + QLatin1String(BuildConfig::kProgramVersion) + u" (raindesk)"_s,
         .updatePublicKey = QString::fromLatin1(BuildConfig::kUpdatePublicKey),
     };
+}
+
+bool IsPlaceholderAddress(const QString& address) {
+    const QString host = QUrl(address.trimmed(), QUrl::TolerantMode).host().toLower();
+    return host == u"invalid"_s || host.endsWith(u".invalid"_s);
+}
+
+QString NetworkSettingsSection() {
+    return kSection;
+}
+
+QString UpdateListAddressKey() {
+    return kUpdateList;
 }
 
 NetworkSettings ReadNetworkSettings(const IniFile& ini) {

@@ -20,6 +20,15 @@ struct NetworkSettings {
 // stranger.
 NetworkSettings DefaultNetworkSettings();
 
+// Whether an address is the placeholder of a fresh installation rather than a server someone set:
+// a host under the reserved domain "invalid", which never resolves.
+bool IsPlaceholderAddress(const QString& address);
+
+// The section of the settings file these settings stand in, and the key of the update list's
+// address, for telling the person where to set it.
+QString NetworkSettingsSection();
+QString UpdateListAddressKey();
+
 // A missing or blank key keeps its default.
 NetworkSettings ReadNetworkSettings(const IniFile& ini);
 void WriteNetworkSettings(IniFile& ini, const NetworkSettings& settings);

@@ -387,20 +387,3 @@ void FollowIntensityCurves(TFormStormCalc* mainWindow) {
     if (!window->Model().ShowsChoice(province, city, formulas, picked, mainFormulaFirst))
         window->ShowChoice(province, city, formulas, picked, mainFormulaFirst);
 }
-
-void IntensityCurvesScreenshot(TFormStormCalc* mainWindow, const QString& province,
-                               const QString& city, const QString& dir) {
-    MainWindowModel& model = mainWindow->Model();
-    const CityFormulaList formulas =
-        LoadCityFormulas(model.Database(),
-                         ReadUserFormulaEntries(model.Choice().UserFormulaLines()), province, city);
-    const FormulaItems items = MakeFormulaItems(formulas, false);
-    const TFormulaObject* picked =
-        items.formulas.isEmpty() ? nullptr : formulas[size_t(items.formulas.first())].get();
-    TFormIntensityCurves* window = CurvesWindowOf(mainWindow);
-    window->ShowChoice(province, city, formulas, picked, false);
-    window->show();
-    QApplication::processEvents();
-    window->grab().save(QDir(dir).filePath(u"curves.png"_s));
-    window->hide();
-}

@@ -63,8 +63,3 @@ void ShowIntensityCurves(TFormStormCalc* mainWindow);
 // Called after every change of the main window: an open window moves on to the main window's
 // province, city and formula choice when they changed.
 void FollowIntensityCurves(TFormStormCalc* mainWindow);
-
-// For the screenshots: the window on one city with its first formula item picked, written to
-// dir/curves.png.
-void IntensityCurvesScreenshot(TFormStormCalc* mainWindow, const QString& province,
-                               const QString& city, const QString& dir);

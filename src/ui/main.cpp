@@ -2,7 +2,6 @@
 #include "online/update_installer.h"
 #include "storage/embedded/embedded_database.h"
 #include "storage/files/file_locations.h"
-#include "ui/intensity_curves_window.h"
 #include "ui/main_window.h"
 #include "ui/online_services.h"
 #include "ui/qt_translations.h"
@@ -47,17 +46,6 @@ int main(int argc, char** argv) {
     const FileLocations locations = ResolveFileLocationsForThisProgram();
     TFormStormCalc window(locations, {EmbeddedDatabasePath, FormulaDbPassword()});
     window.Online().SetSettings(ReadNetworkSettings(IniFile::Load(locations.OptionsFile)));
-    // A developer option: walk the typical states, write screenshots of each, and end.
-    const QString shots = qEnvironmentVariable("RAINDESK_SCREENSHOTS");
-    if (!shots.isEmpty())
-        QObject::connect(
-            &window, &TFormStormCalc::startUpFinished, &window, [&window, shots](bool started) {
-                if (started) {
-                    window.ScreenshotTour(shots);
-                    IntensityCurvesScreenshot(&window, u"广东"_s, u"广州[中心城区]"_s, shots);
-                }
-                window.close();
-            });
     window.show();
     return app.exec();
 }

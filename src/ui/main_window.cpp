@@ -24,7 +24,6 @@
 #include "ui/segment_window.h"
 #include "ui/self_test_window.h"
 #include "ui/ui_fonts.h"
-#include "ui/update_window_tour.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -129,7 +128,7 @@ TFormStormCalc::TFormStormCalc(FileLocations locations, FormulaDbSource dbSource
     splitter_->setStretchFactor(1, 1);
     setCentralWidget(splitter_);
     BindControls();
-    online_ = new OnlineServices(this, prompts_, model_.Locations().AppDir,
+    online_ = new OnlineServices(this, prompts_, model_.Locations(),
                                  MainWindowModel::ProgramVersion());
     connect(online_, &OnlineServices::updateInstalled, this, &QWidget::close);
     BuildMenus();
@@ -977,140 +976,6 @@ void TFormStormCalc::ShowAbout() {
         aboutWindow_ = new TFormAbout(this);
     aboutWindow_->ShowAbout(MainWindowModel::ProgramVersion(), model_.Database().FormulaCountText(),
                             model_.Database().LastUpdateText(), web_.webSite);
-}
-
-void TFormStormCalc::ScreenshotTour(const QString& dir) {
-    QDir().mkpath(dir);
-    const auto shot = [&dir](QWidget* w, const QString& name) {
-        QApplication::processEvents();
-        w->grab().save(QDir(dir).filePath(name + u".png"_s));
-    };
-    const auto selectMaterial = [this](const QString& name) {
-        Handle([this, name] {
-            MainWindowControls& c = model_.Controls();
-            c.cbb_Pipe.Select(int(c.cbb_Pipe.items.indexOf(name)));
-            model_.Calculation().cbb_PipeChange();
-        });
-    };
-    for (int mode = 1; mode <= 4; ++mode) {
-        Handle([this, mode] { model_.ModeButtonClick(mode); });
-        shot(this, u"mode%1"_s.arg(mode));
-        if (mode == 3) {
-            shot(this, u"mode3-pipe"_s);
-            selectMaterial(u"梯形明沟"_s);
-            shot(this, u"mode3-ditch"_s);
-        }
-        if (mode == 4)
-            SegmentTour(shot);
-    }
-    Handle([this] { model_.ModeButtonClick(1); });
-    shot(PanelFormula, u"formula-panel"_s);
-    RenderFormulaImage(model_.Controls().panelTexts)
-        .save(QDir(dir).filePath(u"formula-picture.png"_s));
-
-    if (!hintWindow_)
-        hintWindow_ = new TFormMyHint(this);
-    for (int tag : {1, 7, 9}) {
-        hintWindow_->Prepare(u"hint"_s, tag);
-        hintWindow_->show();
-        shot(hintWindow_, u"hint%1"_s.arg(tag));
-    }
-    hintWindow_->hide();
-    if (!aboutWindow_)
-        aboutWindow_ = new TFormAbout(this);
-    aboutWindow_->Fill(MainWindowModel::ProgramVersion(), model_.Database().FormulaCountText(),
-                       model_.Database().LastUpdateText(), web_.webSite);
-    aboutWindow_->show();
-    shot(aboutWindow_, u"about"_s);
-    aboutWindow_->hide();
-
-    // A refused input with its balloon.
-    Handle([this] {
-        model_.Controls().EditRepeatYear.text = u"0"_s;
-        model_.Calculation().MyCalcFuncMain();
-    });
-    shot(this, u"refused-input"_s);
-    if (prompts_.Balloon()->isVisible())
-        shot(prompts_.Balloon(), u"balloon"_s);
-
-    // A pasted text that is no number as a whole, refused at the edit.
-    Handle([this] {
-        model_.Controls().EditRepeatYear.text = u"5"_s;
-        model_.Calculation().MyCalcFuncMain();
-    });
-    QApplication::clipboard()->setText(u"30000m2"_s);
-    EditFlowArea->selectAll();
-    EditFlowArea->paste();
-    QApplication::processEvents();
-    shot(this, u"refused-paste"_s);
-    if (prompts_.Balloon()->isVisible())
-        shot(prompts_.Balloon(), u"balloon-paste"_s);
-
-    UpdateWindowScreenshots(this, dir);
-    ToolWindowsTour(dir);
-}
-
-void TFormStormCalc::SegmentTour(const std::function<void(QWidget*, const QString&)>& shot) {
-    // A short line of pipes and ditches, worked by the initial calculation.
-    DetailCalcModel& table = Panel_CalcDetail->Table();
-    const QString pipe = model_.Controls().cbb_Pipe.SelectedText();
-    const struct {
-        double length_m, area_ha, runoff;
-        QString material;
-        double width_m, sideSlope;
-    } segments[] = {{40, 0.35, 0.65, pipe, 0, 0},
-                    {55, 0.42, 0.7, pipe, 0, 0},
-                    {60, 0.3, 0.6, u"矩形明沟"_s, 0.6, 0},
-                    {48, 0.25, 0.6, u"梯形明沟"_s, 0.5, 1.5},
-                    {35, 0.5, 0.8, pipe, 0, 0}};
-    for (const auto& s : segments) {
-        SegmentInput in;
-        in.length_m = s.length_m;
-        in.area_ha = s.area_ha;
-        in.returnPeriod_y = 3;
-        in.runoff = s.runoff;
-        in.material = s.material;
-        in.roughness = 0.013;
-        in.width_m = s.width_m;
-        in.sideSlope = s.sideSlope;
-        table.AddSegment(in);
-    }
-    table.RunDetailedCalculation(false);
-    table.SelectRow(1);
-    shot(this, u"mode4-segments"_s);
-
-    Panel_CalcDetail->OpenSegmentWindow(SegmentWindowMode::Modify);
-    shot(Panel_CalcDetail->SegmentWindow(), u"segment-window-modify"_s);
-    Panel_CalcDetail->OpenSegmentWindow(SegmentWindowMode::Add);
-    TFormAddDetailData* window = Panel_CalcDetail->SegmentWindow();
-    SegmentWindowModel& form = window->Model();
-    form.cbb_Pipe.Select(int(form.cbb_Pipe.items.indexOf(u"梯形明沟"_s)));
-    form.cbb_PipeChange();
-    window->Render();
-    shot(window, u"segment-window-ditch"_s);
-    window->close();
-
-    // After a move the results of the old order are grey until the next run.
-    table.SelectRow(1);
-    table.MoveSegmentDown();
-    shot(this, u"mode4-out-of-date"_s);
-
-    // The tour's table is not the user's: it goes without the question whether to save it.
-    class DiscardingPrompts : public UserPrompts {
-    public:
-        void ShowMessage(const QString&, const QString&, MessageIcon) override {}
-        bool Confirm(const QString&, const QString&) override { return true; }
-        void ShowBalloon(const QString&, const QString&, int) override {}
-        void HideBalloon() override {}
-        void FocusControl(const QString&) override {}
-        SaveChoice AskToSave(const QString&, const QString&) override {
-            return SaveChoice::Discard;
-        }
-    } discarding;
-    UserPrompts* script = prompts_.Script();
-    prompts_.SetScript(&discarding);
-    table.ClearAllData();
-    prompts_.SetScript(script);
 }
 
 HelpWindow* TFormStormCalc::Help() const {

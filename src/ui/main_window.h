@@ -77,8 +77,6 @@ public:
     // message the user can copy from.
     void OpenWebAddress(const QString& address);
     void SetUrlOpener(std::function<bool(const QUrl&)> open) { openUrl_ = std::move(open); }
-    // Writes PNGs of the window in its typical states into dir (for documentation and review).
-    void ScreenshotTour(const QString& dir);
 
     // The tools menu (1 rain-pipe tool, 2 open-ditch tool) and the pipe parameter editor, each
     // opened modally with the values of this window.
@@ -130,7 +128,6 @@ private:
     void ReadWebSettings();
     QString ManualPath() const;
     void ShowWhetherCityHasPicture();
-    void SegmentTour(const std::function<void(QWidget*, const QString&)>& shot);
     // Runs a model handler on an event of the user, then shows the result.
     template <typename F> void Handle(F&& handler);
 
@@ -185,7 +182,6 @@ private:
     std::unique_ptr<TFormPipeCalc> MakePipeTool();
     TFormPipeInfo* PipeInfoWindow();
     TFormAddModifyFormula* EditorWindow();
-    void ToolWindowsTour(const QString& dir);
     // Handle for the tool and editor events, which live in a file of their own.
     void HandleTool(const std::function<void()>& handler);
     DialogPrompts editorPrompts_{prompts_};

@@ -2,17 +2,9 @@
 #include "ui/main_window.h"
 
 #include "ui/add_modify_formula_window.h"
-#include "ui/balloon_hint.h"
 #include "ui/pipe_calc_window.h"
 #include "ui/pipe_info_window.h"
 #include "ui/rect_ditch_calc_window.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QGuiApplication>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QScreen>
 
 using namespace Qt::StringLiterals;
 
@@ -70,75 +62,4 @@ void TFormStormCalc::buttonAddClick(int tag) {
 
 void TFormStormCalc::Menu_DelCurrentFormulaClick() {
     HandleTool([this] { formulaEditor_->Menu_DelCurrentFormulaClick(); });
-}
-
-void TFormStormCalc::ToolWindowsTour(const QString& dir) {
-    const auto shot = [&dir](QWidget* w, const QString& name) {
-        QApplication::processEvents();
-        w->grab().save(QDir(dir).filePath(name + u".png"_s));
-    };
-    HandleTool([this] { model_.ModeButtonClick(3); });
-    {
-        std::unique_ptr<TFormPipeCalc> tool = MakePipeTool();
-        tool->show();
-        shot(tool.get(), u"pipe-tool"_s);
-        tool->Model().rb_ByDiameter.checked = true;
-        tool->Model().rb_ByPoDu.checked = false;
-        tool->Model().rb_ByPoDuClick();
-        tool->Model().cbb_Diameter.Select(0);
-        tool->Model().btn_CalcClick();
-        tool->Render();
-        shot(tool.get(), u"pipe-tool-by-size"_s);
-    }
-    {
-        TFormRectDitchCalc tool(nullptr, this);
-        tool.show();
-        shot(&tool, u"ditch-tool"_s);
-        RectDitchCalcModel& m = tool.Model();
-        m.cbb_GouStyleList.Select(1);
-        m.cbb_GouStyleListChange();
-        m.rb_ByLiuLiang.checked = true;
-        m.rb_ByShuiShen.checked = false;
-        m.rb_ByShuiShenClick();
-        m.btn_CalcClick();
-        tool.Render();
-        shot(&tool, u"ditch-tool-trapezoid"_s);
-        m.edt_GouKuan.text = u"0"_s;
-        m.btn_CalcClick();
-        tool.Render();
-        // The balloon is a window of its own: the screen shows both.
-        QApplication::processEvents();
-        const QRect area = tool.frameGeometry().united(
-            tool.findChild<BalloonHint*>(u"BalloonHint1"_s)->geometry());
-        QGuiApplication::primaryScreen()
-            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-            .save(QDir(dir).filePath(u"ditch-tool-refused.png"_s));
-    }
-    TFormPipeInfo* pipes = PipeInfoWindow();
-    pipes->show();
-    shot(pipes, u"pipe-editor"_s);
-    pipes->hide();
-
-    // 修改 needs a formula the user picked: the first province whose first city has one.
-    MainWindowControls& c = model_.Controls();
-    for (int p = 0; p < c.cbb_Province.items.size() && !formulaEditor_->CanModifyOrDelete(); ++p)
-        HandleTool([this, &c, p] {
-            c.cbb_Province.Select(p);
-            model_.Choice().cbb_ProvinceChange();
-        });
-    TFormAddModifyFormula* editor = EditorWindow();
-    for (int tag : {1, 2}) {
-        if (!formulaEditor_->buttonAddClick(tag))
-            continue;
-        editor->Prepare();
-        editor->show();
-        shot(editor, tag == 1 ? u"formula-editor-add"_s : u"formula-editor-modify"_s);
-    }
-    formulaEditor_->CheckBoxShare.checked = true;
-    formulaEditor_->CheckBoxShareClick();
-    editor->Render();
-    shot(editor, u"formula-editor-share"_s);
-    formulaEditor_->CheckBoxShare.checked = false;
-    formulaEditor_->CheckBoxShareClick();
-    editor->hide();
 }

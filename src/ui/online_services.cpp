@@ -8,13 +8,14 @@
 #include <QNetworkAccessManager>
 #include <QWidget>
 
-OnlineServices::OnlineServices(QWidget* window, UserPrompts& prompts, const QString& appDir,
-                               const QString& programVersion)
+OnlineServices::OnlineServices(QWidget* window, UserPrompts& prompts,
+                               const FileLocations& locations, const QString& programVersion)
     : QObject(window), window_(window), prompts_(prompts),
       network_(new QNetworkAccessManager(this)),
       systemLauncher_(std::make_unique<SystemProcessLauncher>()), launcher_(systemLauncher_.get()),
       share_(new ShareController(*network_, prompts, this)) {
-    update_.appDir = appDir;
+    update_.appDir = locations.AppDir;
+    update_.settingsFile = locations.OptionsFile;
     update_.settings = DefaultNetworkSettings();
     update_.installedFiles = EmbeddedInstalledFiles();
     update_.runningProgram = QCoreApplication::applicationFilePath();

@@ -2,6 +2,7 @@
 
 #include "models/update_model.h"
 #include "online/share_controller.h"
+#include "storage/files/file_locations.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,7 +19,7 @@ class TFormUpdate;
 class OnlineServices : public QObject {
     Q_OBJECT
 public:
-    OnlineServices(QWidget* window, UserPrompts& prompts, const QString& appDir,
+    OnlineServices(QWidget* window, UserPrompts& prompts, const FileLocations& locations,
                    const QString& programVersion);
     ~OnlineServices() override;
 

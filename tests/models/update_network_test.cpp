@@ -6,6 +6,7 @@
 #include "recorded_launcher.h"
 
 #include <QNetworkAccessManager>
+#include <QTcpServer>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,7 @@ TEST_F(UpdateModelTest, CheckReadsTheListOrSaysWhyNot) {
         QString message; // the one message shown
         QString memo;
     };
+    // A check that fails says why in the window, once, and shows no message box on top.
     const Case cases[] = {
         {"same version",
          {.body = "2.29\r\nhttp://h/x.zip\r\n@@@@"},
@@ -108,45 +110,45 @@ TEST_F(UpdateModelTest, CheckReadsTheListOrSaysWhyNot) {
          {.status = 404, .reason = "Not Found", .body = "2.30|x|@@@@"},
          true,
          false,
-         u"出错：检查更新失败，服务器回复 HTTP 404 Not Found"_s,
-         u"检查更新失败：检查更新失败，服务器回复 HTTP 404 Not Found"_s},
+         {},
+         u"检查更新失败：服务器回复 HTTP 404（找不到这个网址）"_s},
         {"no marker",
          {.body = "2.30\r\nhttp://h/x.zip\r\n"},
          true,
          false,
-         u"出错：更新列表不完整（缺少结束标记@@@@）"_s,
-         {}},
+         {},
+         u"检查更新失败：更新列表不完整（缺少结束标记@@@@）"_s},
         {"not a number",
          {.body = "inf\r\nhttp://h/x.zip\r\n@@@@"},
          true,
          false,
-         u"出错：更新列表的版本号“inf”不是数字"_s,
-         {}},
+         {},
+         u"检查更新失败：更新列表的版本号“inf”不是数字"_s},
         {"server hangs",
          {.silent = true},
          true,
          false,
-         u"出错：检查更新失败，连接超时（0.5 秒内没有收到数据）"_s,
-         {}},
+         {},
+         u"检查更新失败：连接超时（0.5 秒内没有收到数据）"_s},
         {"a list without end",
          {.body = QByteArray(8 << 20, 'x'), .chunkBytes = 64 * 1024, .chunkDelayMs = 1},
          true,
          false,
-         u"出错：检查更新失败，服务器发来的内容超过 64.0 KB 的上限，已停止接收"_s,
-         {}},
+         {},
+         u"检查更新失败：服务器发来的内容超过 64.0 KB 的上限，已停止接收"_s},
         {"a list announced too large",
          {.body = "2.30\r\nhttp://h/x.zip\r\n@@@@", .announcedLength = 1 << 30},
          true,
          false,
-         u"出错：检查更新失败，服务器发来的内容超过 64.0 KB 的上限，已停止接收"_s,
-         {}},
+         {},
+         u"检查更新失败：服务器发来的内容超过 64.0 KB 的上限，已停止接收"_s},
         // Never stalled long enough for the stall time-out, so only the deadline ends it.
         {"one byte at a time",
          {.body = "2.30\r\nhttp://h/x.zip\r\n@@@@", .chunkBytes = 1, .chunkDelayMs = 100},
          true,
          false,
-         u"出错：检查更新失败，1.5 秒内没有完成，已停止"_s,
-         {}},
+         {},
+         u"检查更新失败：1.5 秒内没有完成，已停止"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,20 +157,54 @@ TEST_F(UpdateModelTest, CheckReadsTheListOrSaysWhyNot) {
         UpdateModel model(Environment(), network, prompts, launcher);
         EXPECT_EQ(model.Check(), c.shown);
         EXPECT_EQ(model.upgradeEnabled(), c.enabled);
-        if (!c.memo.isEmpty()) {
-            EXPECT_EQ(model.memoText(), c.memo);
-        }
+        EXPECT_EQ(model.memoText(), c.memo);
         if (c.message.isEmpty()) {
             EXPECT_TRUE(prompts.messages.isEmpty());
         } else {
             ASSERT_EQ(prompts.messages.size(), 1);
             EXPECT_EQ(prompts.messages[0].text, c.message);
-            // A check that failed never claims the program is up to date.
-            if (c.message.startsWith(u"出错："_s)) {
-                EXPECT_NE(model.memoText(), u"已经是最新版本"_s);
-            }
         }
     }
+}
+
+// Where there is nobody to ask, or the way to the server fails below HTTP, the window says so in
+// Chinese, once, and names what the person can change.
+TEST_F(UpdateModelTest, ACheckThatCannotReachAServerSaysWhyOnce) {
+    QTcpServer closed; // a port that was free a moment ago: nothing listens there now
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    const QString settingsFile = dir.filePath(u"config/options.ini"_s);
+    const struct {
+        const char* name;
+        QString address;
+        QString memo;
+    } cases[] = {
+        {"a fresh installation", DefaultNetworkSettings().updateListAddress,
+         u"没有设置检查更新的网址。\n\n请在设置文件“%1”的 [NETWORK] 一节中写上一行\n"
+         "UpdateListAddress=更新列表的网址\n保存后重新启动本程序。"_s.arg(
+             QDir::toNativeSeparators(settingsFile))},
+        {"any host of the reserved domain", u"https://updates.example.invalid/list"_s,
+         u"没有设置检查更新的网址。"_s},
+        {"nobody listening", u"http://127.0.0.1:%1/list.php"_s.arg(port),
+         u"检查更新失败：服务器 127.0.0.1拒绝连接"_s},
+        {"not a web address", u"ftp://example.cn/list"_s,
+         u"检查更新失败：网址“ftp://example.cn/list”无效（应以 http:// 或 https:// 开头，写明服务器）"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.messages.clear();
+        UpdateEnvironment env = Environment();
+        env.settings.updateListAddress = c.address;
+        env.settingsFile = settingsFile;
+        UpdateModel model(env, network, prompts, launcher);
+        EXPECT_TRUE(model.Check());
+        EXPECT_FALSE(model.upgradeEnabled());
+        EXPECT_TRUE(model.memoText().startsWith(c.memo)) << model.memoText().toStdString();
+        EXPECT_LE(model.memoText().count(u"失败"_s), 1);
+        EXPECT_TRUE(prompts.messages.isEmpty());
+    }
+    EXPECT_TRUE(server.requests.isEmpty());
 }
 
 TEST_F(UpdateModelTest, CheckFollowsARedirectAndSendsItsHeadersOnAnEncodedPath) {
@@ -262,7 +298,7 @@ TEST_F(UpdateModelTest, ARefusedOrFailedDownloadChangesNothing) {
          u"没有发布者的签名"_s},
         {"not found",
          {.status = 404, .reason = "Not Found"},
-         u"下载升级包失败，服务器回复 HTTP 404"_s},
+         u"下载升级包失败，服务器回复 HTTP 404（找不到这个网址）"_s},
         {"cut short",
          {.body = good.left(100), .announcedLength = good.size()},
          u"下载升级包失败"_s},

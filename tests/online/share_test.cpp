@@ -128,7 +128,7 @@ TEST_F(ShareTest, FailuresAreShownAndTheFolderIsRemovedInEveryCase) {
     const Case cases[] = {
         {"server error",
          {.status = 500, .reason = "Internal Server Error"},
-         u"出错：分享公式失败，服务器回复 HTTP 500 Internal Server Error"_s,
+         u"出错：分享公式失败，服务器回复 HTTP 500（服务器内部错误）"_s,
          u"错误"_s},
         // The server has the whole upload: that may well have worked, and is said so.
         {"received but no answer in time", {.silent = true}, u"公式已全部发出（"_s, u"提示"_s},

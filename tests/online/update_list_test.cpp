@@ -1,8 +1,12 @@
 #include "common/build_config.h"
 #include "support/qstring_print.h"
 #include "online/address.h"
+#include "online/http_transfer.h"
 #include "online/network_settings.h"
 #include "online/update_list.h"
+
+#include <QMetaEnum>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +166,60 @@ TEST(NetworkSettings, DefaultsUntilTheFileSaysOtherwise) {
     EXPECT_EQ(read.updateListAddress, mine.updateListAddress);
     EXPECT_EQ(read.shareUserAgent, mine.shareUserAgent);
     EXPECT_EQ(read.shareAddress, defaults.shareAddress);
+}
+
+// A fresh installation's address names no server: the check says so instead of asking the network.
+TEST(NetworkSettings, ThePlaceholderHostIsKnownForWhatItIs) {
+    EXPECT_TRUE(IsPlaceholderAddress(DefaultNetworkSettings().updateListAddress));
+    EXPECT_TRUE(IsPlaceholderAddress(DefaultNetworkSettings().shareAddress));
+    EXPECT_TRUE(IsPlaceholderAddress(u" HTTPS://Mirror.INVALID:8080/list "_s));
+    for (const QString& real : {u"https://mirror.example/list.php"_s,
+                                u"http://invalid.example.cn/list"_s, u"http://notinvalid/x"_s})
+        EXPECT_FALSE(IsPlaceholderAddress(real)) << real.toStdString();
+}
+
+// What the person reads of a failed transfer is Chinese, whatever failed; the network layer's
+// English texts never reach them.
+TEST(NetworkErrors, EveryFailureIsSaidInChinese) {
+    using E = QNetworkReply::NetworkError;
+    const struct {
+        E error;
+        QString text;
+    } rows[] = {
+        {E::HostNotFoundError, u"找不到服务器 www.example.cn（请检查网址和网络连接）"_s},
+        {E::ConnectionRefusedError, u"服务器 www.example.cn拒绝连接"_s},
+        {E::SslHandshakeFailedError,
+         u"无法与服务器 www.example.cn建立安全连接（证书或加密协商失败）"_s},
+        {E::ProxyNotFoundError, u"找不到代理服务器"_s},
+        {E::UnknownNetworkError, u"网络错误（代码 99）"_s},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(NetworkErrorText(r.error, u"www.example.cn"_s), r.text);
+    EXPECT_EQ(NetworkErrorText(E::TimeoutError, QString()), u"连接服务器超时"_s);
+
+    const QMetaEnum all = QMetaEnum::fromType<E>();
+    for (int i = 0; i < all.keyCount(); ++i) {
+        const auto error = E(all.value(i));
+        if (error == E::NoError)
+            continue;
+        const QString text = NetworkErrorText(error, u"h"_s);
+        SCOPED_TRACE(all.key(i));
+        EXPECT_TRUE(text.contains(QRegularExpression(u"\\p{Han}"_s))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QRegularExpression(u"[A-Za-z]{4,}"_s))) << text.toStdString();
+    }
+
+    const struct {
+        int status;
+        QString text;
+    } statuses[] = {
+        {404, u"服务器回复 HTTP 404（找不到这个网址）"_s},
+        {503, u"服务器回复 HTTP 503（服务暂时不可用）"_s},
+        {418, u"服务器回复 HTTP 418（请求被拒绝）"_s},
+        {599, u"服务器回复 HTTP 599（服务器出错）"_s},
+        {304, u"服务器回复 HTTP 304（转向其他地址未完成）"_s},
+    };
+    for (const auto& r : statuses)
+        EXPECT_EQ(HttpStatusText(r.status), r.text);
 }
 
 } // namespace

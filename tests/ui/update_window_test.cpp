@@ -159,10 +159,12 @@ void UpdateWindowTest::checkShowsTheWindowOnlyWhenThereIsSomethingToSay_data() {
         << true << true << u"修正了一处错误\n增加了城市"_s << QString();
     QTest::newRow("same version") << 200 << QByteArray("2.29|http://h/u.zip|说明@@@@") << false
                                   << false << QString() << u"已经是最新版本了"_s;
-    QTest::newRow("server error") << 500 << QByteArray("oops") << true << false << u"检查更新失败"_s
-                                  << u"出错："_s;
+    // A failed check says why in the window, once: no message box on top.
+    QTest::newRow("server error") << 500 << QByteArray("oops") << true << false
+                                  << u"检查更新失败：服务器回复 HTTP 500（服务器内部错误）"_s
+                                  << QString();
     QTest::newRow("no marker") << 200 << QByteArray("2.30\r\nhttp://h/u.zip\r\n") << true << false
-                               << u"检查更新失败"_s << u"出错："_s;
+                               << u"检查更新失败：更新列表不完整"_s << QString();
 }
 
 void UpdateWindowTest::checkShowsTheWindowOnlyWhenThereIsSomethingToSay() {
