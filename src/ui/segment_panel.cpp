@@ -99,6 +99,14 @@ SegmentPanel::SegmentPanel(MainWindowModel& model, UserPrompts& prompts, QWidget
     Render();
 }
 
+QList<QWidget*> SegmentPanel::TabOrder() const {
+    QList<QWidget*> order;
+    for (int number : {1, 2, 3, 4, 6, 5})
+        order << findChild<QWidget*>(u"btn_XiangSuan%1"_s.arg(number));
+    order << SG_DetailCalc << edt_TotalPipeLength << edt_TotalAreaNum;
+    return order;
+}
+
 SegmentPanel::~SegmentPanel() {
     table_.changed = nullptr;
     delete segmentWindow_;
