@@ -14,6 +14,7 @@
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -172,6 +173,14 @@ void HelpWindow::GoToBlock(int position) {
 }
 
 bool HelpWindow::Show(const HelpTopic& topic) {
+    const bool found = GoTo(topic);
+    // A window that has just opened lays its text out once more at its final size; the place
+    // is found again after that.
+    QTimer::singleShot(0, this, [this, topic] { GoTo(topic); });
+    return found;
+}
+
+bool HelpWindow::GoTo(const HelpTopic& topic) {
     if (topic.section.isEmpty()) {
         browser_->verticalScrollBar()->setValue(0);
         return true;

@@ -40,6 +40,7 @@ public:
     QString SelectedText() const;
 
 private:
+    bool GoTo(const HelpTopic& topic);
     void BuildContents();
     void GoToBlock(int position);
     void MarkAll(const QString& text);

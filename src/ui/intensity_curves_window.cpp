@@ -113,8 +113,10 @@ TFormIntensityCurves::TFormIntensityCurves(FormulaDatabase& db, UserPrompts& pro
     auto* btn_ExportTable = new QPushButton(u"导出查算表..."_s, this);
     btn_ExportTable->setObjectName(u"btn_ExportTable"_s);
 
+    // The caption stands above the controls, so that a narrow screen keeps the buttons.
+    lbl_Caption->setWordWrap(true);
     auto* bar = new QHBoxLayout;
-    bar->addWidget(lbl_Caption, 1);
+    bar->addStretch(1);
     bar->addWidget(new QLabel(u"单位"_s, this));
     bar->addWidget(cbb_Unit);
     bar->addSpacing(12);
@@ -159,6 +161,7 @@ TFormIntensityCurves::TFormIntensityCurves(FormulaDatabase& db, UserPrompts& pro
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(lbl_Caption);
     layout->addLayout(bar);
     layout->addWidget(splitter, 1);
     resize(1240, 620);

@@ -21,7 +21,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"RainDesk"_s);
     QApplication::setOrganizationName(u"tessaly"_s);
-    QApplication::setApplicationDisplayName(u"澜衡雨强通"_s);
     QApplication::setApplicationVersion(MainWindowModel::ProgramVersion());
     QApplication::setDesktopFileName(u"raindesk"_s);
     // The installed theme icon; a portable copy has the one built into the program.

@@ -128,8 +128,8 @@ TFormStormCalc::TFormStormCalc(FileLocations locations, FormulaDbSource dbSource
     splitter_->setStretchFactor(1, 1);
     setCentralWidget(splitter_);
     BindControls();
-    online_ = new OnlineServices(this, prompts_, model_.Locations(),
-                                 MainWindowModel::ProgramVersion());
+    online_ =
+        new OnlineServices(this, prompts_, model_.Locations(), MainWindowModel::ProgramVersion());
     connect(online_, &OnlineServices::updateInstalled, this, &QWidget::close);
     BuildMenus();
 
@@ -454,7 +454,9 @@ void TFormStormCalc::BuildMenus() {
         QKeySequence key;
     } dataFile[] = {{u"Menu_OpenData", u"打开数据文件(&O)...", 3, QKeySequence::Open},
                     {u"Menu_SaveData", u"保存数据文件(&S)...", 2, QKeySequence::Save},
-                    {u"Menu_ExportCalcBook", u"导出计算书(&E)...", 5, QKeySequence(u"Ctrl+E"_s)}};
+                    {u"Menu_ExportCalcBook", u"导出计算书(&E)...", 5,
+                     // Ctrl+E moves to the end of an edit's line; the book takes Ctrl+Shift+E.
+                     QKeySequence(u"Ctrl+Shift+E"_s)}};
     for (const auto& entry : dataFile) {
         QAction* action = file->addAction(QString::fromUtf16(entry.caption));
         action->setObjectName(QString::fromUtf16(entry.name));
@@ -576,8 +578,17 @@ void TFormStormCalc::RestorePlacement() {
         return QByteArray::fromBase64(ini.ReadString(kWindowSection, key, {}).toLatin1());
     };
     const QByteArray geometry = read(kGeometryKey);
-    if (geometry.isEmpty() || !restoreGeometry(geometry))
-        resize(DefaultSize());
+    if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+        // At least what a roof report needs; on a larger screen most of it, for the segment
+        // table's columns. The screen fit shrinks it where the screen is smaller.
+        QSize size = DefaultSize();
+        if (const QScreen* screen = this->screen()) {
+            const QSize room = screen->availableGeometry().size();
+            size = size.expandedTo(QSize(room.width() * 8 / 10, room.height() * 3 / 4))
+                       .boundedTo(room);
+        }
+        resize(size);
+    }
     const QByteArray split = read(kSplitterKey);
     if (split.isEmpty() || !splitter_->restoreState(split))
         splitter_->setSizes(
@@ -645,10 +656,11 @@ void TFormStormCalc::OpenHelpFor(QWidget* focus) {
             return;
         }
     }
-    helpWindow_->Show(topic);
+    // Shown first: the manual is laid out at the window's width only then.
     helpWindow_->show();
     helpWindow_->raise();
     helpWindow_->activateWindow();
+    helpWindow_->Show(topic);
 }
 
 void TFormStormCalc::OpenWebAddress(const QString& address) {

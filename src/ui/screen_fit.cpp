@@ -1,6 +1,7 @@
 #include "ui/screen_fit.h"
 
 #include <QEvent>
+#include <QMetaObject>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -52,8 +53,11 @@ bool WindowsFitScreen::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         const Qt::WindowType type = widget->windowType();
+        // After the show: a dialog centres itself over its owner as it is shown, and a move
+        // before that would keep it from doing so.
         if (widget->isWindow() && (type == Qt::Window || type == Qt::Dialog))
-            FitToScreen(widget);
+            QMetaObject::invokeMethod(
+                widget, [widget] { FitToScreen(widget); }, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }

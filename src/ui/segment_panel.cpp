@@ -56,7 +56,7 @@ SegmentPanel::SegmentPanel(MainWindowModel& model, UserPrompts& prompts, QWidget
         button->setAutoDefault(false);
         // Six equally wide buttons fill the bar.
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        button->setMinimumWidth(56);
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(u"输入数据"_s) + 8);
         bar->addWidget(button, 1);
         connect(button, &QPushButton::clicked, this,
                 [this, tag = b.tag] { btn_XiangSuan1Click(tag); });
@@ -76,7 +76,8 @@ SegmentPanel::SegmentPanel(MainWindowModel& model, UserPrompts& prompts, QWidget
         edit->setObjectName(name);
         edit->setReadOnly(true);
         edit->setAlignment(Qt::AlignRight);
-        edit->setFixedWidth(96);
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(u"00000.0000"_s) + 12);
+        edit->setMaximumWidth(edit->minimumWidth() + 24);
         totals->addWidget(edit);
         totals->addWidget(new QLabel(unit, bottom));
         totals->addSpacing(16);

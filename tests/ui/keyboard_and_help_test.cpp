@@ -154,7 +154,7 @@ void KeyboardAndHelpTest::menusHaveMnemonicsAndTheUsualShortcuts() {
         {u"Menu_Help", QKeySequence(Qt::Key_F1)},
         {u"Menu_OpenData", QKeySequence(u"Ctrl+O"_s)},
         {u"Menu_SaveData", QKeySequence(u"Ctrl+S"_s)},
-        {u"Menu_ExportCalcBook", QKeySequence(u"Ctrl+E"_s)},
+        {u"Menu_ExportCalcBook", QKeySequence(u"Ctrl+Shift+E"_s)},
         {u"Menu_AddNew", QKeySequence(u"Ctrl+N"_s)},
         {u"Menu_IntensityCurves", QKeySequence(u"Ctrl+T"_s)},
         {u"Menu_Exit", QKeySequence(u"Ctrl+Q"_s)},

@@ -141,7 +141,7 @@ void WindowPartsTest::windowsShrinkAndMoveOntoTheScreen() {
     QWidget big;
     big.resize(available.size() * 3);
     big.show();
-    QVERIFY(available.contains(big.geometry()));
+    QTRY_VERIFY(available.contains(big.geometry()));
     qApp->removeEventFilter(&filter);
 }
 
