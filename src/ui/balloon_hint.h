@@ -8,7 +8,11 @@
 class BalloonHint : public QLabel {
     Q_OBJECT
 public:
-    explicit BalloonHint(QWidget* owner);
+    // Whether the windows of this session can be partly transparent.
+    static bool TranslucencyAvailable();
+    // A translucent balloon has soft edges; an opaque one is cut to its shape.
+    explicit BalloonHint(QWidget* owner, bool translucent = TranslucencyAvailable());
+    bool Translucent() const { return translucent_; }
     void ShowAt(QWidget* target, const QString& text, int timeoutMs);
     void HideHint();
 
@@ -17,4 +21,5 @@ protected:
 
 private:
     QTimer timer_;
+    bool translucent_;
 };

@@ -25,6 +25,7 @@
 #include <QLogValueAxis>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QSvgGenerator>
 #include <QTableWidget>
@@ -95,6 +96,7 @@ TFormIntensityCurves::TFormIntensityCurves(FormulaDatabase& db, UserPrompts& pro
     setObjectName(u"TFormIntensityCurves"_s);
     setWindowTitle(u"暴雨强度曲线与查算表"_s);
     setFont(UiFont(9));
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
 
     lbl_Caption = new QLabel(this);
     lbl_Caption->setObjectName(u"lbl_Caption"_s);
@@ -130,14 +132,15 @@ TFormIntensityCurves::TFormIntensityCurves(FormulaDatabase& db, UserPrompts& pro
     chartView_ = new QChartView(chart_, this);
     chartView_->setObjectName(u"chartView"_s);
     chartView_->setRenderHint(QPainter::Antialiasing);
-    chartView_->setMinimumSize(520, 380);
+    chartView_->setMinimumSize(320, 240);
 
     grid_Table = new QTableWidget(this);
     grid_Table->setObjectName(u"grid_Table"_s);
     grid_Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_Table->setSelectionMode(QAbstractItemView::ContiguousSelection);
     grid_Table->horizontalHeader()->setMinimumSectionSize(48);
-    grid_Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Every number whole; a narrow window scrolls the table rather than cutting its cells.
+    grid_Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grid_Table->verticalHeader()->setDefaultSectionSize(22);
     lbl_TableTitle = new QLabel(this);
     lbl_TableTitle->setObjectName(u"lbl_TableTitle"_s);

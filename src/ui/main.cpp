@@ -1,10 +1,12 @@
-#include "storage/files/file_locations.h"
 #include "common/ini_file.h"
+#include "online/update_installer.h"
 #include "storage/embedded/embedded_database.h"
+#include "storage/files/file_locations.h"
 #include "ui/main_window.h"
 #include "ui/online_services.h"
+#include "ui/qt_translations.h"
+#include "ui/screen_fit.h"
 #include "ui/ui_fonts.h"
-#include "online/update_installer.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -24,6 +26,10 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(u"raindesk"_s);
     QApplication::setWindowIcon(QIcon::fromTheme(u"raindesk"_s));
     QApplication::setFont(UiFont(9));
+    if (!LoadQtChineseTranslations(app))
+        std::fprintf(stderr, "raindesk: Qt's Chinese translations are not installed "
+                             "(qt6-translations-l10n); its dialogs speak English\n");
+    app.installEventFilter(new WindowsFitScreen(&app));
 
     // An installation that was cut off is put right before anything reads the program's folder
     // (the pictures an update leaves, the formula database beside the program).

@@ -1,23 +1,25 @@
 #include "ui/main_window.h"
 
-#include "storage/files/area_picture.h"
 #include "common/ini_file.h"
 #include "common/rain_error.h"
 #include "engine/hydraulics/ditch_kinds.h"
+#include "storage/files/area_picture.h"
 #include "ui/about_window.h"
 #include "ui/add_modify_formula_window.h"
 #include "ui/area_picture_window.h"
 #include "ui/balloon_hint.h"
+#include "ui/control_bindings.h"
 #include "ui/formula_panel.h"
 #include "ui/formula_picture.h"
+#include "ui/help_window.h"
 #include "ui/hint_pictures.h"
 #include "ui/hint_window.h"
 #include "ui/intensity_curves_window.h"
-#include "ui/number_input_filter.h"
 #include "ui/online_services.h"
 #include "ui/pipe_calc_window.h"
 #include "ui/pipe_info_window.h"
 #include "ui/rect_ditch_calc_window.h"
+#include "ui/screen_fit.h"
 #include "ui/segment_panel.h"
 #include "ui/segment_window.h"
 #include "ui/self_test_window.h"
@@ -33,6 +35,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -42,7 +45,10 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScreen>
+#include <QSplitter>
 #include <QStringListModel>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -63,12 +69,6 @@ public:
             onDropDown();
         QComboBox::showPopup();
     }
-};
-
-// The edits of the input grid with the controls they show.
-struct EditBinding {
-    QLineEdit* TFormStormCalc::*widget;
-    EditState MainWindowControls::*state;
 };
 
 QStringList Items(const QComboBox* box) {
@@ -93,26 +93,48 @@ QString WithoutLastCharacter(const QString& text) {
 
 TFormStormCalc::TFormStormCalc(FileLocations locations, FormulaDbSource dbSource, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      prompts_(this), model_(std::move(locations), std::move(dbSource), prompts_, metric_) {
+      prompts_(this), model_(std::move(locations), std::move(dbSource), prompts_, metric_),
+      openUrl_([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
     setObjectName(u"TFormStormCalc"_s);
     setWindowTitle(u"澜衡雨强通"_s);
     setFont(UiFont(9));
     formulaEditor_ = std::make_unique<AddModifyFormulaModel>(model_.Controls(), model_.Choice(),
                                                              model_.UserFormulas(), editorPrompts_);
 
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(BuildChoiceGroup());
-    layout->addWidget(BuildInputGroup(), 1);
-    setCentralWidget(central);
+    // The inputs keep their natural width on the left, scrolled where the screen is too small
+    // for them; the answer (the report, or the segment table) takes the rest of the window.
+    auto* inputs = new QWidget(this);
+    auto* inputsLayout = new QVBoxLayout(inputs);
+    inputsLayout->setContentsMargins(4, 4, 0, 4);
+    inputsLayout->addWidget(BuildChoiceGroup());
+    inputsLayout->addWidget(BuildInputGroup());
+    inputsLayout->addStretch(1);
+    inputsArea_ = new FittingScrollArea(inputs, this);
+    inputsArea_->setObjectName(u"InputsArea"_s);
+    inputsArea_->setFocusPolicy(Qt::NoFocus); // a frame around the inputs, not a stop of Tab
+
+    auto* answer = new QWidget(this);
+    auto* answerLayout = new QVBoxLayout(answer);
+    answerLayout->setContentsMargins(0, 4, 4, 4);
+    answerLayout->addWidget(Memo_Result, 1);
+    answerLayout->addWidget(Panel_CalcDetail, 1);
+
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setObjectName(u"MainSplitter"_s);
+    splitter_->setChildrenCollapsible(false);
+    splitter_->addWidget(inputsArea_);
+    splitter_->addWidget(answer);
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    setCentralWidget(splitter_);
+    BindControls();
     online_ = new OnlineServices(this, prompts_, model_.Locations(),
                                  MainWindowModel::ProgramVersion());
     connect(online_, &OnlineServices::updateInstalled, this, &QWidget::close);
     BuildMenus();
-    resize(520, 700);
 
     metric_.SetFont(Memo_Result->font());
+    RestorePlacement();
     ReadWebSettings();
     model_.showAreaPicture = [this](const QString& province, const QString& city) {
         ShowAreaPicture(province, city);
@@ -202,21 +224,10 @@ QWidget* TFormStormCalc::BuildChoiceGroup() {
     ComboBoxFormulaInCity = new QComboBox(this);
     ComboBoxFormulaInCity->setObjectName(u"ComboBoxFormulaInCity"_s);
     ComboBoxFormulaInCity->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    connect(ComboBoxFormulaInCity, &QComboBox::activated, this, [this](int index) {
-        Handle([this, index] {
-            model_.Controls().ComboBoxFormulaInCity.Select(index);
-            model_.Choice().ComboBoxFormulaInCityChange();
-        });
-    });
+    ComboBoxFormulaInCity->setMinimumContentsLength(24);
     chk_ShowMainFOnly = new QCheckBox(u"总公式优先，取消自动选择"_s, this);
     chk_ShowMainFOnly->setObjectName(u"chk_ShowMainFOnly"_s);
     chk_ShowMainFOnly->setToolTip(u"优先显示主公式，取消根据P-t自动选择"_s);
-    connect(chk_ShowMainFOnly, &QCheckBox::clicked, this, [this](bool checked) {
-        Handle([this, checked] {
-            model_.Controls().chk_ShowMainFOnly.checked = checked;
-            model_.Choice().chk_ShowMainFOnlyClick();
-        });
-    });
 
     buttonAdd = new QToolButton(this);
     buttonAdd->setObjectName(u"buttonAdd"_s);
@@ -247,16 +258,22 @@ QWidget* TFormStormCalc::BuildChoiceGroup() {
     connect(LabelGoShare, &QLabel::linkActivated, this, [this] { buttonAddClick(1); });
 
     auto* places1 = new QHBoxLayout;
-    places1->addWidget(new QLabel(u"省/直辖市："_s, this));
+    const auto caption = [this](const QString& text, QWidget* input) {
+        auto* label = new QLabel(text, this);
+        label->setBuddy(input);
+        input->setAccessibleName(QString(text).remove(u'：'));
+        return label;
+    };
+    places1->addWidget(caption(u"省/直辖市："_s, cbb_Province));
     places1->addWidget(cbb_Province, 1);
     places1->addSpacing(8);
-    places1->addWidget(new QLabel(u"市/地："_s, this));
+    places1->addWidget(caption(u"市/地："_s, cbb_City));
     places1->addWidget(cbb_City, 1);
     places1->addSpacing(4);
     places1->addWidget(buttonAdd);
     places1->addWidget(ButtonModify);
     grid->addLayout(places1, 0, 0, 1, 2);
-    grid->addWidget(new QLabel(u"暴雨强度："_s, this), 1, 0);
+    grid->addWidget(caption(u"暴雨强度："_s, ComboBoxFormulaInCity), 1, 0);
     auto* formulas = new QHBoxLayout;
     formulas->addWidget(ComboBoxFormulaInCity, 1);
     formulas->addWidget(chk_ShowMainFOnly);
@@ -274,7 +291,6 @@ QWidget* TFormStormCalc::BuildChoiceGroup() {
 QLineEdit* TFormStormCalc::MakeEdit(const QString& name) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(name);
-    FilterNumberInput(edit, prompts_);
     edit->installEventFilter(this);
     edit->setMinimumWidth(70);
     return edit;
@@ -286,6 +302,9 @@ QToolButton* TFormStormCalc::MakeCaption(const QString& name, int tag) {
     button->setAutoRaise(true);
     button->setProperty("tag", tag);
     button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The caption labels its input; the keyboard goes from input to input (Shift+F1 in an input
+    // opens what its caption opens).
+    button->setFocusPolicy(Qt::NoFocus);
     if (name != u"btn_GouKuan"_s && name != u"btn_GouCuCaoXiShu"_s) {
         button->setCursor(Qt::PointingHandCursor);
         button->setToolTip(u"点击查看说明"_s);
@@ -306,6 +325,8 @@ QWidget* TFormStormCalc::BuildInputGroup() {
     for (int i = 0; i < 4; ++i) {
         RadioButton[i] = new QRadioButton(captions[i], this);
         RadioButton[i]->setObjectName(u"RadioButton%1"_s.arg(i + 1));
+        RadioButton[i]->setShortcut(QKeySequence(u"Alt+%1"_s.arg(i + 1)));
+        RadioButton[i]->setToolTip(u"Alt+%1"_s.arg(i + 1));
         modes->addWidget(RadioButton[i]);
         connect(RadioButton[i], &QRadioButton::clicked, this,
                 [this, i] { Handle([this, i] { model_.ModeButtonClick(i + 1); }); });
@@ -345,57 +366,15 @@ QWidget* TFormStormCalc::BuildInputGroup() {
     EditGouKuan = MakeEdit(u"EditGouKuan"_s);
     EditGouCuCaoXiShu = MakeEdit(u"EditGouCuCaoXiShu"_s);
     EditBianPoXiShu = MakeEdit(u"EditBianPoXiShu"_s);
-    static const EditBinding bindings[] = {
-        {&TFormStormCalc::EditRepeatYear, &MainWindowControls::EditRepeatYear},
-        {&TFormStormCalc::EditStormTime, &MainWindowControls::EditStormTime},
-        {&TFormStormCalc::EditFlowArea, &MainWindowControls::EditFlowArea},
-        {&TFormStormCalc::EditRunoffCoefficient, &MainWindowControls::EditRunoffCoefficient},
-        {&TFormStormCalc::EditPipeNum, &MainWindowControls::EditPipeNum},
-        {&TFormStormCalc::EditFlowK, &MainWindowControls::EditFlowK},
-        {&TFormStormCalc::EditHengGuanPoDu, &MainWindowControls::EditHengGuanPoDu},
-        {&TFormStormCalc::EditXuanDiaoGuanPoDu, &MainWindowControls::EditXuanDiaoGuanPoDu},
-        {&TFormStormCalc::EditGouKuan, &MainWindowControls::EditGouKuan},
-        {&TFormStormCalc::EditGouCuCaoXiShu, &MainWindowControls::EditGouCuCaoXiShu},
-        {&TFormStormCalc::EditBianPoXiShu, &MainWindowControls::EditBianPoXiShu},
-    };
-    for (const EditBinding& binding : bindings) {
-        // Every change of the text recalculates: typing, pasting, cutting, undoing.
-        connect(this->*binding.widget, &QLineEdit::textEdited, this,
-                [this, state = binding.state](const QString& text) {
-                    Handle([this, state, text] {
-                        (model_.Controls().*state).text = text;
-                        model_.Calculation().MyCalcFuncMain();
-                    });
-                });
-    }
-
     ComboBoxRepeatYear = new QComboBox(this);
     ComboBoxRepeatYear->setObjectName(u"ComboBoxRepeatYear"_s);
     ComboBoxRepeatYear->setVisible(false);
-    connect(ComboBoxRepeatYear, &QComboBox::activated, this, [this](int index) {
-        Handle([this, index] {
-            model_.Controls().ComboBoxRepeatYear.Select(index);
-            model_.ComboBoxRepeatYearChange();
-        });
-    });
     cbb_Pipe = new QComboBox(this);
     cbb_Pipe->setObjectName(u"cbb_Pipe"_s);
     cbb_Pipe->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbb_Pipe->setMinimumContentsLength(8);
-    connect(cbb_Pipe, &QComboBox::activated, this, [this](int index) {
-        Handle([this, index] {
-            model_.Controls().cbb_Pipe.Select(index);
-            model_.Calculation().cbb_PipeChange();
-        });
-    });
     chk_CalcByInner = new QCheckBox(u"按内径计算"_s, this);
     chk_CalcByInner->setObjectName(u"chk_CalcByInner"_s);
-    connect(chk_CalcByInner, &QCheckBox::clicked, this, [this](bool checked) {
-        Handle([this, checked] {
-            model_.Controls().chk_CalcByInner.checked = checked;
-            model_.Calculation().cbb_PipeChange();
-        });
-    });
 
     grid_ = new QGridLayout;
     grid_->setHorizontalSpacing(4);
@@ -409,20 +388,50 @@ QWidget* TFormStormCalc::BuildInputGroup() {
     Memo_Result->setReadOnly(true);
     Memo_Result->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo_Result->setFont(UiFont(9));
-    layout->addWidget(Memo_Result, 1);
 
     // The segment table of the detailed calculation; a loaded data file sets inputs of this
     // window too.
     Panel_CalcDetail = new SegmentPanel(model_, prompts_, this);
     connect(Panel_CalcDetail, &SegmentPanel::mainWindowChanged, this, [this] { Render(); });
     Panel_CalcDetail->setVisible(false);
-    layout->addWidget(Panel_CalcDetail, 1);
     return group;
+}
+
+void TFormStormCalc::BindControls() {
+    MainWindowControls& c = model_.Controls();
+    bindings_ = new ControlBindings(
+        this, prompts_, [this](const std::function<void()>& handler) { Handle(handler); });
+    // The grid shows and hides its controls itself, per mode and material.
+    const auto shows = ControlBindings::Shows::ContentAndEnabled;
+    // Every change of a number recalculates: typing, pasting, cutting, undoing.
+    const auto recalculate = [this] { model_.Calculation().MyCalcFuncMain(); };
+    const std::pair<QLineEdit*, EditState*> edits[] = {
+        {EditRepeatYear, &c.EditRepeatYear},     {EditStormTime, &c.EditStormTime},
+        {EditFlowArea, &c.EditFlowArea},         {EditRunoffCoefficient, &c.EditRunoffCoefficient},
+        {EditPipeNum, &c.EditPipeNum},           {EditFlowK, &c.EditFlowK},
+        {EditHengGuanPoDu, &c.EditHengGuanPoDu}, {EditXuanDiaoGuanPoDu, &c.EditXuanDiaoGuanPoDu},
+        {EditGouKuan, &c.EditGouKuan},           {EditGouCuCaoXiShu, &c.EditGouCuCaoXiShu},
+        {EditBianPoXiShu, &c.EditBianPoXiShu},
+    };
+    for (const auto& [edit, state] : edits)
+        bindings_->NumberEdit(edit, *state, recalculate, shows);
+    const auto pipeChanged = [this] { model_.Calculation().cbb_PipeChange(); };
+    bindings_->List(
+        ComboBoxFormulaInCity, c.ComboBoxFormulaInCity,
+        [this] { model_.Choice().ComboBoxFormulaInCityChange(); }, shows);
+    bindings_->List(
+        ComboBoxRepeatYear, c.ComboBoxRepeatYear, [this] { model_.ComboBoxRepeatYearChange(); },
+        shows);
+    bindings_->List(cbb_Pipe, c.cbb_Pipe, pipeChanged, shows);
+    bindings_->Check(
+        chk_ShowMainFOnly, c.chk_ShowMainFOnly,
+        [this] { model_.Choice().chk_ShowMainFOnlyClick(); }, shows);
+    bindings_->Check(chk_CalcByInner, c.chk_CalcByInner, pipeChanged, shows);
 }
 
 void TFormStormCalc::BuildMenus() {
     QMenu* file = menuBar()->addMenu(u"文件(&F)"_s);
-    menu_ShowAreaDefine = file->addAction(u"显示适用范围图示"_s);
+    menu_ShowAreaDefine = file->addAction(u"显示适用范围图示(&A)"_s);
     menu_ShowAreaDefine->setObjectName(u"menu_ShowAreaDefine"_s);
     menu_ShowAreaDefine->setCheckable(true);
     connect(menu_ShowAreaDefine, &QAction::triggered, this, [this](bool checked) {
@@ -442,70 +451,94 @@ void TFormStormCalc::BuildMenus() {
         const char16_t* name;
         const char16_t* caption;
         int tag;
-    } dataFile[] = {{u"Menu_OpenData", u"打开数据文件...", 3},
-                    {u"Menu_SaveData", u"保存数据文件...", 2},
-                    {u"Menu_ExportCalcBook", u"导出计算书...", 5}};
+        QKeySequence key;
+    } dataFile[] = {{u"Menu_OpenData", u"打开数据文件(&O)...", 3, QKeySequence::Open},
+                    {u"Menu_SaveData", u"保存数据文件(&S)...", 2, QKeySequence::Save},
+                    {u"Menu_ExportCalcBook", u"导出计算书(&E)...", 5, QKeySequence(u"Ctrl+E"_s)}};
     for (const auto& entry : dataFile) {
         QAction* action = file->addAction(QString::fromUtf16(entry.caption));
         action->setObjectName(QString::fromUtf16(entry.name));
+        action->setShortcut(entry.key);
         connect(action, &QAction::triggered, this, [this, tag = entry.tag] {
             Handle([this, tag] { Panel_CalcDetail->btn_XiangSuan1Click(tag); });
         });
         dataFileActions_.append(action);
     }
     file->addSeparator();
-    QAction* menu_PipeInfo = file->addAction(u"编辑管道参数"_s);
+    QAction* menu_PipeInfo = file->addAction(u"编辑管道参数(&P)..."_s);
     menu_PipeInfo->setObjectName(u"menu_PipeInfo"_s);
     connect(menu_PipeInfo, &QAction::triggered, this, &TFormStormCalc::menu_PipeInfoClick);
     file->addSeparator();
-    QAction* exit = file->addAction(u"退出"_s);
+    QAction* exit = file->addAction(u"退出(&X)"_s);
     exit->setObjectName(u"Menu_Exit"_s);
+    exit->setShortcut(QKeySequence(u"Ctrl+Q"_s));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     QMenu* edit = menuBar()->addMenu(u"编辑(&E)"_s);
-    const QString saveCaptions[] = {u"保存公式图片(BMP格式)"_s, u"保存公式图片(JPG格式)"_s,
-                                    u"保存公式图片(PNG格式)"_s};
+    const QString saveCaptions[] = {u"保存公式图片(BMP格式)(&B)..."_s,
+                                    u"保存公式图片(JPG格式)(&J)..."_s,
+                                    u"保存公式图片(PNG格式)(&G)..."_s};
     for (int tag = 1; tag <= 3; ++tag)
         connect(edit->addAction(saveCaptions[tag - 1]), &QAction::triggered, this,
                 [this, tag] { SavePicture(tag); });
     edit->addSeparator();
-    Menu_AddNew = edit->addAction(u"添加新公式"_s);
+    Menu_AddNew = edit->addAction(u"添加新公式(&N)..."_s);
     Menu_AddNew->setObjectName(u"Menu_AddNew"_s);
+    Menu_AddNew->setShortcut(QKeySequence::New);
     connect(Menu_AddNew, &QAction::triggered, this, [this] { buttonAddClick(1); });
-    menu_modify = edit->addAction(u"修改公式"_s);
+    menu_modify = edit->addAction(u"修改公式(&M)..."_s);
     menu_modify->setObjectName(u"menu_modify"_s);
     menu_modify->setEnabled(false);
     connect(menu_modify, &QAction::triggered, this, [this] { buttonAddClick(2); });
     edit->addSeparator();
-    menu_Del = edit->addAction(u"删除公式"_s);
+    menu_Del = edit->addAction(u"删除公式(&D)"_s);
     menu_Del->setObjectName(u"menu_Del"_s);
     menu_Del->setEnabled(false);
     connect(menu_Del, &QAction::triggered, this, &TFormStormCalc::Menu_DelCurrentFormulaClick);
 
     QMenu* tools = menuBar()->addMenu(u"工具(&T)"_s);
-    const QString toolCaptions[] = {u"雨水管优化计算"_s, u"矩形(梯形)明沟计算"_s};
+    const QString toolCaptions[] = {u"雨水管优化计算(&P)..."_s, u"矩形(梯形)明沟计算(&D)..."_s};
     for (int tag = 1; tag <= 2; ++tag) {
         QAction* tool = tools->addAction(toolCaptions[tag - 1]);
         tool->setObjectName(u"SmallTool%1"_s.arg(tag));
         connect(tool, &QAction::triggered, this, [this, tag] { SmallToolClick(tag); });
     }
-    connect(tools->addAction(u"暴雨强度曲线与查算表"_s), &QAction::triggered, this,
-            [this] { ShowIntensityCurves(this); });
+    QAction* curves = tools->addAction(u"暴雨强度曲线与查算表(&C)..."_s);
+    curves->setObjectName(u"Menu_IntensityCurves"_s);
+    curves->setShortcut(QKeySequence(u"Ctrl+T"_s));
+    connect(curves, &QAction::triggered, this, [this] { ShowIntensityCurves(this); });
 
     QMenu* help = menuBar()->addMenu(u"帮助(&H)"_s);
-    connect(help->addAction(u"帮助"_s), &QAction::triggered, this, &TFormStormCalc::OpenHelp);
-    connect(help->addAction(u"公式城市列表"_s), &QAction::triggered, this,
-            [this] { QDesktopServices::openUrl(QUrl(web_.cityList)); });
-    QAction* update = help->addAction(u"检查更新..."_s);
+    QAction* manual = help->addAction(u"帮助(&H)"_s);
+    manual->setObjectName(u"Menu_Help"_s);
+    manual->setShortcut(QKeySequence::HelpContents);
+    connect(manual, &QAction::triggered, this, [this] { OpenHelpFor(focusWidget()); });
+    connect(help->addAction(u"公式城市列表(&L)"_s), &QAction::triggered, this,
+            [this] { OpenWebAddress(web_.cityList); });
+    QAction* update = help->addAction(u"检查更新(&U)..."_s);
     update->setObjectName(u"Menu_Update"_s);
     connect(update, &QAction::triggered, this, [this] { online_->OpenUpdateWindow(); });
     help->addSeparator();
-    connect(help->addAction(u"加QQ讨论群"_s), &QAction::triggered, this,
-            [this] { QDesktopServices::openUrl(QUrl(web_.discussionGroup)); });
+    connect(help->addAction(u"加QQ讨论群(&Q)"_s), &QAction::triggered, this,
+            [this] { OpenWebAddress(web_.discussionGroup); });
     help->addSeparator();
-    QAction* about = help->addAction(u"关于"_s);
+    QAction* about = help->addAction(u"关于(&A)..."_s);
     about->setObjectName(u"Menu_About"_s);
     connect(about, &QAction::triggered, this, &TFormStormCalc::ShowAbout);
+
+    // Shift+F1 in an input shows what a click on its caption shows.
+    auto* hint = new QAction(u"参数说明"_s, this);
+    hint->setObjectName(u"Action_InputHint"_s);
+    hint->setShortcut(QKeySequence::WhatsThis);
+    addAction(hint);
+    connect(hint, &QAction::triggered, this, [this] {
+        for (QWidget* w = focusWidget(); w && w != this; w = w->parentWidget())
+            if (QToolButton* caption = captionOf_.value(w)) {
+                if (caption->isEnabled() && caption->cursor().shape() == Qt::PointingHandCursor)
+                    ShowHint(caption);
+                return;
+            }
+    });
 
     // The developer's diagnostic run: no menu shows it, only the shortcut reaches it.
     auto* selfTest = new QAction(u"全部测试"_s, this);
@@ -514,6 +547,56 @@ void TFormStormCalc::BuildMenus() {
     addAction(selfTest);
     connect(selfTest, &QAction::triggered, this,
             [this] { RunSelfTestInWindow(this, model_, metric_); });
+}
+
+namespace {
+// Where the window was and how wide its inputs were, in the settings file: Qt's own encodings
+// of both, in base64.
+const QString kWindowSection = u"窗口"_s;
+const QString kGeometryKey = u"主窗口位置"_s;
+const QString kSplitterKey = u"主窗口分隔"_s;
+} // namespace
+
+// A whole roof report (about thirty lines of eighty columns) beside the inputs, on a 1366×768
+// screen; the screen fit shrinks it on a smaller one.
+QSize TFormStormCalc::DefaultSize() const {
+    const QFontMetrics report(Memo_Result->font());
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int answerWidth = report.horizontalAdvance(QString(84, u'0')) + bar + 16;
+    const int answerHeight = report.lineSpacing() * 32 + bar + 16;
+    const QSize inputs = inputsArea_->sizeHint();
+    const int menu = menuBar()->sizeHint().height();
+    return {inputs.width() + splitter_->handleWidth() + answerWidth,
+            menu + qMax(inputs.height(), answerHeight)};
+}
+
+void TFormStormCalc::RestorePlacement() {
+    const IniFile ini = IniFile::Load(model_.Locations().OptionsFile);
+    const auto read = [&ini](const QString& key) {
+        return QByteArray::fromBase64(ini.ReadString(kWindowSection, key, {}).toLatin1());
+    };
+    const QByteArray geometry = read(kGeometryKey);
+    if (geometry.isEmpty() || !restoreGeometry(geometry))
+        resize(DefaultSize());
+    const QByteArray split = read(kSplitterKey);
+    if (split.isEmpty() || !splitter_->restoreState(split))
+        splitter_->setSizes(
+            {inputsArea_->sizeHint().width(), qMax(1, width() - inputsArea_->sizeHint().width())});
+}
+
+void TFormStormCalc::SavePlacement() {
+    const QString geometry = QString::fromLatin1(saveGeometry().toBase64());
+    const QString split = QString::fromLatin1(splitter_->saveState().toBase64());
+    // The placement is a convenience: a settings file that cannot be written is already
+    // reported by the saving of the inputs.
+    (void)IniFile::Update(
+        model_.Locations().OptionsFile,
+        [&](IniFile& ini, QString*) {
+            ini.WriteString(kWindowSection, kGeometryKey, geometry);
+            ini.WriteString(kWindowSection, kSplitterKey, split);
+            return true;
+        },
+        nullptr);
 }
 
 void TFormStormCalc::ReadWebSettings() {
@@ -527,11 +610,53 @@ void TFormStormCalc::ReadWebSettings() {
     web_.helpDocumentPattern = ini.ReadString(section, u"帮助文档"_s, u"软件说明书*.*"_s);
 }
 
-void TFormStormCalc::OpenHelp() {
+QString TFormStormCalc::ManualPath() const {
     const QDir folder(model_.Locations().ManualFolder);
     const QStringList found = folder.entryList({web_.helpDocumentPattern}, QDir::Files, QDir::Name);
-    if (!found.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder.filePath(found.first())));
+    return found.isEmpty() ? QString() : folder.filePath(found.first());
+}
+
+// F1 opens the manual where it speaks of the control that has the keyboard (an input's row of
+// the input table, the formula database for the place lists, and so on).
+void TFormStormCalc::OpenHelpFor(QWidget* focus) {
+    HelpTopic topic;
+    for (QWidget* w = focus; w && w != this && topic.section.isEmpty(); w = w->parentWidget())
+        topic = HelpTopicFor(w->objectName());
+    const QString path = ManualPath();
+    if (path.isEmpty()) {
+        prompts_.ShowMessage(u"找不到帮助文档：%1 中没有 %2。"_s.arg(
+                                 QDir::toNativeSeparators(model_.Locations().ManualFolder),
+                                 web_.helpDocumentPattern),
+                             u"帮助"_s, MessageIcon::Warning);
+        return;
+    }
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != u"html"_s && suffix != u"htm"_s) {
+        // A manual in another format (a PDF a deployment put there) goes to its own program.
+        OpenWebAddress(QUrl::fromLocalFile(path).toString());
+        return;
+    }
+    if (!helpWindow_) {
+        helpWindow_ = new HelpWindow(this);
+        if (!helpWindow_->Load(path)) {
+            delete helpWindow_;
+            prompts_.ShowMessage(u"无法读取帮助文档 %1。"_s.arg(QDir::toNativeSeparators(path)),
+                                 u"帮助"_s, MessageIcon::Warning);
+            return;
+        }
+    }
+    helpWindow_->Show(topic);
+    helpWindow_->show();
+    helpWindow_->raise();
+    helpWindow_->activateWindow();
+}
+
+void TFormStormCalc::OpenWebAddress(const QString& address) {
+    if (openUrl_(QUrl(address)))
+        return;
+    // No browser or no launcher for it: the address is given to the user to take elsewhere.
+    prompts_.ShowMessage(u"无法打开浏览器。请复制下面的地址，在浏览器中打开：\n\n"_s + address,
+                         u"打开网页"_s, MessageIcon::Information);
 }
 
 template <typename F> void TFormStormCalc::Handle(F&& handler) {
@@ -573,6 +698,8 @@ void TFormStormCalc::closeEvent(QCloseEvent* event) {
         return;
     }
     online_->CancelAll();
+    if (!destroyed_)
+        SavePlacement();
     FormDestroy();
     delete areaWindow_;
     event->accept();
@@ -620,17 +747,14 @@ void TFormStormCalc::Render() {
 
     RenderPlaceBox(cbb_Province, c.cbb_Province);
     RenderPlaceBox(cbb_City, c.cbb_City);
-    SetItems(ComboBoxFormulaInCity, c.ComboBoxFormulaInCity.items);
-    ComboBoxFormulaInCity->setCurrentIndex(c.ComboBoxFormulaInCity.itemIndex);
-    ComboBoxFormulaInCity->setEnabled(c.ComboBoxFormulaInCity.enabled);
-    ComboBoxFormulaInCity->setToolTip(c.ComboBoxFormulaInCity.hint);
-    chk_ShowMainFOnly->setChecked(c.chk_ShowMainFOnly.checked);
+    bindings_->Show();
     Label_Notice->setText(c.Label_Notice.caption);
     Label_DetailFormulaNote->setText(c.Label_DetailFormulaNote.caption);
     Label_DetailFormulaNote->setVisible(!c.Label_DetailFormulaNote.caption.isEmpty());
     PanelFormula->setVisible(c.PanelFormula.visible);
     PanelFormula->Show(c.panelTexts, c.PanelMidVisible, c.PanelFormula.caption);
     menu_ShowAreaDefine->setChecked(c.menu_ShowAreaDefineChecked);
+    ShowWhetherCityHasPicture();
     const bool editable = formulaEditor_->CanModifyOrDelete();
     ButtonModify->setEnabled(editable && c.ButtonModifyEnabled);
     menu_modify->setEnabled(editable && c.menu_modifyEnabled);
@@ -638,31 +762,21 @@ void TFormStormCalc::Render() {
     PanelFormula->SetFormulaEditing(editable && c.menu_modifyEnabled,
                                     editable && c.Menu_DelCurrentFormulaEnabled);
 
-    for (int i = 0; i < 4; ++i)
-        RadioButton[i]->setChecked(c.CalcMode() == i + 1);
+    for (int i = 0; i < 4; ++i) {
+        const bool chosen = c.CalcMode() == i + 1;
+        RadioButton[i]->setChecked(chosen);
+        // Tab enters the group of modes at the chosen one.
+        RadioButton[i]->setFocusPolicy(chosen ? Qt::StrongFocus : Qt::ClickFocus);
+    }
 
     btn_StormTime->setText(c.btn_StormTimeCaption);
     btn_HengGuanPoDu->setText(c.btn_HengGuanPoDuCaption);
     btn_Pipe->setText(c.btn_PipeCaption);
     btn_CalcAreaNum->setText(c.btn_CalcAreaNumCaption);
-    const std::pair<QLineEdit*, const EditState*> edits[] = {
-        {EditRepeatYear, &c.EditRepeatYear},     {EditStormTime, &c.EditStormTime},
-        {EditFlowArea, &c.EditFlowArea},         {EditRunoffCoefficient, &c.EditRunoffCoefficient},
-        {EditPipeNum, &c.EditPipeNum},           {EditFlowK, &c.EditFlowK},
-        {EditHengGuanPoDu, &c.EditHengGuanPoDu}, {EditXuanDiaoGuanPoDu, &c.EditXuanDiaoGuanPoDu},
-        {EditGouKuan, &c.EditGouKuan},           {EditGouCuCaoXiShu, &c.EditGouCuCaoXiShu},
-        {EditBianPoXiShu, &c.EditBianPoXiShu},
-    };
-    for (const auto& [edit, state] : edits)
-        if (edit->text() != state->text)
-            edit->setText(state->text); // untouched edits keep the user's cursor
-    SetItems(ComboBoxRepeatYear, c.ComboBoxRepeatYear.items);
-    ComboBoxRepeatYear->setCurrentIndex(c.ComboBoxRepeatYear.itemIndex);
-    SetItems(cbb_Pipe, c.cbb_Pipe.items);
-    cbb_Pipe->setCurrentIndex(c.cbb_Pipe.itemIndex);
+    ComboBoxFormulaInCity->setToolTip(c.ComboBoxFormulaInCity.hint);
     cbb_Pipe->setToolTip(c.cbb_Pipe.SelectedText());
-    chk_CalcByInner->setChecked(c.chk_CalcByInner.checked);
     PlaceInputs();
+    NameInputsForAccessibility();
 
     QString report = c.Memo_Result;
     report.replace(u"\r\n"_s, u"\n"_s);
@@ -677,107 +791,132 @@ void TFormStormCalc::Render() {
 }
 
 // The input grid: five rows of two caption/input pairs. Which pairs stand where depends on the
-// mode and on the material (a pipe, a rectangular or a trapezoidal ditch).
+// mode and on the material (a pipe, a rectangular or a trapezoidal ditch); the table below says
+// it, one line per place.
+namespace {
+
+using Arrangement = TFormStormCalc::InputArrangement;
+using When = bool (*)(const Arrangement&);
+constexpr When kAlways = [](const Arrangement&) { return true; };
+
+} // namespace
+
 void TFormStormCalc::PlaceInputs() {
     const MainWindowControls& c = model_.Controls();
-    const int mode = c.CalcMode();
-    const QString material = c.cbb_Pipe.SelectedText();
-    const bool trapezoid = c.EditBianPoXiShu.visible && IsTrapezoidDitch(material);
-    const bool ditchRows = c.EditGouKuan.visible;
-    const QString key = u"%1|%2|%3|%4|%5|%6|%7|%8"_s.arg(mode)
-                            .arg(trapezoid)
-                            .arg(ditchRows)
-                            .arg(c.EditFlowK.visible)
-                            .arg(c.EditXuanDiaoGuanPoDu.visible)
-                            .arg(c.chk_CalcByInner.visible)
-                            .arg(c.ComboBoxRepeatYear.visible)
-                            .arg(c.EditFlowArea.visible);
-    if (key == arrangement_)
+    const Arrangement now{c.CalcMode() == 4,
+                          c.EditGouKuan.visible,
+                          c.EditBianPoXiShu.visible && IsTrapezoidDitch(c.cbb_Pipe.SelectedText()),
+                          c.EditFlowK.visible,
+                          c.EditXuanDiaoGuanPoDu.visible,
+                          c.chk_CalcByInner.visible,
+                          c.ComboBoxRepeatYear.visible};
+    if (arranged_ && *arranged_ == now)
         return;
-    arrangement_ = key;
+    arranged_ = now;
 
-    QWidget* all[] = {btn_RepeatYear,
-                      EditRepeatYear,
-                      ComboBoxRepeatYear,
-                      btn_StormTime,
-                      EditStormTime,
-                      btn_FlowArea,
-                      EditFlowArea,
-                      btn_RunoffCoefficient,
-                      EditRunoffCoefficient,
-                      btn_HengGuanPoDu,
-                      EditHengGuanPoDu,
-                      btn_CalcAreaNum,
-                      EditPipeNum,
-                      btn_Pipe,
-                      cbb_Pipe,
-                      btn_BianPoXiShu,
-                      EditBianPoXiShu,
-                      chk_CalcByInner,
-                      btn_FlowK,
-                      EditFlowK,
-                      btn_GouKuan,
-                      EditGouKuan,
-                      btn_XuanDiaoGuanPoDu,
-                      EditXuanDiaoGuanPoDu,
-                      btn_GouCuCaoXiShu,
-                      EditGouCuCaoXiShu};
-    for (QWidget* w : all) {
-        grid_->removeWidget(w);
-        w->hide();
-    }
-    const auto put = [this](QWidget* w, int row, int column, int span = 1) {
-        grid_->addWidget(w, row, column, 1, span);
-        w->show();
+    struct Place {
+        QToolButton* caption; // nullptr: the input stands alone
+        QWidget* input;
+        int row, column, span;
+        When when;
     };
-    const auto pair = [this, &put](QWidget* caption, QWidget* input, int row, int column) {
-        // Captions stand right-aligned against their inputs.
-        grid_->addWidget(caption, row, column, Qt::AlignRight | Qt::AlignVCenter);
-        caption->show();
-        put(input, row, column + 1);
+    using A = const Arrangement&;
+    const Place places[] = {
+        {btn_RepeatYear, EditRepeatYear, 0, 0, 1, [](A a) { return !a.listPeriod; }},
+        {btn_RepeatYear, ComboBoxRepeatYear, 0, 0, 1, [](A a) { return a.listPeriod; }},
+        {btn_StormTime, EditStormTime, 0, 2, 1, kAlways},
+        // Modes 1 to 3.
+        {btn_FlowArea, EditFlowArea, 1, 0, 1, [](A a) { return !a.detailed; }},
+        {btn_RunoffCoefficient, EditRunoffCoefficient, 1, 2, 1, [](A a) { return !a.detailed; }},
+        {btn_HengGuanPoDu, EditHengGuanPoDu, 2, 0, 1, [](A a) { return !a.detailed; }},
+        {btn_CalcAreaNum, EditPipeNum, 2, 2, 1, [](A a) { return !a.detailed; }},
+        {btn_Pipe, cbb_Pipe, 3, 0, 2, [](A a) { return !a.detailed && !a.trapezoid; }},
+        {btn_Pipe, cbb_Pipe, 3, 0, 1, [](A a) { return !a.detailed && a.trapezoid; }},
+        {btn_BianPoXiShu, EditBianPoXiShu, 3, 2, 1, [](A a) { return !a.detailed && a.trapezoid; }},
+        {nullptr, chk_CalcByInner, 3, 3, 1,
+         [](A a) { return !a.detailed && !a.trapezoid && a.inner; }},
+        {btn_GouKuan, EditGouKuan, 4, 0, 1, [](A a) { return !a.detailed && a.ditch; }},
+        {btn_FlowK, EditFlowK, 4, 0, 1, [](A a) { return !a.detailed && !a.ditch && a.flowK; }},
+        {btn_GouCuCaoXiShu, EditGouCuCaoXiShu, 4, 2, 1, [](A a) { return !a.detailed && a.ditch; }},
+        {btn_XuanDiaoGuanPoDu, EditXuanDiaoGuanPoDu, 4, 2, 1,
+         [](A a) { return !a.detailed && !a.ditch && a.hanging; }},
+        // The detailed mode: the material, then the ditch's inputs, then the slope.
+        {btn_Pipe, cbb_Pipe, 1, 0, 2, [](A a) { return a.detailed; }},
+        {nullptr, chk_CalcByInner, 1, 3, 1, [](A a) { return a.detailed && a.inner; }},
+        {btn_GouKuan, EditGouKuan, 2, 0, 1, [](A a) { return a.detailed && a.ditch; }},
+        {btn_GouCuCaoXiShu, EditGouCuCaoXiShu, 2, 2, 1, [](A a) { return a.detailed && a.ditch; }},
+        {btn_HengGuanPoDu, EditHengGuanPoDu, 3, 0, 1, [](A a) { return a.detailed && a.ditch; }},
+        {btn_BianPoXiShu, EditBianPoXiShu, 3, 2, 1, [](A a) { return a.detailed && a.trapezoid; }},
+        {btn_HengGuanPoDu, EditHengGuanPoDu, 2, 0, 1, [](A a) { return a.detailed && !a.ditch; }},
     };
 
-    pair(btn_RepeatYear,
-         c.ComboBoxRepeatYear.visible ? static_cast<QWidget*>(ComboBoxRepeatYear) : EditRepeatYear,
-         0, 0);
-    pair(btn_StormTime, EditStormTime, 0, 2);
-    if (mode != 4) {
-        pair(btn_FlowArea, EditFlowArea, 1, 0);
-        pair(btn_RunoffCoefficient, EditRunoffCoefficient, 1, 2);
-        pair(btn_HengGuanPoDu, EditHengGuanPoDu, 2, 0);
-        pair(btn_CalcAreaNum, EditPipeNum, 2, 2);
-        grid_->addWidget(btn_Pipe, 3, 0, Qt::AlignRight | Qt::AlignVCenter);
-        btn_Pipe->show();
-        put(cbb_Pipe, 3, 1, trapezoid ? 1 : 2);
-        if (trapezoid)
-            pair(btn_BianPoXiShu, EditBianPoXiShu, 3, 2);
-        else if (c.chk_CalcByInner.visible)
-            put(chk_CalcByInner, 3, 3);
-        if (ditchRows)
-            pair(btn_GouKuan, EditGouKuan, 4, 0);
-        else if (c.EditFlowK.visible)
-            pair(btn_FlowK, EditFlowK, 4, 0);
-        if (ditchRows)
-            pair(btn_GouCuCaoXiShu, EditGouCuCaoXiShu, 4, 2);
-        else if (c.EditXuanDiaoGuanPoDu.visible)
-            pair(btn_XuanDiaoGuanPoDu, EditXuanDiaoGuanPoDu, 4, 2);
-    } else {
-        // The material takes the place of the area row; the slope and ditch inputs follow it.
-        grid_->addWidget(btn_Pipe, 1, 0, Qt::AlignRight | Qt::AlignVCenter);
-        btn_Pipe->show();
-        put(cbb_Pipe, 1, 1, 2);
-        if (c.chk_CalcByInner.visible)
-            put(chk_CalcByInner, 1, 3);
-        if (ditchRows) {
-            pair(btn_GouKuan, EditGouKuan, 2, 0);
-            pair(btn_GouCuCaoXiShu, EditGouCuCaoXiShu, 2, 2);
-            pair(btn_HengGuanPoDu, EditHengGuanPoDu, 3, 0);
-            if (trapezoid)
-                pair(btn_BianPoXiShu, EditBianPoXiShu, 3, 2);
-        } else {
-            pair(btn_HengGuanPoDu, EditHengGuanPoDu, 2, 0);
+    for (const Place& p : places) {
+        if (p.caption) {
+            grid_->removeWidget(p.caption);
+            p.caption->hide();
         }
+        grid_->removeWidget(p.input);
+        p.input->hide();
     }
+    captionOf_.clear();
+    for (const Place& p : places) {
+        if (!p.when(now))
+            continue;
+        if (p.caption) {
+            // Captions stand right-aligned against their inputs.
+            grid_->addWidget(p.caption, p.row, p.column, Qt::AlignRight | Qt::AlignVCenter);
+            p.caption->show();
+            captionOf_.insert(p.input, p.caption);
+        }
+        const int column = p.caption ? p.column + 1 : p.column;
+        grid_->addWidget(p.input, p.row, column, 1, p.span);
+        p.input->show();
+    }
+    SetTabOrder();
+}
+
+// The Tab key follows the layout: the place and formula rows, the modes, the grid row by row,
+// then the answer.
+void TFormStormCalc::SetTabOrder() {
+    QList<QWidget*> order = {cbb_Province,          cbb_City,         buttonAdd, ButtonModify,
+                             ComboBoxFormulaInCity, chk_ShowMainFOnly};
+    for (QRadioButton* mode : RadioButton)
+        order << mode;
+    for (int row = 0; row < grid_->rowCount(); ++row)
+        for (int column = 0; column < grid_->columnCount(); ++column) {
+            const QLayoutItem* item = grid_->itemAtPosition(row, column);
+            QWidget* w = item ? item->widget() : nullptr;
+            if (w && w->focusPolicy() != Qt::NoFocus && !order.contains(w))
+                order << w;
+        }
+    order << Memo_Result << Panel_CalcDetail->TabOrder();
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+// What a screen reader says of an input is its caption without the colon.
+void TFormStormCalc::NameInputsForAccessibility() {
+    for (auto it = captionOf_.cbegin(); it != captionOf_.cend(); ++it) {
+        QString name = it.value()->text();
+        while (name.endsWith(u'：') || name.endsWith(u':'))
+            name.chop(1);
+        it.key()->setAccessibleName(name);
+    }
+}
+
+// Most cities have no picture of their formulas' areas: the entry says so instead of promising
+// one.
+void TFormStormCalc::ShowWhetherCityHasPicture() {
+    const QString province = model_.Choice().SelectedProvince();
+    const QString city = model_.Choice().SelectedCity();
+    const QString place = province + u'|' + city;
+    if (place == pictureCheckedFor_)
+        return;
+    pictureCheckedFor_ = place;
+    const bool has = !FindAreaPicture(model_.Locations().PictureFolder, province, city).isEmpty();
+    menu_ShowAreaDefine->setEnabled(has);
+    menu_ShowAreaDefine->setText(has ? u"显示适用范围图示(&A)"_s
+                                     : u"显示适用范围图示(&A)（本城市没有图示）"_s);
 }
 
 void TFormStormCalc::ShowAreaPicture(const QString& province, const QString& city) {
@@ -837,4 +976,8 @@ void TFormStormCalc::ShowAbout() {
         aboutWindow_ = new TFormAbout(this);
     aboutWindow_->ShowAbout(MainWindowModel::ProgramVersion(), model_.Database().FormulaCountText(),
                             model_.Database().LastUpdateText(), web_.webSite);
+}
+
+HelpWindow* TFormStormCalc::Help() const {
+    return helpWindow_;
 }

@@ -1,15 +1,20 @@
 #pragma once
 
-#include "models/main_window_model.h"
 #include "models/add_modify_formula_model.h"
+#include "models/main_window_model.h"
 #include "ui/font_text_metric.h"
 #include "ui/widget_prompts.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
+class ControlBindings;
+class FittingScrollArea;
+class HelpWindow;
 class FormulaPanel;
 class OnlineServices;
 class QAction;
@@ -22,7 +27,9 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
+class QSplitter;
 class QToolButton;
+class QUrl;
 class SegmentPanel;
 class TFormAbout;
 class TFormAddModifyFormula;
@@ -63,6 +70,13 @@ public:
     void SavePicture(int fileType);
     void ShowHint(QToolButton* button);
     void ShowAbout();
+    // The manual in the help window, at what it says of `focus` (F1).
+    void OpenHelpFor(QWidget* focus);
+    HelpWindow* Help() const;
+    // A web address in the user's browser; where none can be started, the address in a
+    // message the user can copy from.
+    void OpenWebAddress(const QString& address);
+    void SetUrlOpener(std::function<bool(const QUrl&)> open) { openUrl_ = std::move(open); }
 
     // The tools menu (1 rain-pipe tool, 2 open-ditch tool) and the pipe parameter editor, each
     // opened modally with the values of this window.
@@ -72,6 +86,18 @@ public:
     void buttonAddClick(int tag);
     void Menu_DelCurrentFormulaClick();
     AddModifyFormulaModel& FormulaEditor() { return *formulaEditor_; }
+
+    // What decides where the inputs of the grid stand.
+    struct InputArrangement {
+        bool detailed; // the detailed mode: the material takes the place of the area row
+        bool ditch;    // a ditch: its width and roughness take the place of k and the hanging slope
+        bool trapezoid;  // a trapezoidal ditch also has its side slope
+        bool flowK;      // the roof modes have the flow factor k
+        bool hanging;    // the roof mode with several outlets has the hanging pipe's slope
+        bool inner;      // a pipe may be worked on its inner diameter
+        bool listPeriod; // a city with tabulated periods chooses P from a list
+        bool operator==(const InputArrangement&) const = default;
+    };
 
 Q_SIGNALS:
     // The start-up at the first idle moment is over; false when the program has to end.
@@ -86,15 +112,22 @@ private:
     void CompleteStartUp();
     void FormDestroy();
     void BuildMenus();
+    void BindControls();
+    QSize DefaultSize() const;
+    void RestorePlacement();
+    void SavePlacement();
     QWidget* BuildChoiceGroup();
     QWidget* BuildInputGroup();
     QLineEdit* MakeEdit(const QString& name);
     QToolButton* MakeCaption(const QString& name, int tag);
     void PlaceInputs();
+    void SetTabOrder();
+    void NameInputsForAccessibility();
     void RenderPlaceBox(QComboBox* box, ComboBoxState& state);
     void ShowAreaPicture(const QString& province, const QString& city);
     void ReadWebSettings();
-    void OpenHelp();
+    QString ManualPath() const;
+    void ShowWhetherCityHasPicture();
     // Runs a model handler on an event of the user, then shows the result.
     template <typename F> void Handle(F&& handler);
 
@@ -110,7 +143,6 @@ private:
     QComboBox* cbb_Province;
     QCompleter* provinceSearch_;
     QCompleter* citySearch_;
-    QString arrangement_; // what PlaceInputs last laid out
     QComboBox* cbb_City;
     QComboBox* ComboBoxFormulaInCity;
     QCheckBox* chk_ShowMainFOnly;
@@ -119,6 +151,8 @@ private:
     QLabel* Label_DetailFormulaNote;
     QRadioButton* RadioButton[4];
     QGridLayout* grid_;
+    std::optional<InputArrangement> arranged_; // what PlaceInputs last laid out
+    QHash<QWidget*, QToolButton*> captionOf_;  // the caption of each input the grid shows
     QToolButton *btn_RepeatYear, *btn_StormTime, *btn_FlowArea, *btn_RunoffCoefficient,
         *btn_HengGuanPoDu, *btn_CalcAreaNum, *btn_Pipe, *btn_BianPoXiShu, *btn_FlowK, *btn_GouKuan,
         *btn_XuanDiaoGuanPoDu, *btn_GouCuCaoXiShu;
@@ -130,6 +164,9 @@ private:
     QCheckBox* chk_CalcByInner;
     QPlainTextEdit* Memo_Result;
     SegmentPanel* Panel_CalcDetail;
+    ControlBindings* bindings_ = nullptr;
+    FittingScrollArea* inputsArea_;
+    QSplitter* splitter_;
     QList<QAction*> dataFileActions_; // the detailed mode's file entries of the menu
     QAction* menu_ShowAreaDefine;
     QAction* menu_Del;
@@ -137,6 +174,9 @@ private:
     QPointer<TFormMyHint> hintWindow_;
     QPointer<TFormAbout> aboutWindow_;
     QPointer<TFormAreaDefine> areaWindow_;
+    QPointer<HelpWindow> helpWindow_;
+    QString pictureCheckedFor_; // the place whose picture the file menu was last told of
+    std::function<bool(const QUrl&)> openUrl_;
 
     // The tool windows and the formula editor.
     std::unique_ptr<TFormPipeCalc> MakePipeTool();

@@ -1,8 +1,8 @@
 #include "ui/online_services.h"
 
+#include "online/update_installer.h"
 #include "ui/share_progress_dialog.h"
 #include "ui/update_window.h"
-#include "online/update_installer.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

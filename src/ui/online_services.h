@@ -1,7 +1,7 @@
 #pragma once
 
-#include "online/share_controller.h"
 #include "models/update_model.h"
+#include "online/share_controller.h"
 #include "storage/files/file_locations.h"
 
 #include <QObject>

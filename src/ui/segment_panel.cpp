@@ -99,6 +99,14 @@ SegmentPanel::SegmentPanel(MainWindowModel& model, UserPrompts& prompts, QWidget
     Render();
 }
 
+QList<QWidget*> SegmentPanel::TabOrder() const {
+    QList<QWidget*> order;
+    for (int number : {1, 2, 3, 4, 6, 5})
+        order << findChild<QWidget*>(u"btn_XiangSuan%1"_s.arg(number));
+    order << SG_DetailCalc << edt_TotalPipeLength << edt_TotalAreaNum;
+    return order;
+}
+
 SegmentPanel::~SegmentPanel() {
     table_.changed = nullptr;
     delete segmentWindow_;
@@ -279,6 +287,14 @@ void SegmentPanel::mni_MaxXiangSuanAreaClick(bool checked) {
 void SegmentPanel::Render() {
     rendering_ = true;
     gridModel_->Refresh();
+    // Columns widen to what they hold; a width the user gave a column is kept.
+    QHeaderView* header = SG_DetailCalc->horizontalHeader();
+    for (int c = 0; c < gridModel_->columnCount(); ++c) {
+        const int fit = qMax(static_cast<QAbstractItemView*>(SG_DetailCalc)->sizeHintForColumn(c),
+                             header->sectionSizeHint(c));
+        if (header->sectionSize(c) < fit)
+            header->resizeSection(c, fit);
+    }
     const int row = table_.SelectedRow();
     QItemSelectionModel* selection = SG_DetailCalc->selectionModel();
     if (row < 0) {

@@ -30,6 +30,9 @@ public:
 
     DetailCalcModel& Table() { return table_; }
     QTableView* Grid() const { return SG_DetailCalc; }
+    // The panel's controls in the order the Tab key takes them: the buttons, the table, the
+    // totals.
+    QList<QWidget*> TabOrder() const;
     SegmentTableModel* GridModel() const { return gridModel_; }
     TFormAddDetailData* SegmentWindow() const { return segmentWindow_; }
     QDialog* EnlargedWindow() const { return enlarged_; }

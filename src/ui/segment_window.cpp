@@ -1,28 +1,25 @@
 #include "ui/segment_window.h"
 
 #include "models/detail_calc_model.h"
-#include "ui/number_input_filter.h"
+#include "ui/control_bindings.h"
 #include "ui/ui_fonts.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int kLeft = 12;
-constexpr int kLabelWidth = 78;
-constexpr int kInputWidth = 160;
-constexpr int kUnitWidth = 64;
-constexpr int kTop = 14;
 
 // The edits of the window with their model fields.
 struct EditField {
@@ -53,16 +50,6 @@ constexpr ListField kLists[] = {
     {u"cbb_Diameter", &SegmentWindowModel::cbb_Diameter},
 };
 
-void SetItems(QComboBox* box, const QStringList& items) {
-    QStringList shown;
-    for (int i = 0; i < box->count(); ++i)
-        shown << box->itemText(i);
-    if (shown != items) {
-        box->clear();
-        box->addItems(items);
-    }
-}
-
 } // namespace
 
 TFormAddDetailData::TFormAddDetailData(DetailCalcModel& table, DetailHost& host, QWidget* owner)
@@ -74,13 +61,17 @@ TFormAddDetailData::TFormAddDetailData(DetailCalcModel& table, DetailHost& host,
     setFont(UiFont(9));
     setModal(false);
 
+    bindings_ = new ControlBindings(this, prompts_, [this](const std::function<void()>& handler) {
+        if (rendering_)
+            return;
+        handler();
+        Render();
+    });
     group_ = new QGroupBox(this);
-    const auto label = [this](const QString& text) {
-        auto* l = new QLabel(text, group_);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
-    };
-    const auto unit = [this](const QString& text) { return new QLabel(text, group_); };
+    form_ = new QFormLayout(group_);
+    form_->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form_->setVerticalSpacing(6);
+    form_->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
 
     AddEdit(u"edt_PipeLength"_s, u"请输入管道长度"_s);
     AddList(u"cbb_PipeLengthUnit"_s);
@@ -88,9 +79,6 @@ TFormAddDetailData::TFormAddDetailData(DetailCalcModel& table, DetailHost& host,
     AddList(u"cbb_WaterAreaUnit"_s);
     AddEdit(u"edt_RepeatYear"_s, u"请输入重现期"_s);
     AddEdit(u"edt_JingLiuXiShu"_s, u"请输入径流系数"_s);
-    separator_ = new QFrame(group_);
-    separator_->setFrameShape(QFrame::HLine);
-    separator_->setFrameShadow(QFrame::Sunken);
     AddList(u"cbb_Pipe"_s);
     AddList(u"cbb_Diameter"_s);
     AddEdit(u"EditGouShen"_s, u"请输入明沟深度"_s)
@@ -101,48 +89,66 @@ TFormAddDetailData::TFormAddDetailData(DetailCalcModel& table, DetailHost& host,
     AddEdit(u"edt_HengGuanPoDu"_s, u"请输入管段坡度"_s);
     AddEdit(u"edt_ZhuanFlow"_s, u"请输入附加流量"_s)->setToolTip(u"计算管段外的转输流量"_s);
 
-    // The four fixed rows and the material row.
-    const int h = qMax(Control(u"edt_PipeLength"_s)->sizeHint().height(), 24);
-    const int pitch = h + 6;
-    const auto place = [&](int y, QLabel* l, QWidget* input, QWidget* after, int inputWidth) {
-        l->setGeometry(kLeft, y, kLabelWidth, h);
-        input->setGeometry(kLeft + kLabelWidth + 4, y, inputWidth, h);
+    // Each row: its caption (the input's buddy, so Alt and the caption's name reach it), the
+    // input, and the unit or unit list after it.
+    const int inputWidth = fontMetrics().horizontalAdvance(u"0"_s) * 22;
+    // One height for edits and lists, so that the rows stand one even pitch apart.
+    const int inputHeight = qMax(Control(u"edt_PipeLength"_s)->sizeHint().height(),
+                                 Control(u"cbb_Pipe"_s)->sizeHint().height());
+    for (QWidget* input : std::as_const(controls_))
+        input->setFixedHeight(inputHeight);
+    const auto row = [&](const QString& caption, const QString& input, QWidget* after, int width) {
+        QWidget* field = Control(input);
+        field->setFixedWidth(width);
+        auto* label = new QLabel(caption, group_);
+        label->setObjectName(input + u"_Label"_s);
+        label->setBuddy(field);
+        field->setAccessibleName(QString(caption).remove(u'：'));
+        auto* line = new QHBoxLayout;
+        line->setSpacing(4);
+        line->addWidget(field);
         if (after)
-            after->setGeometry(kLeft + kLabelWidth + 8 + inputWidth, y, kUnitWidth, h);
+            line->addWidget(after);
+        line->addStretch();
+        form_->addRow(label, line);
+        return label;
     };
-    place(kTop, label(u"管段长度："_s), Control(u"edt_PipeLength"_s),
-          Control(u"cbb_PipeLengthUnit"_s), kInputWidth);
-    place(kTop + pitch, label(u"汇水面积："_s), Control(u"edt_WaterArea"_s),
-          Control(u"cbb_WaterAreaUnit"_s), kInputWidth);
-    place(kTop + 2 * pitch, label(u"重现期："_s), Control(u"edt_RepeatYear"_s), unit(u"年"_s),
-          kInputWidth);
-    place(kTop + 3 * pitch, label(u"径流系数："_s), Control(u"edt_JingLiuXiShu"_s), nullptr,
-          kInputWidth);
-    const int width = kLeft + kLabelWidth + 8 + kInputWidth + kUnitWidth + kLeft;
-    separator_->setGeometry(kLeft, kTop + 4 * pitch + 2, width - 2 * kLeft, 2);
-    const int materialY = kTop + 4 * pitch + 10;
-    place(materialY, label(u"管道材质："_s), Control(u"cbb_Pipe"_s), nullptr,
-          kInputWidth + kUnitWidth + 4);
+    const auto unit = [this](const QString& text) { return new QLabel(text, group_); };
+    const int unitWidth = fontMetrics().horizontalAdvance(u"‰(千分)"_s) + 8;
+    Control(u"cbb_PipeLengthUnit"_s)->setFixedWidth(unitWidth);
+    Control(u"cbb_WaterAreaUnit"_s)->setFixedWidth(unitWidth);
+    row(u"管段长度："_s, u"edt_PipeLength"_s, Control(u"cbb_PipeLengthUnit"_s), inputWidth);
+    row(u"汇水面积："_s, u"edt_WaterArea"_s, Control(u"cbb_WaterAreaUnit"_s), inputWidth);
+    row(u"重现期："_s, u"edt_RepeatYear"_s, unit(u"年"_s), inputWidth);
+    row(u"径流系数："_s, u"edt_JingLiuXiShu"_s, nullptr, inputWidth);
+    separator_ = new QFrame(group_);
+    separator_->setFrameShape(QFrame::HLine);
+    separator_->setFrameShadow(QFrame::Sunken);
+    form_->addRow(separator_);
+    row(u"管道材质："_s, u"cbb_Pipe"_s, nullptr, inputWidth + unitWidth + 4);
 
+    // The rows the material needs, in the order the model shows them; Arrange() hides the
+    // others.
     using R = SegmentWindowRow;
-    rows_[int(R::Diameter)] = {label(u"管径："_s), Control(u"cbb_Diameter"_s), nullptr};
-    rows_[int(R::Depth)] = {label(u"有效水深："_s), Control(u"EditGouShen"_s), unit(u"m"_s)};
-    rows_[int(R::Width)] = {label(u"明沟底宽："_s), Control(u"EditGouKuan"_s), unit(u"m"_s)};
-    rows_[int(R::SideSlope)] = {label(u"边坡系数："_s), Control(u"EditBianPoXiShu"_s), nullptr};
-    rows_[int(R::Roughness)] = {label(u"粗糙系数："_s), Control(u"EditGouCuCaoXiShu"_s), nullptr};
-    rows_[int(R::Slope)] = {label(QString()), Control(u"edt_HengGuanPoDu"_s), unit(u"‰(千分)"_s)};
-    rows_[int(R::AddedFlow)] = {label(u"附加流量："_s), Control(u"edt_ZhuanFlow"_s),
-                                unit(u"L/s"_s)};
-    for (const Row& row : std::as_const(rows_)) {
-        row.label->setObjectName(row.input->objectName() + u"_Label"_s);
-        row.label->resize(kLabelWidth, h);
-        row.input->resize(kInputWidth, h);
-        if (row.unit)
-            row.unit->resize(kUnitWidth, h);
+    const struct {
+        R which;
+        const char16_t* caption;
+        const char16_t* input;
+        const char16_t* unit;
+    } optional[] = {
+        {R::Diameter, u"管径：", u"cbb_Diameter", nullptr},
+        {R::Depth, u"有效水深：", u"EditGouShen", u"m"},
+        {R::Width, u"明沟底宽：", u"EditGouKuan", u"m"},
+        {R::SideSlope, u"边坡系数：", u"EditBianPoXiShu", nullptr},
+        {R::Roughness, u"粗糙系数：", u"EditGouCuCaoXiShu", nullptr},
+        {R::Slope, u"", u"edt_HengGuanPoDu", u"‰(千分)"},
+        {R::AddedFlow, u"附加流量：", u"edt_ZhuanFlow", u"L/s"},
+    };
+    for (const auto& o : optional) {
+        QLabel* label = row(QString::fromUtf16(o.caption), QString::fromUtf16(o.input),
+                            o.unit ? unit(QString::fromUtf16(o.unit)) : nullptr, inputWidth);
+        rows_[int(o.which)] = {label, Control(QString::fromUtf16(o.input)), form_->rowCount() - 1};
     }
-    group_->setProperty("pitch", pitch);
-    group_->setProperty("firstRowY", materialY + pitch);
-    group_->setFixedWidth(width);
 
     btn_Close = new QPushButton(u"关闭"_s, this);
     btn_Close->setObjectName(u"btn_Close"_s);
@@ -152,21 +158,26 @@ TFormAddDetailData::TFormAddDetailData(DetailCalcModel& table, DetailHost& host,
     btn_Add->setObjectName(u"btn_Add"_s);
     btn_Add->setDefault(true);
     connect(btn_Add, &QPushButton::clicked, this, &TFormAddDetailData::btn_AddClick);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btn_Close);
+    buttons->addStretch();
+    buttons->addWidget(btn_Add);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 4, 8, 8);
+    layout->addWidget(group_);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QLineEdit* TFormAddDetailData::AddEdit(const QString& name, const QString& hint) {
     auto* edit = new QLineEdit(group_);
     edit->setObjectName(name);
     edit->setPlaceholderText(hint);
-    FilterNumberInput(edit, prompts_);
     controls_.insert(name, edit);
-    for (const EditField& field : kEdits) {
-        if (name == QString::fromUtf16(field.name)) {
-            connect(
-                edit, &QLineEdit::textEdited, this,
-                [this, state = field.state](const QString& text) { (model_.*state).text = text; });
-        }
-    }
+    for (const EditField& field : kEdits)
+        if (name == QString::fromUtf16(field.name))
+            bindings_->NumberEdit(edit, model_.*field.state, {},
+                                  ControlBindings::Shows::ContentAndEnabled);
     return edit;
 }
 
@@ -177,14 +188,11 @@ QComboBox* TFormAddDetailData::AddList(const QString& name) {
     for (const ListField& field : kLists) {
         if (name != QString::fromUtf16(field.name))
             continue;
-        connect(box, &QComboBox::activated, this, [this, name, state = field.state](int index) {
-            if (rendering_)
-                return;
-            (model_.*state).Select(index);
-            if (name == u"cbb_Pipe"_s)
-                model_.cbb_PipeChange();
-            Render();
-        });
+        std::function<void()> changed;
+        if (name == u"cbb_Pipe"_s)
+            changed = [this] { model_.cbb_PipeChange(); };
+        bindings_->List(box, model_.*field.state, changed,
+                        ControlBindings::Shows::ContentAndEnabled);
     }
     return box;
 }
@@ -203,58 +211,24 @@ void TFormAddDetailData::Render() {
     rendering_ = true;
     setWindowTitle(model_.caption);
     btn_Add->setText(model_.buttonCaption);
-    for (const EditField& field : kEdits) {
-        auto* edit = static_cast<QLineEdit*>(Control(QString::fromUtf16(field.name)));
-        const QString& text = (model_.*field.state).text;
-        if (edit->text() != text)
-            edit->setText(text);
-    }
-    for (const ListField& field : kLists) {
-        auto* box = static_cast<QComboBox*>(Control(QString::fromUtf16(field.name)));
-        const ComboBoxState& state = model_.*field.state;
-        SetItems(box, state.items);
-        box->setCurrentIndex(state.itemIndex);
-        box->setToolTip(state.hint);
-    }
-    rows_[int(SegmentWindowRow::Slope)].label->setText(model_.slopeLabel);
+    bindings_->Show();
+    for (const ListField& field : kLists)
+        Control(QString::fromUtf16(field.name))->setToolTip((model_.*field.state).hint);
+    const Row& slope = rows_[int(SegmentWindowRow::Slope)];
+    slope.label->setText(model_.slopeLabel);
+    slope.input->setAccessibleName(QString(model_.slopeLabel).remove(u'：'));
     Arrange();
     rendering_ = false;
 }
 
-// The rows the material needs stand one pitch apart below the material row; the group box,
-// the buttons and the window follow the last of them.
+// Only the rows the material needs are shown; the window takes the height of what it shows.
 void TFormAddDetailData::Arrange() {
-    for (const Row& row : std::as_const(rows_)) {
-        row.label->hide();
-        row.input->hide();
-        if (row.unit)
-            row.unit->hide();
-    }
-    const int pitch = group_->property("pitch").toInt();
-    int y = group_->property("firstRowY").toInt();
-    int bottom = y;
-    for (SegmentWindowRow which : model_.VisibleRows()) {
-        const Row& row = rows_[int(which)];
-        const int inputX = kLeft + kLabelWidth + 4;
-        row.label->move(kLeft, y);
-        row.input->move(inputX, y);
-        row.label->show();
-        row.input->show();
-        if (row.unit) {
-            row.unit->move(inputX + kInputWidth + 4, y);
-            row.unit->show();
-        }
-        bottom = y + row.input->height();
-        y += pitch;
-    }
-    group_->setGeometry(8, 4, group_->width(), bottom + 8);
-    const int buttonsY = group_->geometry().bottom() + 1 + 6;
-    const int buttonWidth = 88;
-    const int buttonHeight = qMax(btn_Add->sizeHint().height(), 28);
-    btn_Close->setGeometry(group_->x(), buttonsY, buttonWidth, buttonHeight);
-    btn_Add->setGeometry(group_->geometry().right() + 1 - buttonWidth, buttonsY, buttonWidth,
-                         buttonHeight);
-    setFixedSize(group_->width() + 16, buttonsY + buttonHeight + 8);
+    const QList<SegmentWindowRow> visible = model_.VisibleRows();
+    for (auto it = rows_.cbegin(); it != rows_.cend(); ++it)
+        form_->setRowVisible(it->formRow, visible.contains(SegmentWindowRow(it.key())));
+    // Placed now rather than at the next event, so that what is read right after sees it.
+    group_->layout()->activate();
+    layout()->activate();
 }
 
 void TFormAddDetailData::btn_AddClick() {

@@ -6,9 +6,11 @@
 #include <QDialog>
 #include <QHash>
 
+class ControlBindings;
 class DetailCalcModel;
 class DetailHost;
 class QComboBox;
+class QFormLayout;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -45,15 +47,17 @@ private:
     WidgetPrompts prompts_;
     SegmentWindowModel model_;
     QHash<QString, QWidget*> controls_;
+    ControlBindings* bindings_;
     QGroupBox* group_;
+    QFormLayout* form_;
     QFrame* separator_;
     QPushButton* btn_Close;
     QPushButton* btn_Add;
-    // The rows below the material row: label, input and unit of each.
+    // The rows below the material row that the material decides on.
     struct Row {
         QLabel* label;
         QWidget* input;
-        QLabel* unit;
+        int formRow;
     };
     QHash<int, Row> rows_;
     bool rendering_ = false;

@@ -2,6 +2,7 @@
 
 #include "common/rain_error.h"
 #include "common/user_prompts.h"
+#include "ui/control_bindings.h"
 #include "ui/number_input_filter.h"
 
 #include <QComboBox>
@@ -43,29 +44,11 @@ QLabel* MakeResultLine(QWidget* parent, const QString& name) {
 }
 
 void ShowEdit(QLineEdit* edit, const EditState& state) {
-    if (edit->text() != state.text)
-        edit->setText(state.text); // an untouched edit keeps the user's cursor
-    edit->setVisible(state.visible);
-    edit->setEnabled(state.enabled);
+    ShowEditState(edit, state);
 }
 
 void ShowCombo(QComboBox* box, const ComboBoxState& state) {
-    QStringList shown;
-    for (int i = 0; i < box->count(); ++i)
-        shown.append(box->itemText(i));
-    if (shown != state.items) {
-        box->clear();
-        box->addItems(state.items);
-    }
-    // A typed name stands in the edit as the user left it, cursor included.
-    if (box->isEditable() && state.itemIndex < 0) {
-        if (box->currentText() != state.text)
-            box->setEditText(state.text);
-    } else if (box->currentIndex() != state.itemIndex) {
-        box->setCurrentIndex(state.itemIndex);
-    }
-    box->setVisible(state.visible);
-    box->setEnabled(state.enabled);
+    ShowListState(box, state);
 }
 
 void ShowCaption(QToolButton* button, const CaptionState& state) {

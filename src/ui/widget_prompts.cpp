@@ -53,6 +53,8 @@ void WidgetPrompts::ShowMessage(const QString& text, const QString& caption, Mes
     // A message without a caption of its own carries the program's title.
     QMessageBox box(BoxIcon(icon), caption.isEmpty() ? u"澜衡雨强通"_s : caption, text,
                     QMessageBox::Ok, Owner());
+    // A path or an address in a message is there to be copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.exec();
 }
 

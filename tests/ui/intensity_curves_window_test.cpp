@@ -1,5 +1,5 @@
-#include "storage/files/file_locations.h"
 #include "storage/embedded/embedded_database.h"
+#include "storage/files/file_locations.h"
 #include "support/main_window_start.h"
 #include "support/read_sheet.h"
 #include "support/recorded_prompts.h"
@@ -71,7 +71,7 @@ TFormIntensityCurves* IntensityCurvesWindowTest::Open() {
     window_ = StartMainWindow(TestFileLocations(*dir_), prompts_);
     QAction* entry = nullptr;
     for (QAction* action : window_->menuBar()->findChildren<QAction*>())
-        if (action->text() == u"暴雨强度曲线与查算表"_s)
+        if (action->objectName() == u"Menu_IntensityCurves"_s)
             entry = action;
     if (!entry)
         qFatal("no menu entry");

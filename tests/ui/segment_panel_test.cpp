@@ -1,5 +1,5 @@
-#include "storage/files/file_locations.h"
 #include "storage/embedded/embedded_database.h"
+#include "storage/files/file_locations.h"
 #include "support/main_window_start.h"
 #include "support/recorded_prompts.h"
 #include "ui/balloon_hint.h"

@@ -1,9 +1,9 @@
 #include "common/text_codec.h"
+#include "online/test_http_server.h"
+#include "online/zip_archive.h"
 #include "support/file_bytes.h"
 #include "support/recorded_prompts.h"
 #include "ui/share_progress_dialog.h"
-#include "online/test_http_server.h"
-#include "online/zip_archive.h"
 
 #include <QNetworkAccessManager>
 #include <QPushButton>

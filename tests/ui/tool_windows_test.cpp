@@ -1,7 +1,7 @@
-#include "storage/files/file_locations.h"
 #include "common/decimal_rounding.h"
 #include "common/number_text.h"
 #include "storage/embedded/embedded_database.h"
+#include "storage/files/file_locations.h"
 #include "support/main_window_start.h"
 #include "support/recorded_prompts.h"
 #include "ui/add_modify_formula_window.h"

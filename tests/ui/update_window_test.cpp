@@ -1,13 +1,13 @@
-#include "storage/files/file_locations.h"
+#include "models/recorded_launcher.h"
+#include "online/test_http_server.h"
+#include "online/update_fixture.h"
 #include "storage/embedded/embedded_database.h"
+#include "storage/files/file_locations.h"
 #include "support/main_window_start.h"
 #include "support/recorded_prompts.h"
 #include "ui/main_window.h"
 #include "ui/online_services.h"
 #include "ui/update_window.h"
-#include "online/test_http_server.h"
-#include "online/update_fixture.h"
-#include "models/recorded_launcher.h"
 
 #include <QAction>
 #include <QLabel>

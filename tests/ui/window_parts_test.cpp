@@ -1,0 +1,160 @@
+#include "support/recorded_prompts.h"
+#include "ui/balloon_hint.h"
+#include "ui/control_bindings.h"
+#include "ui/screen_fit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class WindowPartsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void bindingCarriesBothWaysAndKeepsTheCursor();
+    void bindingShowsVisibilityOnlyWhenAsked();
+    void opaqueBalloonIsCutToItsShape();
+    void windowsShrinkAndMoveOntoTheScreen();
+    void scrollAreaAsksForItsWholeContent();
+};
+
+void WindowPartsTest::bindingCarriesBothWaysAndKeepsTheCursor() {
+    RecordedPrompts prompts;
+    QWidget window;
+    auto* edit = new QLineEdit(&window);
+    auto* list = new QComboBox(&window);
+    auto* check = new QCheckBox(&window);
+    EditState number{u"5"_s};
+    ComboBoxState material{{u"PVC-U"_s, u"HDPE"_s}, 0};
+    CheckBoxState inner{true};
+    QStringList ran;
+    int rendered = 0;
+    ControlBindings bindings(&window, prompts, [&](const std::function<void()>& handler) {
+        handler();
+        ++rendered;
+    });
+    bindings.NumberEdit(edit, number, [&] { ran << u"number "_s + number.text; });
+    bindings.List(list, material, [&] { ran << u"material "_s + material.SelectedText(); });
+    bindings.Check(check, inner, [&] { ran << u"inner %1"_s.arg(inner.checked); });
+    bindings.Show();
+    QCOMPARE(edit->text(), u"5"_s);
+    QCOMPARE(list->currentText(), u"PVC-U"_s);
+    QVERIFY(check->isChecked());
+    QVERIFY(ran.isEmpty()); // showing is not a change by the user
+
+    // The user's changes reach the state and the handler, through the window's runner.
+    QTest::keyClicks(edit, u"0"_s);
+    list->setCurrentIndex(1);
+    Q_EMIT list->activated(1);
+    check->click();
+    QCOMPARE(ran, (QStringList{u"number 50"_s, u"material HDPE"_s, u"inner 0"_s}));
+    QCOMPARE(rendered, 3);
+
+    // Showing an unchanged text leaves the cursor where the user put it; a changed one is put.
+    edit->setCursorPosition(1);
+    bindings.Show();
+    QCOMPARE(edit->cursorPosition(), 1);
+    number.text = u"12.5"_s;
+    bindings.Show();
+    QCOMPARE(edit->text(), u"12.5"_s);
+
+    // The number filter is on: a paste that is no number as a whole is refused at the edit.
+    QApplication::clipboard()->setText(u"30000m2"_s);
+    edit->selectAll();
+    edit->paste();
+    QCOMPARE(edit->text(), u"12.5"_s);
+}
+
+void WindowPartsTest::bindingShowsVisibilityOnlyWhenAsked() {
+    RecordedPrompts prompts;
+    QWidget window;
+    auto* own = new QLineEdit(&window);
+    auto* placed = new QLineEdit(&window);
+    EditState hidden{u"1"_s, false, false};
+    EditState alsoHidden{u"2"_s, false, false};
+    ControlBindings bindings(&window, prompts, [](const std::function<void()>& h) { h(); });
+    bindings.NumberEdit(own, hidden);
+    bindings.NumberEdit(placed, alsoHidden, {}, ControlBindings::Shows::ContentAndEnabled);
+    window.show();
+    bindings.Show();
+    QVERIFY(own->isHidden());
+    QVERIFY(!placed->isHidden()); // its window places and shows it
+    QVERIFY(!own->isEnabled() && !placed->isEnabled());
+}
+
+void WindowPartsTest::opaqueBalloonIsCutToItsShape() {
+    QWidget owner;
+    BalloonHint opaque(&owner, false);
+    opaque.ShowAt(nullptr, u"出错：[重现期P]数值有误，请检查！"_s, 1000);
+    QVERIFY(!opaque.testAttribute(Qt::WA_TranslucentBackground));
+    const QRegion shape = opaque.mask();
+    QVERIFY(!shape.isEmpty());
+    // The corners beside the tip lie outside; the body inside.
+    QVERIFY(!shape.contains(QPoint(opaque.width() - 2, 1)));
+    QVERIFY(!shape.contains(QPoint(1, 1)));
+    QVERIFY(shape.contains(QPoint(opaque.width() / 2, opaque.height() / 2)));
+
+    BalloonHint soft(&owner, true);
+    soft.ShowAt(nullptr, u"x"_s, 1000);
+    QVERIFY(soft.testAttribute(Qt::WA_TranslucentBackground));
+    QVERIFY(soft.mask().isEmpty());
+}
+
+void WindowPartsTest::windowsShrinkAndMoveOntoTheScreen() {
+    const QRect available = QApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        QSize size;
+        QPoint position;
+        QSize minimum;
+    };
+    const Case cases[] = {
+        {available.size() * 2, {0, 0}, {}},                              // larger than the screen
+        {{200, 150}, available.bottomRight() - QPoint(50, 50), {}},      // hanging off the corner
+        {{200, 150}, {-300, -300}, {}},                                  // off to the top left
+        {available.size() * 2, {0, 0}, available.size() + QSize(10, 0)}, // cannot shrink enough
+    };
+    for (const Case& c : cases) {
+        QWidget window;
+        window.setMinimumSize(c.minimum);
+        window.resize(c.size);
+        window.move(c.position);
+        FitToScreen(&window);
+        const QRect frame = window.frameGeometry();
+        if (c.minimum.isEmpty()) {
+            QVERIFY2(available.contains(window.geometry()),
+                     qPrintable(u"%1x%2"_s.arg(c.size.width()).arg(c.size.height())));
+        } else {
+            QCOMPARE(window.size().width(), c.minimum.width()); // no smaller than it can be
+            QCOMPARE(frame.top() >= available.top(), true);
+        }
+    }
+
+    // Shown windows fit by themselves once the filter is on the application.
+    WindowsFitScreen filter;
+    qApp->installEventFilter(&filter);
+    QWidget big;
+    big.resize(available.size() * 3);
+    big.show();
+    QVERIFY(available.contains(big.geometry()));
+    qApp->removeEventFilter(&filter);
+}
+
+void WindowPartsTest::scrollAreaAsksForItsWholeContent() {
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    for (int i = 0; i < 40; ++i)
+        layout->addWidget(new QLineEdit(content));
+    FittingScrollArea area(content);
+    QVERIFY(area.sizeHint().height() >= content->sizeHint().height());
+    QVERIFY(area.sizeHint().width() > content->sizeHint().width()); // room for the bar
+    QVERIFY(area.minimumSizeHint().height() < content->sizeHint().height() / 4);
+}
+
+QTEST_MAIN(WindowPartsTest)
+#include "window_parts_test.moc"
