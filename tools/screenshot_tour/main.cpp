@@ -20,6 +20,8 @@
 #include "ui/pipe_info_window.h"
 #include "ui/rect_ditch_calc_window.h"
 #include "ui/segment_panel.h"
+#include "ui/qt_translations.h"
+#include "ui/screen_fit.h"
 #include "ui/segment_window.h"
 #include "ui/ui_fonts.h"
 
@@ -360,6 +362,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(MainWindowModel::ProgramVersion());
     QApplication::setWindowIcon(QIcon::fromTheme(u"raindesk"_s));
     QApplication::setFont(UiFont(9));
+    // As the program sets itself up: Qt's texts in Chinese, every window fitted to the screen.
+    LoadQtChineseTranslations(app);
+    app.installEventFilter(new WindowsFitScreen(&app));
 
     const QString program = home.filePath(u"bin"_s);
     QDir().mkpath(program);
