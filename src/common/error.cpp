@@ -59,6 +59,32 @@ QString TemplateOf(ErrorCode code) {
         return u"管段\"%F\"的明沟断面无法计算，请检查沟宽、粗糙系数和坡度"_s;
     case ErrorCode::SegmentVelocityZero:
         return u"管段\"%F\"的流速为0，无法计算管内时间"_s;
+    case ErrorCode::NetworkEmpty:
+        return u"管网中没有管段"_s;
+    case ErrorCode::NetworkDuplicateId:
+        return u"%1编号 %2 重复"_s;
+    case ErrorCode::NetworkNodeMissing:
+        return u"管段 %1 的%2 %3 不存在"_s;
+    case ErrorCode::NetworkGroundMissing:
+        return u"检查井 %1 没有地面标高"_s;
+    case ErrorCode::NetworkRunoffOutOfRange:
+        return u"管段 %1 的径流系数 %2 应大于 0、不超过 1"_s;
+    case ErrorCode::NetworkLengthNegative:
+        return u"管段 %1 的长度 %2 不能为负数"_s;
+    case ErrorCode::NetworkLengthMissing:
+        return u"管段 %1 没有长度，两端的检查井也没有坐标"_s;
+    case ErrorCode::NetworkAreaNegative:
+        return u"管段 %1 的汇水面积 %2 不能为负数"_s;
+    case ErrorCode::NetworkOutfallHasOutlet:
+        return u"出水口 %1 不能再有流出的管段：%2"_s;
+    case ErrorCode::NetworkTwoOutlets:
+        return u"检查井 %1 有不止一条流出的管段：%2（管网应为树状）"_s;
+    case ErrorCode::NetworkLoop:
+        return u"管网中有环，涉及管段：%1"_s;
+    case ErrorCode::NetworkNoOutfall:
+        return u"以下管段不通向任何出水口：%1"_s;
+    case ErrorCode::NetworkDitchMaterial:
+        return u"管段 %1 的材质“%2”是沟渠；管网设计目前只设计管道"_s;
     case ErrorCode::PipeFileUnreadable:
         return u"无法读取自定义管道文件 %1：%2"_s;
     case ErrorCode::PipeDefinitionFault:
@@ -133,6 +159,19 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::SegmentAreaZero,
     ErrorCode::SegmentDitchFault,
     ErrorCode::SegmentVelocityZero,
+    ErrorCode::NetworkEmpty,
+    ErrorCode::NetworkDuplicateId,
+    ErrorCode::NetworkNodeMissing,
+    ErrorCode::NetworkGroundMissing,
+    ErrorCode::NetworkRunoffOutOfRange,
+    ErrorCode::NetworkLengthNegative,
+    ErrorCode::NetworkLengthMissing,
+    ErrorCode::NetworkAreaNegative,
+    ErrorCode::NetworkOutfallHasOutlet,
+    ErrorCode::NetworkTwoOutlets,
+    ErrorCode::NetworkLoop,
+    ErrorCode::NetworkNoOutfall,
+    ErrorCode::NetworkDitchMaterial,
 };
 const int AllErrorCodeCount = int(std::size(AllErrorCodes));
 

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // What went wrong, by number. The hundreds say where: 1xx an input, 2xx a formula, 3xx data and
-// files, 4xx the detailed calculation, 5xx the online services. A number never changes meaning
+// files, 4xx the detailed calculation, 5xx the online services, 6xx the network design. A number never changes meaning
 // once released: scripts read it from the command line's JSON answer.
 enum class ErrorCode : int {
     // A text that has no number of its own yet; its one argument is the whole message.
@@ -56,6 +56,21 @@ enum class ErrorCode : int {
     SegmentAreaZero = 403,
     SegmentDitchFault = 404,
     SegmentVelocityZero = 405,
+
+    // The network design: the field is the pipe's or node's id where one is concerned.
+    NetworkEmpty = 601,
+    NetworkDuplicateId = 602,      // what (检查井/管段), the id
+    NetworkNodeMissing = 603,      // the pipe, which end (起点/终点), the node's id
+    NetworkGroundMissing = 604,    // the node
+    NetworkRunoffOutOfRange = 605, // the pipe, ψ
+    NetworkLengthNegative = 606,   // the pipe, the length
+    NetworkLengthMissing = 607,    // the pipe
+    NetworkAreaNegative = 608,     // the pipe, the area
+    NetworkOutfallHasOutlet = 609, // the outfall, the pipes leaving it
+    NetworkTwoOutlets = 610,       // the manhole, the pipes leaving it
+    NetworkLoop = 611,             // the pipes of the loop
+    NetworkNoOutfall = 612,        // the pipes that reach no outfall
+    NetworkDitchMaterial = 613,    // the pipe, the material
 };
 
 // Every number of the catalogue, in order: for the tests that read the whole table.

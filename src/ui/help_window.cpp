@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
@@ -113,9 +114,13 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addLayout(bar);
     layout->addWidget(split, 1);
 
+    // Most of the screen, for the manual's wide tables; the contents keep a narrow column.
     const int em = fontMetrics().horizontalAdvance(u"汉"_s);
-    split->setSizes({em * 14, em * 46});
-    resize(em * 62, em * 44);
+    QSize size(em * 80, em * 56);
+    if (const QScreen* screen = this->screen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.85);
+    resize(size);
+    split->setSizes({em * 15, size.width() - em * 15});
 
     new QShortcut(QKeySequence::Find, this, [this] {
         search_->setFocus();
@@ -188,9 +193,16 @@ bool HelpWindow::Show(const HelpTopic& topic) {
     const QTextCursor found = browser_->document()->find(topic.phrase, start);
     if (found.isNull())
         return false;
-    browser_->setTextCursor(found);
-    browser_->ensureCursorVisible();
+    ShowNearTop(found);
     return true;
+}
+
+// A place found stands a few lines below the top of the view, not at its bottom edge.
+void HelpWindow::ShowNearTop(const QTextCursor& found) {
+    browser_->setTextCursor(found);
+    QScrollBar* bar = browser_->verticalScrollBar();
+    const int lines = browser_->fontMetrics().lineSpacing() * 3;
+    bar->setValue(bar->value() + browser_->cursorRect(found).top() - lines);
 }
 
 QString HelpWindow::SelectedText() const {
@@ -211,10 +223,8 @@ int HelpWindow::Find(const QString& text, bool backwards) {
             from.movePosition(QTextCursor::End);
         found = browser_->document()->find(text, from, flags);
     }
-    if (!found.isNull()) {
-        browser_->setTextCursor(found);
-        browser_->ensureCursorVisible();
-    }
+    if (!found.isNull())
+        ShowNearTop(found);
     return browser_->extraSelections().size();
 }
 

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QLabel;
+class QTextCursor;
 class QLineEdit;
 class QTextBrowser;
 class QTreeWidget;
@@ -42,6 +43,7 @@ private:
     void BuildContents();
     void GoToBlock(int position);
     void MarkAll(const QString& text);
+    void ShowNearTop(const QTextCursor& found);
 
     QTreeWidget* contents_;
     QTextBrowser* browser_;

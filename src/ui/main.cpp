@@ -24,7 +24,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(u"澜衡雨强通"_s);
     QApplication::setApplicationVersion(MainWindowModel::ProgramVersion());
     QApplication::setDesktopFileName(u"raindesk"_s);
-    QApplication::setWindowIcon(QIcon::fromTheme(u"raindesk"_s));
+    // The installed theme icon; a portable copy has the one built into the program.
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(u"raindesk"_s, QIcon(u":/about/src/ui/raindesk.svg"_s)));
     QApplication::setFont(UiFont(9));
     if (!LoadQtChineseTranslations(app))
         std::fprintf(stderr, "raindesk: Qt's Chinese translations are not installed "

@@ -68,6 +68,27 @@ const CatalogueCase Cases[] = {
     {ErrorCode::SegmentDitchFault, 404, u"3", {},
      u"管段\"3\"的明沟断面无法计算，请检查沟宽、粗糙系数和坡度"},
     {ErrorCode::SegmentVelocityZero, 405, u"3", {}, u"管段\"3\"的流速为0，无法计算管内时间"},
+    {ErrorCode::NetworkEmpty, 601, u"", {}, u"管网中没有管段"},
+    {ErrorCode::NetworkDuplicateId, 602, u"", {u"管段"_s, u"P1"_s}, u"管段编号 P1 重复"},
+    {ErrorCode::NetworkNodeMissing, 603, u"P1", {u"P1"_s, u"终点"_s, u"Y9"_s},
+     u"管段 P1 的终点 Y9 不存在"},
+    {ErrorCode::NetworkGroundMissing, 604, u"Y1", {u"Y1"_s}, u"检查井 Y1 没有地面标高"},
+    {ErrorCode::NetworkRunoffOutOfRange, 605, u"P1", {u"P1"_s, u"1.2"_s},
+     u"管段 P1 的径流系数 1.2 应大于 0、不超过 1"},
+    {ErrorCode::NetworkLengthNegative, 606, u"P1", {u"P1"_s, u"-5"_s},
+     u"管段 P1 的长度 -5 不能为负数"},
+    {ErrorCode::NetworkLengthMissing, 607, u"P1", {u"P1"_s},
+     u"管段 P1 没有长度，两端的检查井也没有坐标"},
+    {ErrorCode::NetworkAreaNegative, 608, u"P1", {u"P1"_s, u"-0.1"_s},
+     u"管段 P1 的汇水面积 -0.1 不能为负数"},
+    {ErrorCode::NetworkOutfallHasOutlet, 609, u"O1", {u"O1"_s, u"P7"_s},
+     u"出水口 O1 不能再有流出的管段：P7"},
+    {ErrorCode::NetworkTwoOutlets, 610, u"Y2", {u"Y2"_s, u"P2、P3"_s},
+     u"检查井 Y2 有不止一条流出的管段：P2、P3（管网应为树状）"},
+    {ErrorCode::NetworkLoop, 611, u"", {u"P1、P2"_s}, u"管网中有环，涉及管段：P1、P2"},
+    {ErrorCode::NetworkNoOutfall, 612, u"", {u"P4"_s}, u"以下管段不通向任何出水口：P4"},
+    {ErrorCode::NetworkDitchMaterial, 613, u"P1", {u"P1"_s, u"矩形明沟"_s},
+     u"管段 P1 的材质“矩形明沟”是沟渠；管网设计目前只设计管道"},
 };
 
 TEST(ErrorCatalogue, EachCodeHasItsNumberAndText) {
@@ -87,7 +108,7 @@ TEST(ErrorCatalogue, EveryCodeIsInTheTableOnceAndInItsRange) {
     for (int i = 0; i < AllErrorCodeCount; ++i) {
         const int number = CodeNumber(AllErrorCodes[i]);
         EXPECT_TRUE(listed.insert(number).second) << number;
-        EXPECT_TRUE(number == 0 || (number >= 100 && number < 600)) << number;
+        EXPECT_TRUE(number == 0 || (number >= 100 && number < 700)) << number;
         // A code without a row here has a text nobody has read.
         EXPECT_TRUE(tested.count(number)) << number;
     }

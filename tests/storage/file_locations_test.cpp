@@ -23,7 +23,7 @@ TEST(FileLocations, UserFilesBesideAWritableProgramFolder) {
     EXPECT_TRUE(l.userFilesBesideProgram);
     EXPECT_EQ(l.UserFormulaFile, exe + u"/自定义暴雨强度公式.txt"_s);
     EXPECT_EQ(l.CustomPipeFile, exe + u"/自定义管道.ini"_s);
-    // The build puts the manual beside the program, and updates bring pictures into res/.
+    // Not installed: the manual beside the program, and pictures in res/, where updates bring them.
     EXPECT_EQ(l.PictureFolder, exe + u"/res/"_s);
     EXPECT_EQ(l.ManualFolder, exe + u"/"_s);
 }
@@ -138,4 +138,25 @@ TEST(FileLocations, PicturesLeftByAnUpdateMoveIntoThePictureFolder) {
     ASSERT_TRUE(a.open(QIODevice::ReadOnly));
     EXPECT_EQ(a.readAll(), "new");
     EXPECT_TRUE(QFileInfo::exists(l.PictureFolder + u"广东/广州.png"_s));
+}
+
+// Installed by the package, the program finds the manual with the package's documents and the
+// pictures in its data folder, and the pictures an update leaves beside the program (where the
+// archive brings them) move there; without those folders it keeps today's portable layout.
+TEST(FileLocations, AnInstalledProgramFindsManualAndPicturesUnderShare) {
+    QTemporaryDir dir;
+    const QString usr = dir.filePath(u"usr"_s);
+    QDir().mkpath(usr + u"/bin"_s);
+    QDir().mkpath(usr + u"/share/doc/raindesk"_s);
+    const FileLocations l =
+        ResolveFileLocations(usr + u"/bin"_s, dir.filePath(u"config"_s), dir.filePath(u"data"_s));
+    EXPECT_EQ(l.ManualFolder, usr + u"/share/doc/raindesk/"_s);
+    EXPECT_EQ(l.PictureFolder, usr + u"/share/raindesk/res/"_s);
+    EXPECT_EQ(l.UpdateFolder, usr + u"/bin/update/"_s);
+
+    QDir().mkpath(l.UpdateFolder + u"res"_s);
+    WriteAll(l.UpdateFolder + u"res/广东-广州.jpg"_s, "new");
+    MovePicturesLeftByUpdate(l);
+    EXPECT_EQ(ReadAll(usr + u"/share/raindesk/res/广东-广州.jpg"_s), "new");
+    EXPECT_FALSE(QFileInfo::exists(l.UpdateFolder));
 }

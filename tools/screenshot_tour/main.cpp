@@ -13,15 +13,16 @@
 #include "ui/add_modify_formula_window.h"
 #include "ui/balloon_hint.h"
 #include "ui/formula_picture.h"
+#include "ui/help_window.h"
 #include "ui/hint_window.h"
 #include "ui/intensity_curves_window.h"
 #include "ui/main_window.h"
 #include "ui/pipe_calc_window.h"
 #include "ui/pipe_info_window.h"
-#include "ui/rect_ditch_calc_window.h"
-#include "ui/segment_panel.h"
 #include "ui/qt_translations.h"
+#include "ui/rect_ditch_calc_window.h"
 #include "ui/screen_fit.h"
+#include "ui/segment_panel.h"
 #include "ui/segment_window.h"
 #include "ui/ui_fonts.h"
 
@@ -30,7 +31,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -75,6 +78,7 @@ public:
         ToolWindows();
         FormulaEditor();
         Curves();
+        Help();
     }
 
 private:
@@ -333,6 +337,28 @@ private:
             curves->hide();
     }
 
+    // The manual in its window, opened by F1 in an input: at the input's row of the table.
+    void Help() {
+        const QString folder = window_.Model().Locations().ManualFolder;
+        QDir().mkpath(folder);
+        QFile::copy(QStringLiteral(RAINDESK_MANUAL_HTML),
+                    QDir(folder).filePath(u"软件说明书.html"_s));
+        Choose(Main<QComboBox>(u"cbb_Province"_s), u"北京"_s);
+        auto* area = Main<QLineEdit>(u"EditFlowArea"_s);
+        window_.activateWindow();
+        area->setFocus();
+        window_.OpenHelpFor(area);
+        HelpWindow* help = window_.Help();
+        if (!help) {
+            shot_.Fail(u"help: the help window did not open (is the manual built?)"_s);
+            return;
+        }
+        shot_.Shot(help, u"help"_s);
+        help->Find(u"曼宁"_s);
+        shot_.Shot(help, u"help-search"_s);
+        help->close();
+    }
+
     TFormStormCalc& window_;
     Shooter& shot_;
 };
@@ -362,7 +388,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(MainWindowModel::ProgramVersion());
     QApplication::setWindowIcon(QIcon::fromTheme(u"raindesk"_s));
     QApplication::setFont(UiFont(9));
-    // As the program sets itself up: Qt's texts in Chinese, every window fitted to the screen.
+    // As the program starts: Qt's texts in Chinese, every window fitted to its screen.
     LoadQtChineseTranslations(app);
     app.installEventFilter(new WindowsFitScreen(&app));
 

@@ -31,6 +31,14 @@ bool IsWritableFolder(const QString& folder) {
 
 const QString kUserFormulaFileName = u"自定义暴雨强度公式.txt"_s;
 const QString kCustomPipeFileName = u"自定义管道.ini"_s;
+// The pictures' folder of a program that is not installed, relative to the program; an update
+// archive holds its pictures under the same name.
+const QString kPortablePictureFolder = u"res/"_s;
+
+// AppDir + a folder of the installed layout, "../" resolved, ending in "/".
+QString InstalledFolder(const QString& appDir, const char* relative) {
+    return WithSlash(QDir::cleanPath(appDir + QString::fromUtf8(relative)));
+}
 
 // The folder as the file system names it, or as given when it does not exist.
 QString RealFolder(const QString& folder) {
@@ -148,8 +156,14 @@ FileLocations ResolveFileLocations(const QString& executableDir, const QString& 
     l.UserFormulaFile = l.UserFilesDir + kUserFormulaFileName;
     l.CustomPipeFile = l.UserFilesDir + kCustomPipeFileName;
     l.UpdateFolder = l.AppDir + u"update/"_s;
-    l.PictureFolder = l.AppDir + QLatin1String(BuildConfig::kPictureFolder);
-    l.ManualFolder = l.AppDir + QLatin1String(BuildConfig::kManualFolder);
+    const QString installedManual = InstalledFolder(l.AppDir, BuildConfig::kManualFolder);
+    if (QFileInfo(installedManual).isDir()) {
+        l.PictureFolder = InstalledFolder(l.AppDir, BuildConfig::kPictureFolder);
+        l.ManualFolder = installedManual;
+    } else {
+        l.PictureFolder = l.AppDir + kPortablePictureFolder;
+        l.ManualFolder = l.AppDir;
+    }
     if (!l.userFilesBesideProgram)
         CopyUserFilesLeftBesideProgram(l);
     return l;
@@ -179,9 +193,8 @@ FileLocations ResolveFileLocationsForThisProgram() {
 }
 
 void MovePicturesLeftByUpdate(const FileLocations& locations) {
-    // The update folder mirrors the program's folder.
     const QString updatedPictures =
-        QDir::cleanPath(locations.UpdateFolder + QLatin1String(BuildConfig::kPictureFolder));
+        QDir::cleanPath(locations.UpdateFolder + kPortablePictureFolder);
     if (!QFileInfo(updatedPictures).isDir())
         return;
     MoveTreeSafely(updatedPictures, locations.PictureFolder);

@@ -9,8 +9,11 @@ struct FileLocations {
     QString UserFormulaFile; // <user files>/自定义暴雨强度公式.txt
     QString CustomPipeFile;  // <user files>/自定义管道.ini
     QString UpdateFolder;    // AppDir + "update/"
-    QString PictureFolder;   // AppDir + "res/" (the build's RAINDESK_PICTURE_DIR)
-    QString ManualFolder;    // AppDir (the build's RAINDESK_MANUAL_DIR): the user manual
+    // The area pictures and the user manual: for an installed program the build's
+    // RAINDESK_PICTURE_DIR and RAINDESK_MANUAL_DIR relative to AppDir (../share/raindesk/res/ and
+    // ../share/doc/raindesk/), else (the build tree, a portable copy) AppDir + "res/" and AppDir.
+    QString PictureFolder;
+    QString ManualFolder;
     // The folder of the user's own files: AppDir for a portable copy in a folder of the user's
     // own, else the per-user data folder (an installed program, or one in a folder the user
     // cannot write), which the program then names to the user.
@@ -25,7 +28,8 @@ struct FileLocations {
 // there (as root or an administrator): the package manager knows nothing of them.
 bool IsSystemFolder(const QString& folder);
 
-// Builds the locations from the executable's folder, the per-user configuration root (the
+// Builds the locations from the executable's folder (a program is taken as installed when the
+// manual's folder of the installed layout exists beside it), the per-user configuration root (the
 // roaming application-data folder) and the per-user data folder, and creates the settings
 // folder (and the per-user data folder when it is used) with missing parents. User files beside
 // a program in a system folder, left by an earlier version, are copied into the per-user data
@@ -40,8 +44,9 @@ void CopyUserFilesLeftBesideProgram(const FileLocations& locations);
 // The same for the running program, from QStandardPaths.
 FileLocations ResolveFileLocationsForThisProgram();
 
-// After an update: moves the pictures of update/res into res (replacing same names, keeping
-// subfolders). Each picture replaces its old one only once it is copied whole, and leaves
-// update/ only then; a picture that could not be moved keeps the old one and stays in update/ for
-// the next start. Folders left empty go, and update/ itself when nothing else is in it.
+// After an update: moves the pictures of update/res, where the update archive brings them, into
+// the picture folder (replacing same names, keeping subfolders). Each picture replaces its old one
+// only once it is copied whole, and leaves update/ only then; a picture that could not be moved
+// keeps the old one and stays in update/ for the next start. Folders left empty go, and update/
+// itself when nothing else is in it.
 void MovePicturesLeftByUpdate(const FileLocations& locations);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// A storm-sewer network as the engineer describes it: manholes and outfalls with their ground,
+// pipes between them with the area each drains, and the design settings.
+
+struct NetworkNode {
+    QString id;
+    std::optional<double> ground_m; // ground elevation; required
+    std::optional<double> x_m;      // plan coordinates, for lengths and drawings
+    std::optional<double> y_m;
+    std::optional<double> fixedInvert_m;  // a connection to an existing sewer
+    bool outfall = false;                 // 出水口: where the network ends
+    std::optional<double> lowestInvert_m; // an outfall's lowest acceptable invert
+};
+
+struct NetworkPipe {
+    QString id;
+    QString from;                   // upstream node
+    QString to;                     // downstream node
+    std::optional<double> length_m; // from the coordinates when not given
+    double area_ha = 0;             // own catchment
+    double runoff = 0;              // ψ of the own catchment
+    QString material;
+    double addedFlow_ls = 0;
+    std::optional<double> fixedDiameter_mm; // nominal
+    std::optional<double> fixedSlope_permille;
+};
+
+enum class ManholeAlignment {
+    Crown,        // 管顶平接
+    WaterSurface, // 水面平接: the design water surfaces at the manhole
+};
+
+struct NetworkSettings {
+    double returnPeriod_y = 3;
+    double t1_min = 10;
+    double minCover_m = 0.7;      // over the pipe crown
+    double minVelocity_ms = 0.75; // at full flow
+    double maxVelocityMetal_ms = 10;
+    double maxVelocityOther_ms = 5;
+    double minSlopeSmall_permille = 3;        // DN ≤ 300
+    double minSlopeSmallPlastic_permille = 2; // DN ≤ 300, plastic
+    double smallDiameter_mm = 300;
+    ManholeAlignment alignment = ManholeAlignment::Crown;
+    bool allowSmallerDownstream = false;
+    double maxDepth_m = 6;
+};
+
+struct Network {
+    NetworkSettings settings;
+    QList<NetworkNode> nodes;
+    QList<NetworkPipe> pipes;
+};
