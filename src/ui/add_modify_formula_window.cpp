@@ -1,43 +1,29 @@
 #include "ui/add_modify_formula_window.h"
 
 #include "common/rain_error.h"
+#include "ui/screen_fit.h"
 #include "ui/tool_window_parts.h"
+#include "ui_add_modify_formula_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFrame>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QComboBox* MakeChoice(QWidget* parent, const QString& name) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    return box;
-}
 
 void ShowParameter(QLineEdit* edit, const ParameterEditState& state) {
     if (edit->text() != state.text)
         edit->setText(state.text);
     edit->setPlaceholderText(state.hint);
     edit->setToolTip(state.tooltip);
+    edit->setAccessibleName(state.hint); // what an error calls the parameter
 }
 
 void ShowChoice(QComboBox* box, const ComboBoxState& state) {
@@ -53,152 +39,32 @@ void ShowChoice(QComboBox* box, const ComboBoxState& state) {
 TFormAddModifyFormula::TFormAddModifyFormula(AddModifyFormulaModel& model, UserPrompts* script,
                                              QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), prompts_(this),
-      model_(model) {
-    setObjectName(u"TFormAddModifyFormula"_s);
+      model_(model), ui_(std::make_unique<Ui::TFormAddModifyFormula>()) {
+    ui_->setupUi(this);
     prompts_.SetScript(script);
 
-    EditProvince = new QLineEdit(this);
-    EditProvince->setObjectName(u"EditProvince"_s);
-    EditCity = new QLineEdit(this);
-    EditCity->setObjectName(u"EditCity"_s);
-    ComboBoxType_DanWei = MakeChoice(this, u"ComboBoxType_DanWei"_s);
-    ComboBoxType_YangShi = MakeChoice(this, u"ComboBoxType_YangShi"_s);
-    ComboBoxType_DuiShu = MakeChoice(this, u"ComboBoxType_DuiShu"_s);
-
-    auto* places = new QGridLayout;
-    places->setHorizontalSpacing(6);
-    const auto field = [&](QGridLayout* grid, const QString& caption, QWidget* input, int row,
-                           int column) {
-        grid->addWidget(new QLabel(caption, this), row, column, Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(input, row, column + 1);
-    };
-    field(places, u"省/直辖市："_s, EditProvince, 0, 0);
-    field(places, u"市/地："_s, EditCity, 0, 2);
-    field(places, u"公式类型："_s, ComboBoxType_DanWei, 1, 0);
-    field(places, u"公式样式："_s, ComboBoxType_YangShi, 2, 0);
-    field(places, u"对数："_s, ComboBoxType_DuiShu, 2, 2);
-    places->setColumnStretch(1, 1);
-    places->setColumnStretch(3, 1);
-
-    // The expression panel stands like the formula: numerator over a bar over (t+b) to the n.
-    auto* PanelExpression_1 = new QFrame(this);
-    PanelExpression_1->setObjectName(u"PanelExpression_1"_s);
-    PanelExpression_1->setFrameShape(QFrame::StyledPanel);
-    PanelExpression_1->setAutoFillBackground(true);
-    PanelExpression_1->setBackgroundRole(QPalette::Base);
+    // The expression panel stands like the formula: numerator over a bar over (t+b) to the n,
+    // on the colour of an input.
+    ui_->PanelExpression_1->setBackgroundRole(QPalette::Base);
     QFont formulaFont = font();
     formulaFont.setPointSizeF(formulaFont.pointSizeF() * 1.4);
-    Label_qi_1 = MakeLabel(PanelExpression_1, u"Label_qi_1"_s);
-    Label_LeftBracket_1 = MakeLabel(PanelExpression_1, u"Label_LeftBracket_1"_s);
-    Label_LGLN_1 = MakeLabel(PanelExpression_1, u"Label_LGLN_1"_s);
-    Label_RightBracket_1 = MakeLabel(PanelExpression_1, u"Label_RightBracket_1"_s);
-    auto* openT = MakeLabel(PanelExpression_1, u"Label_t_1"_s, u"(t+"_s);
-    auto* closeT = MakeLabel(PanelExpression_1, u"Label_Bracket_1"_s, u")"_s);
-    for (QLabel* label :
-         {Label_qi_1, Label_LeftBracket_1, Label_LGLN_1, Label_RightBracket_1, openT, closeT})
+    for (QLabel* label : {ui_->Label_qi_1, ui_->Label_LeftBracket_1, ui_->Label_LGLN_1,
+                          ui_->Label_RightBracket_1, ui_->Label_t_1, ui_->Label_Bracket_1})
         label->setFont(formulaFont);
-    Edit_a1_1 = MakeParameterEdit(u"Edit_a1_1"_s, 96);
-    Edit_c_1 = MakeParameterEdit(u"Edit_c_1"_s, 96);
-    Edit_b_1 = MakeParameterEdit(u"Edit_b_1"_s, 72);
-    Edit_n_1 = MakeParameterEdit(u"Edit_n_1"_s, 64);
-    auto* bar = new QFrame(PanelExpression_1);
-    bar->setFrameShape(QFrame::HLine);
-    bar->setFrameShadow(QFrame::Plain);
-    bar->setLineWidth(1);
-
-    auto* upper = new QHBoxLayout;
-    upper->setSpacing(3);
-    upper->addWidget(Edit_a1_1);
-    upper->addWidget(Label_LeftBracket_1);
-    upper->addWidget(Edit_c_1);
-    upper->addWidget(Label_LGLN_1);
-    upper->addWidget(Label_RightBracket_1);
-    auto* exponent = new QVBoxLayout;
-    exponent->addWidget(Edit_n_1);
-    exponent->addSpacing(Edit_n_1->sizeHint().height() * 2 / 3); // raised, as an exponent
-    auto* lower = new QHBoxLayout;
-    lower->setSpacing(3);
-    lower->addStretch();
-    lower->addWidget(openT);
-    lower->addWidget(Edit_b_1);
-    lower->addWidget(closeT);
-    lower->addLayout(exponent);
-    lower->addStretch();
-    auto* expression = new QGridLayout(PanelExpression_1);
-    expression->setContentsMargins(12, 8, 16, 8);
-    expression->setVerticalSpacing(4);
-    // The bar is as wide as the longer of the two lines, the formula centred in the panel.
-    expression->setColumnStretch(0, 1);
-    expression->addWidget(Label_qi_1, 0, 1, 3, 1, Qt::AlignVCenter);
-    expression->addLayout(upper, 0, 2);
-    expression->addWidget(bar, 1, 2);
-    expression->addLayout(lower, 2, 2);
-    expression->setColumnStretch(3, 1);
-
-    auto* ButtonOK = new QPushButton(u"确定"_s, this);
-    ButtonOK->setObjectName(u"ButtonOK"_s);
-    ButtonOK->setDefault(true);
-    auto* ButtonCancle = new QPushButton(u"取消"_s, this);
-    ButtonCancle->setObjectName(u"ButtonCancle"_s);
-    CheckBoxShare = new QCheckBox(u"分享新公式"_s, this);
-    CheckBoxShare->setObjectName(u"CheckBoxShare"_s);
-    CheckBoxShare->setToolTip(u"分享帮助更多的网友"_s);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(CheckBoxShare);
-    buttons->addStretch();
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonCancle);
-
-    GroupBox_Share = new QGroupBox(this);
-    GroupBox_Share->setObjectName(u"GroupBox_Share"_s);
-    EditMemo = new QLineEdit(GroupBox_Share);
-    EditMemo->setObjectName(u"EditMemo"_s);
-    EditFormulaSourth = new QLineEdit(GroupBox_Share);
-    EditFormulaSourth->setObjectName(u"EditFormulaSourth"_s);
-    EditFormulaSourth->setPlaceholderText(u"请提供公式出自哪里，可以添加附件"_s);
-    ListBoxAboutFiles = new QListWidget(GroupBox_Share);
-    ListBoxAboutFiles->setObjectName(u"ListBoxAboutFiles"_s);
-    ListBoxAboutFiles->setToolTip(u"公式有关的图片、文件等"_s);
-    ListBoxAboutFiles->setFixedHeight(ListBoxAboutFiles->fontMetrics().height() * 4 + 8);
-    auto* ButtonAdd = new QToolButton(GroupBox_Share);
-    ButtonAdd->setObjectName(u"ButtonAdd"_s);
-    ButtonAdd->setText(u"+"_s);
-    ButtonAdd->setToolTip(u"添加公式相关的文件，如图片、WORD、PDF等"_s);
-    auto* ButtonDel = new QToolButton(GroupBox_Share);
-    ButtonDel->setObjectName(u"ButtonDel"_s);
-    ButtonDel->setText(u"-"_s);
-    ButtonDel->setToolTip(u"删除列表中选中的文件"_s);
-    auto* share = new QGridLayout(GroupBox_Share);
-    field(share, u"留言："_s, EditMemo, 0, 0);
-    field(share, u"出处："_s, EditFormulaSourth, 1, 0);
-    share->addWidget(new QLabel(u"附件："_s, GroupBox_Share), 2, 0, Qt::AlignRight | Qt::AlignTop);
-    share->addWidget(ListBoxAboutFiles, 2, 1);
-    auto* fileButtons = new QVBoxLayout;
-    fileButtons->addWidget(ButtonAdd);
-    fileButtons->addWidget(ButtonDel);
-    fileButtons->addStretch();
-    share->addLayout(fileButtons, 2, 2);
-    share->setColumnStretch(1, 1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 8);
-    layout->addLayout(places);
-    layout->addSpacing(4);
-    layout->addWidget(PanelExpression_1);
-    layout->addSpacing(4);
-    layout->addLayout(buttons);
-    layout->addWidget(GroupBox_Share);
-    // The window is as tall as what it shows: the share group comes and goes with its box.
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    ui_->exponent->addSpacing(ui_->Edit_n_1->sizeHint().height() * 2 / 3); // raised
+    ui_->ListBoxAboutFiles->setFixedHeight(ui_->ListBoxAboutFiles->fontMetrics().height() * 4 + 8);
+    // As tall as what it shows (the share group comes and goes with its box), and scrolled
+    // where the screen is smaller.
+    scrollArea_ = ScrollWhenTooSmall(ui_->layout, ui_->content);
 
     const struct {
         QLineEdit* edit;
         EditState AddModifyFormulaModel::*state;
     } edits[] = {
-        {EditProvince, &AddModifyFormulaModel::EditProvince},
-        {EditCity, &AddModifyFormulaModel::EditCity},
-        {EditMemo, &AddModifyFormulaModel::EditMemo},
-        {EditFormulaSourth, &AddModifyFormulaModel::EditFormulaSourth},
+        {ui_->EditProvince, &AddModifyFormulaModel::EditProvince},
+        {ui_->EditCity, &AddModifyFormulaModel::EditCity},
+        {ui_->EditMemo, &AddModifyFormulaModel::EditMemo},
+        {ui_->EditFormulaSourth, &AddModifyFormulaModel::EditFormulaSourth},
     };
     for (const auto& e : edits)
         connect(e.edit, &QLineEdit::textEdited, this,
@@ -207,10 +73,10 @@ TFormAddModifyFormula::TFormAddModifyFormula(AddModifyFormulaModel& model, UserP
         QLineEdit* edit;
         ParameterEditState AddModifyFormulaModel::*state;
     } parameters[] = {
-        {Edit_a1_1, &AddModifyFormulaModel::Edit_a1_1},
-        {Edit_c_1, &AddModifyFormulaModel::Edit_c_1},
-        {Edit_b_1, &AddModifyFormulaModel::Edit_b_1},
-        {Edit_n_1, &AddModifyFormulaModel::Edit_n_1},
+        {ui_->Edit_a1_1, &AddModifyFormulaModel::Edit_a1_1},
+        {ui_->Edit_c_1, &AddModifyFormulaModel::Edit_c_1},
+        {ui_->Edit_b_1, &AddModifyFormulaModel::Edit_b_1},
+        {ui_->Edit_n_1, &AddModifyFormulaModel::Edit_n_1},
     };
     for (const auto& p : parameters)
         connect(p.edit, &QLineEdit::textEdited, this,
@@ -219,9 +85,9 @@ TFormAddModifyFormula::TFormAddModifyFormula(AddModifyFormulaModel& model, UserP
         QComboBox* box;
         ComboBoxState AddModifyFormulaModel::*state;
     } choices[] = {
-        {ComboBoxType_DanWei, &AddModifyFormulaModel::ComboBoxType_DanWei},
-        {ComboBoxType_YangShi, &AddModifyFormulaModel::ComboBoxType_YangShi},
-        {ComboBoxType_DuiShu, &AddModifyFormulaModel::ComboBoxType_DuiShu},
+        {ui_->ComboBoxType_DanWei, &AddModifyFormulaModel::ComboBoxType_DanWei},
+        {ui_->ComboBoxType_YangShi, &AddModifyFormulaModel::ComboBoxType_YangShi},
+        {ui_->ComboBoxType_DuiShu, &AddModifyFormulaModel::ComboBoxType_DuiShu},
     };
     for (const auto& c : choices)
         connect(c.box, &QComboBox::activated, this, [this, state = c.state](int index) {
@@ -230,37 +96,31 @@ TFormAddModifyFormula::TFormAddModifyFormula(AddModifyFormulaModel& model, UserP
                 model_.ComboBoxType_YangShiChange();
             });
         });
-    connect(CheckBoxShare, &QCheckBox::clicked, this, [this](bool checked) {
+    connect(ui_->CheckBoxShare, &QCheckBox::clicked, this, [this](bool checked) {
         Handle([this, checked] {
             model_.CheckBoxShare.checked = checked;
             model_.CheckBoxShareClick();
         });
     });
-    connect(ButtonAdd, &QToolButton::clicked, this, [this] {
+    connect(ui_->ButtonAdd, &QToolButton::clicked, this, [this] {
         const QStringList paths = QFileDialog::getOpenFileNames(this, u"添加附件"_s, QString(),
                                                                 u"暴雨强度公式相关文件(*.*)"_s);
         Handle([this, paths] { model_.AddAttachments(paths); });
     });
-    connect(ButtonDel, &QToolButton::clicked, this, [this] {
-        const int row = ListBoxAboutFiles->currentRow();
+    connect(ui_->ButtonDel, &QToolButton::clicked, this, [this] {
+        const int row = ui_->ListBoxAboutFiles->currentRow();
         Handle([this, row] { model_.ButtonDelClick(row); });
     });
-    connect(ButtonOK, &QPushButton::clicked, this, [this] {
+    connect(ui_->ButtonOK, &QPushButton::clicked, this, [this] {
         bool saved = false;
         Handle([this, &saved] { saved = model_.ButtonOKClick(); });
         if (saved)
             accept();
     });
-    connect(ButtonCancle, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_->ButtonCancle, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QLineEdit* TFormAddModifyFormula::MakeParameterEdit(const QString& name, int width) {
-    auto* edit = new QLineEdit(this);
-    edit->setObjectName(name);
-    edit->setAlignment(Qt::AlignCenter);
-    edit->setFixedWidth(width);
-    return edit;
-}
+TFormAddModifyFormula::~TFormAddModifyFormula() = default;
 
 void TFormAddModifyFormula::Prepare() {
     Handle([this] { model_.FormShow(); });
@@ -279,31 +139,48 @@ void TFormAddModifyFormula::Render() {
     rendering_ = true;
     setWindowTitle(model_.Caption);
     const std::pair<QLineEdit*, const EditState*> edits[] = {
-        {EditProvince, &model_.EditProvince},
-        {EditCity, &model_.EditCity},
-        {EditMemo, &model_.EditMemo},
-        {EditFormulaSourth, &model_.EditFormulaSourth},
+        {ui_->EditProvince, &model_.EditProvince},
+        {ui_->EditCity, &model_.EditCity},
+        {ui_->EditMemo, &model_.EditMemo},
+        {ui_->EditFormulaSourth, &model_.EditFormulaSourth},
     };
     for (const auto& [edit, state] : edits) {
         if (edit->text() != state->text)
             edit->setText(state->text);
         edit->setEnabled(state->enabled);
     }
-    ShowChoice(ComboBoxType_DanWei, model_.ComboBoxType_DanWei);
-    ShowChoice(ComboBoxType_YangShi, model_.ComboBoxType_YangShi);
-    ShowChoice(ComboBoxType_DuiShu, model_.ComboBoxType_DuiShu);
-    Label_qi_1->setText(model_.Label_qi_1.caption);
-    Label_LeftBracket_1->setText(model_.Label_LeftBracket_1.caption);
-    Label_LGLN_1->setText(model_.Label_LGLN_1.caption);
-    Label_RightBracket_1->setText(model_.Label_RightBracket_1.caption);
-    Label_RightBracket_1->setVisible(!model_.Label_RightBracket_1.caption.isEmpty());
-    ShowParameter(Edit_a1_1, model_.Edit_a1_1);
-    ShowParameter(Edit_c_1, model_.Edit_c_1);
-    ShowParameter(Edit_b_1, model_.Edit_b_1);
-    ShowParameter(Edit_n_1, model_.Edit_n_1);
-    CheckBoxShare->setChecked(model_.CheckBoxShare.checked);
-    GroupBox_Share->setVisible(model_.GroupBox_ShareVisible);
-    ListBoxAboutFiles->clear();
-    ListBoxAboutFiles->addItems(model_.ListBoxAboutFiles);
+    ShowChoice(ui_->ComboBoxType_DanWei, model_.ComboBoxType_DanWei);
+    ShowChoice(ui_->ComboBoxType_YangShi, model_.ComboBoxType_YangShi);
+    ShowChoice(ui_->ComboBoxType_DuiShu, model_.ComboBoxType_DuiShu);
+    ui_->Label_qi_1->setText(model_.Label_qi_1.caption);
+    ui_->Label_LeftBracket_1->setText(model_.Label_LeftBracket_1.caption);
+    ui_->Label_LGLN_1->setText(model_.Label_LGLN_1.caption);
+    ui_->Label_RightBracket_1->setText(model_.Label_RightBracket_1.caption);
+    ui_->Label_RightBracket_1->setVisible(!model_.Label_RightBracket_1.caption.isEmpty());
+    ShowParameter(ui_->Edit_a1_1, model_.Edit_a1_1);
+    ShowParameter(ui_->Edit_c_1, model_.Edit_c_1);
+    ShowParameter(ui_->Edit_b_1, model_.Edit_b_1);
+    ShowParameter(ui_->Edit_n_1, model_.Edit_n_1);
+    ui_->CheckBoxShare->setChecked(model_.CheckBoxShare.checked);
+    ui_->GroupBox_Share->setVisible(model_.GroupBox_ShareVisible);
+    ui_->ListBoxAboutFiles->clear();
+    ui_->ListBoxAboutFiles->addItems(model_.ListBoxAboutFiles);
+    FitToContent();
     rendering_ = false;
+}
+
+void TFormAddModifyFormula::FitToContent() {
+    // Only when what the window shows needs another size: a size the user gave it stays.
+    // Laid out afresh first: a nested layout keeps the hint it had until its top one is
+    // activated, and the scroll area asks the content's hint.
+    ui_->contentLayout->activate();
+    scrollArea_->updateGeometry();
+    layout()->activate();
+    const QSize wanted = sizeHint();
+    if (wanted == fittedTo_)
+        return;
+    fittedTo_ = wanted;
+    resize(wanted);
+    if (isVisible())
+        FitToScreen(this);
 }

@@ -5,12 +5,11 @@
 
 #include <QDialog>
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
+#include <memory>
+
+namespace Ui {
+class TFormAddModifyFormula;
+}
 
 // TFormAddModifyFormula: the user formula editor. The main window owns the model (deleting a
 // formula needs no window); this dialog is made on first use and kept.
@@ -19,6 +18,7 @@ class TFormAddModifyFormula : public QDialog {
 public:
     // script: the test script of the main window's prompts, or null.
     TFormAddModifyFormula(AddModifyFormulaModel& model, UserPrompts* script, QWidget* parent);
+    ~TFormAddModifyFormula() override;
 
     WidgetPrompts& Prompts() { return prompts_; }
     // Empties the share fields for a new showing.
@@ -29,28 +29,14 @@ public:
 
 private:
     template <typename F> void Handle(F&& handler);
-    QLineEdit* MakeParameterEdit(const QString& name, int width);
+    // The window takes the size of what it shows (the share group comes and goes with its box),
+    // within its screen.
+    void FitToContent();
 
     WidgetPrompts prompts_;
     AddModifyFormulaModel& model_;
     bool rendering_ = false;
-
-    QLineEdit* EditProvince;
-    QLineEdit* EditCity;
-    QComboBox* ComboBoxType_DanWei;
-    QComboBox* ComboBoxType_YangShi;
-    QComboBox* ComboBoxType_DuiShu;
-    QLabel* Label_qi_1;
-    QLabel* Label_LeftBracket_1;
-    QLabel* Label_LGLN_1;
-    QLabel* Label_RightBracket_1;
-    QLineEdit* Edit_a1_1;
-    QLineEdit* Edit_c_1;
-    QLineEdit* Edit_b_1;
-    QLineEdit* Edit_n_1;
-    QCheckBox* CheckBoxShare;
-    QGroupBox* GroupBox_Share;
-    QLineEdit* EditMemo;
-    QLineEdit* EditFormulaSourth;
-    QListWidget* ListBoxAboutFiles;
+    QSize fittedTo_; // the size the window last took from what it shows
+    QWidget* scrollArea_;
+    std::unique_ptr<Ui::TFormAddModifyFormula> ui_;
 };

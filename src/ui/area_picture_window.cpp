@@ -1,5 +1,7 @@
 #include "ui/area_picture_window.h"
 
+#include "ui_area_picture_window.h"
+
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,10 +9,8 @@
 
 TFormAreaDefine::TFormAreaDefine(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
-    setObjectName(QStringLiteral("TFormAreaDefine"));
-    setWindowTitle(QStringLiteral("暴雨强度公式适用范围"));
+    Ui::TFormAreaDefine().setupUi(this);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setToolTip(QStringLiteral("双击放大"));
     resize(NormalSize());
 }
 

@@ -1,29 +1,30 @@
 #include "ui/hint_window.h"
 
 #include "ui/hint_pictures.h"
+#include "ui_hint_window.h"
 
 #include <QEvent>
-#include <QLabel>
-#include <QVBoxLayout>
 
-TFormMyHint::TFormMyHint(QWidget* owner) : QDialog(owner), picture_(new QLabel(this)) {
-    setObjectName(QStringLiteral("TFormMyHint"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(picture_);
-    picture_->setObjectName(QStringLiteral("Image"));
-    picture_->installEventFilter(this);
-    picture_->setCursor(Qt::PointingHandCursor);
+TFormMyHint::TFormMyHint(QWidget* owner)
+    : QDialog(owner), ui_(std::make_unique<Ui::TFormMyHint>()) {
+    ui_->setupUi(this);
+    ui_->Image->installEventFilter(this);
+    ui_->Image->setCursor(Qt::PointingHandCursor);
 }
+
+TFormMyHint::~TFormMyHint() = default;
 
 void TFormMyHint::Prepare(const QString& caption, int tag) {
     tag_ = tag;
     setWindowTitle(caption);
     const qreal ratio = devicePixelRatioF();
     const QImage image = RenderHintPicture(tag, ratio);
-    picture_->setPixmap(QPixmap::fromImage(image));
+    ui_->Image->setPixmap(QPixmap::fromImage(image));
     const QSize size = (QSizeF(image.size()) / ratio).toSize();
-    setFixedSize(size);
+    ui_->Image->resize(size);
+    // No larger than the picture; smaller only where the screen is.
+    setMaximumSize(size);
+    resize(size);
     if (QWidget* owner = parentWidget()) {
         const QRect frame = owner->frameGeometry();
         move(frame.left() + (frame.width() - size.width()) / 2,
@@ -32,7 +33,7 @@ void TFormMyHint::Prepare(const QString& caption, int tag) {
 }
 
 bool TFormMyHint::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == picture_ && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == ui_->Image && event->type() == QEvent::MouseButtonRelease) {
         accept();
         return true;
     }

@@ -2,14 +2,20 @@
 
 #include <QDialog>
 
-class QLabel;
+#include <memory>
+
+namespace Ui {
+class TFormMyHint;
+}
 
 // TFormMyHint: one of the nine input explanations; a click on the picture closes it.
 class TFormMyHint : public QDialog {
     Q_OBJECT
 public:
     explicit TFormMyHint(QWidget* owner);
-    // Caption, picture of the tag, client size of the picture, centred on the owner.
+    ~TFormMyHint() override;
+    // Caption, picture of the tag, client size of the picture (scrolled where the screen is
+    // smaller), centred on the owner.
     void Prepare(const QString& caption, int tag);
     int Tag() const { return tag_; }
 
@@ -17,6 +23,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLabel* picture_;
+    std::unique_ptr<Ui::TFormMyHint> ui_;
     int tag_ = 0;
 };

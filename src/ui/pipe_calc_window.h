@@ -5,12 +5,11 @@
 
 #include <QDialog>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
-class QToolButton;
+#include <memory>
+
+namespace Ui {
+class TFormPipeCalc;
+}
 
 // TFormPipeCalc: the rain-pipe tool. Made for one opening with the main window's values, shown
 // modally, then destroyed.
@@ -19,6 +18,7 @@ class TFormPipeCalc : public QDialog {
 public:
     // script: the test script of the main window's prompts, or null.
     TFormPipeCalc(PipeSources sources, UserPrompts* script, QWidget* parent);
+    ~TFormPipeCalc() override;
 
     void Open(const QStringList& mainMaterials, int mainSelected, const QString& slopeText,
               double flowPerPipe_ls);
@@ -34,16 +34,5 @@ private:
     WidgetPrompts prompts_;
     PipeCalcModel model_;
     bool rendering_ = false;
-
-    QComboBox* cbb_Pipe;
-    QLineEdit* edt_Flow;
-    QComboBox* cbb_Flow;
-    QCheckBox* chk_CalcByInner;
-    QRadioButton* rb_ByPoDu;
-    QRadioButton* rb_ByDiameter;
-    QToolButton* btn_PoDu;
-    QLineEdit* edt_PoDu;
-    QToolButton* btn_Diameter;
-    QComboBox* cbb_Diameter;
-    QLabel* lbl_RealFlow;
+    std::unique_ptr<Ui::TFormPipeCalc> ui_;
 };

@@ -5,9 +5,11 @@
 
 #include <QDialog>
 
-class QComboBox;
-class QLineEdit;
-class QTableWidget;
+#include <memory>
+
+namespace Ui {
+class TFormPipeInfo;
+}
 
 // TFormPipeInfo: the pipe parameter editor. Made on the first opening and kept, so a later
 // opening shows it as it was left, unsaved edits included.
@@ -16,6 +18,7 @@ class TFormPipeInfo : public QDialog {
 public:
     // script: the test script of the main window's prompts, or null.
     TFormPipeInfo(PipeSources sources, UserPrompts* script, QWidget* parent);
+    ~TFormPipeInfo() override;
 
     void FormCreate(const QStringList& mainMaterials, int mainSelected);
     PipeInfoModel& Model() { return model_; }
@@ -32,10 +35,5 @@ private:
     WidgetPrompts prompts_;
     PipeInfoModel model_;
     bool rendering_ = false;
-
-    QComboBox* cbb_Pipe;
-    QLineEdit* edt_Pre;
-    QComboBox* cbb_PipeType;
-    QLineEdit* edt_HW;
-    QTableWidget* StringGrid1;
+    std::unique_ptr<Ui::TFormPipeInfo> ui_;
 };

@@ -5,11 +5,11 @@
 
 #include <QDialog>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
-class QToolButton;
+#include <memory>
+
+namespace Ui {
+class TFormRectDitchCalc;
+}
 
 // TFormRectDitchCalc: the open-ditch tool. Made for one opening from the form's defaults, shown
 // modally, then destroyed.
@@ -18,6 +18,7 @@ class TFormRectDitchCalc : public QDialog {
 public:
     // script: the test script of the main window's prompts, or null.
     TFormRectDitchCalc(UserPrompts* script, QWidget* parent);
+    ~TFormRectDitchCalc() override;
 
     RectDitchCalcModel& Model() { return model_; }
     void Render();
@@ -28,20 +29,5 @@ private:
     WidgetPrompts prompts_;
     RectDitchCalcModel model_;
     bool rendering_ = false;
-
-    QComboBox* cbb_GouStyleList;
-    QLineEdit* edt_GouKuan;
-    QLineEdit* edt_CuCaoXiShu;
-    QLineEdit* edt_ShuiLiPoJiang;
-    QToolButton* btn_BianPoXiShu;
-    QLineEdit* edt_BianPoXiShu;
-    QRadioButton* rb_ByShuiShen;
-    QRadioButton* rb_ByLiuLiang;
-    QToolButton* btn_ShuiShen;
-    QLineEdit* edt_ShuiShen;
-    QToolButton* lbl_ShuiShen;
-    QToolButton* btn_LiuLiang;
-    QLineEdit* edt_LiuLiang;
-    QComboBox* cbb_LiuLiang;
-    QLabel* lbl_Result;
+    std::unique_ptr<Ui::TFormRectDitchCalc> ui_;
 };

@@ -1,36 +1,19 @@
 #include "ui/share_progress_dialog.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include "ui_share_progress_dialog.h"
 
 using namespace Qt::StringLiterals;
 
 ShareProgressDialog::ShareProgressDialog(ShareModel& model, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), model_(model) {
-    setObjectName(u"ShareProgressDialog"_s);
-    setWindowTitle(u"分享新公式"_s);
+    // The bar only shows that the upload works, not how far: the upload is small.
+    Ui::ShareProgressDialog ui;
+    ui.setupUi(this);
     setWindowModality(Qt::WindowModal);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
-    auto* label = new QLabel(ShareModel::BusyText(), this);
-    label->setObjectName(u"Label_ShareBusy"_s);
-    layout->addWidget(label);
-    auto* bar = new QProgressBar(this);
-    bar->setObjectName(u"ProgressBar_Share"_s);
-    bar->setRange(0, 0); // the upload is small: show that it works, not how far
-    bar->setTextVisible(false);
-    layout->addWidget(bar);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(u"取消"_s, this);
-    cancel->setObjectName(u"Button_ShareCancel"_s);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &ShareProgressDialog::reject);
-    setFixedWidth(300);
+    ui.Label_ShareBusy->setText(ShareModel::BusyText());
+    // Esc and the close button cancel as 取消 does: the formula is saved already, only the
+    // sharing stops.
+    connect(ui.Button_ShareCancel, &QPushButton::clicked, this, &ShareProgressDialog::reject);
 }
 
 void ShareProgressDialog::reject() {

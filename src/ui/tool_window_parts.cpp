@@ -4,7 +4,9 @@
 #include "common/user_prompts.h"
 #include "ui/control_bindings.h"
 #include "ui/number_input_filter.h"
+#include "ui/screen_fit.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,35 +14,29 @@
 
 using namespace Qt::StringLiterals;
 
-QLineEdit* MakeNumberEdit(QWidget* parent, const QString& name, bool centred,
-                          UserPrompts& prompts) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    FilterNumberInput(edit, prompts);
-    if (centred)
-        edit->setAlignment(Qt::AlignCenter);
-    return edit;
+void MakeNumberEdits(std::initializer_list<QLineEdit*> edits, UserPrompts& prompts) {
+    for (QLineEdit* edit : edits)
+        FilterNumberInput(edit, prompts);
 }
 
-QToolButton* MakeCaptionButton(QWidget* parent, const QString& name, const QString& caption) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    return button;
+void KeepTwoLines(QLabel* resultLine) {
+    resultLine->setMinimumHeight(resultLine->fontMetrics().height() * 2 + 8);
 }
 
-QLabel* MakeResultLine(QWidget* parent, const QString& name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setFrameShape(QFrame::StyledPanel);
-    label->setMinimumHeight(label->fontMetrics().height() * 2 + 8);
-    return label;
+QWidget* ScrollWhenTooSmall(QBoxLayout* layout, QWidget* content) {
+    const int index = layout->indexOf(content);
+    layout->removeWidget(content);
+    auto* area = new FittingScrollArea(content);
+    area->setFocusPolicy(Qt::NoFocus); // a frame around the form, not a stop of Tab
+    layout->insertWidget(index, area, 1);
+    return area;
+}
+
+void NameAfterCaption(QWidget* input, const QString& caption) {
+    QString name = caption.trimmed();
+    while (name.endsWith(u'：') || name.endsWith(u':'))
+        name.chop(1);
+    input->setAccessibleName(name);
 }
 
 void ShowEdit(QLineEdit* edit, const EditState& state) {

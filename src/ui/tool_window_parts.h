@@ -4,23 +4,33 @@
 #include "models/tool_inputs.h"
 
 #include <functional>
+#include <initializer_list>
 
 class UserPrompts;
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
 class QWidget;
 
-// What the small tool windows share: their number edits, the flat caption buttons that only
-// label an edit, and showing control states without firing the user-event signals.
+// What the small tool windows share besides their forms: number edits, the result line, a scroll
+// area for a form that cannot shrink, and showing control states without firing the user-event
+// signals.
 
-// A number edit: typed digits and the point, and pasted texts that are a number as a whole; a
-// refused paste gets the balloon through `prompts`.
-QLineEdit* MakeNumberEdit(QWidget* parent, const QString& name, bool centred, UserPrompts& prompts);
-QToolButton* MakeCaptionButton(QWidget* parent, const QString& name, const QString& caption);
-QLabel* MakeResultLine(QWidget* parent, const QString& name);
+// Makes each edit a number edit: typed digits and the point, and pasted texts that are a number
+// as a whole; a refused paste gets the balloon through `prompts`.
+void MakeNumberEdits(std::initializer_list<QLineEdit*> edits, UserPrompts& prompts);
+// The line a calculation's result stands in: room for two lines, so that a longer result does
+// not make the window jump.
+void KeepTwoLines(QLabel* resultLine);
+// Puts `content`, an item of `layout`, into a scroll area that asks for the whole content and
+// scrolls only where the screen is too small for it: a form whose fields cannot shrink still fits
+// any screen at any scale. The scroll area.
+QWidget* ScrollWhenTooSmall(QBoxLayout* layout, QWidget* content);
+// An input is named for the screen reader by its caption, without the colon.
+void NameAfterCaption(QWidget* input, const QString& caption);
 
 void ShowEdit(QLineEdit* edit, const EditState& state);
 void ShowCombo(QComboBox* box, const ComboBoxState& state);

@@ -1,14 +1,9 @@
 #include "ui/update_window.h"
 
+#include "ui_update_window.h"
+
 #include <QEventLoop>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <climits>
 
@@ -17,56 +12,28 @@ using namespace Qt::StringLiterals;
 TFormUpdate::TFormUpdate(UpdateEnvironment environment, QNetworkAccessManager& network,
                          UserPrompts& prompts, ProcessLauncher& launcher, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      model_(std::move(environment), network, prompts, launcher, this) {
-    setObjectName(u"TFormUpdate"_s);
+      model_(std::move(environment), network, prompts, launcher, this),
+      ui_(std::make_unique<Ui::TFormUpdate>()) {
+    ui_->setupUi(this);
     setWindowTitle(UpdateModel::Caption());
     setWindowModality(Qt::WindowModal);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    auto* group = new QGroupBox(u"更新内容"_s, this);
-    auto* groupLayout = new QVBoxLayout(group);
-    groupLayout->setContentsMargins(6, 6, 6, 6);
-    Memo_WhatNew = new QPlainTextEdit(group);
-    Memo_WhatNew->setObjectName(u"Memo_WhatNew"_s);
-    Memo_WhatNew->setReadOnly(true);
-    Memo_WhatNew->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QPalette tip = Memo_WhatNew->palette();
+    // What the new version brings reads as a note.
+    QPalette tip = ui_->Memo_WhatNew->palette();
     tip.setColor(QPalette::Base, tip.color(QPalette::ToolTipBase));
     tip.setColor(QPalette::Text, tip.color(QPalette::ToolTipText));
-    Memo_WhatNew->setPalette(tip);
-    groupLayout->addWidget(Memo_WhatNew);
-    layout->addWidget(group, 1);
-
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(u"ProgressBar1"_s);
-    ProgressBar1->setTextVisible(false);
-    layout->addWidget(ProgressBar1);
-
-    auto* bottom = new QHBoxLayout;
-    Label_Transfer = new QLabel(this);
-    Label_Transfer->setObjectName(u"Label_Transfer"_s);
-    bottom->addWidget(Label_Transfer, 1);
-    Button_OK = new QPushButton(u"升级"_s, this);
-    Button_OK->setObjectName(u"Button_OK"_s);
-    Button_OK->setDefault(true);
-    Button_Cancle = new QPushButton(u"取消"_s, this);
-    Button_Cancle->setObjectName(u"Button_Cancle"_s);
-    Button_Cancle->setAutoDefault(false);
-    bottom->addWidget(Button_OK);
-    bottom->addWidget(Button_Cancle);
-    layout->addLayout(bottom);
-    resize(420, 300);
+    ui_->Memo_WhatNew->setPalette(tip);
 
     connect(&model_, &UpdateModel::changed, this, &TFormUpdate::Render);
-    connect(Button_OK, &QPushButton::clicked, this, &TFormUpdate::Upgrade);
-    connect(Button_Cancle, &QPushButton::clicked, this, &TFormUpdate::reject);
+    connect(ui_->Button_OK, &QPushButton::clicked, this, &TFormUpdate::Upgrade);
+    connect(ui_->Button_Cancle, &QPushButton::clicked, this, &TFormUpdate::reject);
     connect(this, &QDialog::finished, this, [this] {
         closed_ = true;
         Finished();
     });
     Render();
 }
+
+TFormUpdate::~TFormUpdate() = default;
 
 void TFormUpdate::Start() {
     checking_ = true;
@@ -77,12 +44,12 @@ void TFormUpdate::Start() {
 }
 
 void TFormUpdate::Render() {
-    Memo_WhatNew->setPlainText(checking_ ? u"正在检查更新……"_s : model_.memoText());
-    Button_OK->setEnabled(!running_ && model_.upgradeEnabled());
+    ui_->Memo_WhatNew->setPlainText(checking_ ? u"正在检查更新……"_s : model_.memoText());
+    ui_->Button_OK->setEnabled(!running_ && model_.upgradeEnabled());
     // The list's few bytes are no news; the line counts the archive only.
-    Label_Transfer->setText(upgrading_ ? model_.transferText() : QString());
+    ui_->Label_Transfer->setText(upgrading_ ? model_.transferText() : QString());
     if (checking_) {
-        ProgressBar1->setRange(0, 0); // busy: nothing to count yet
+        ui_->ProgressBar1->setRange(0, 0); // busy: nothing to count yet
         return;
     }
     // A QProgressBar counts in int; very large archives are shown in coarser steps.
@@ -92,8 +59,8 @@ void TFormUpdate::Render() {
         maximum /= 2;
         position /= 2;
     }
-    ProgressBar1->setRange(0, int(maximum));
-    ProgressBar1->setValue(int(position));
+    ui_->ProgressBar1->setRange(0, int(maximum));
+    ui_->ProgressBar1->setValue(int(position));
 }
 
 void TFormUpdate::Check() {

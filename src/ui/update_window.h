@@ -4,11 +4,13 @@
 
 #include <QDialog>
 
-class QLabel;
+#include <memory>
+
 class QNetworkAccessManager;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
+
+namespace Ui {
+class TFormUpdate;
+}
 
 // TFormUpdate ("自动升级"): renders UpdateModel. It opens at once, modal to the main window, and
 // checks while it shows, so the main window can neither be used nor closed under a pending
@@ -19,6 +21,7 @@ class TFormUpdate : public QDialog {
 public:
     TFormUpdate(UpdateEnvironment environment, QNetworkAccessManager& network, UserPrompts& prompts,
                 ProcessLauncher& launcher, QWidget* parent);
+    ~TFormUpdate() override;
 
     // Shows the window and starts the check.
     void Start();
@@ -41,11 +44,7 @@ private:
     void Finished();
 
     UpdateModel model_;
-    QPlainTextEdit* Memo_WhatNew;
-    QProgressBar* ProgressBar1;
-    QLabel* Label_Transfer;
-    QPushButton* Button_OK;
-    QPushButton* Button_Cancle;
+    std::unique_ptr<Ui::TFormUpdate> ui_;
     bool running_ = false;
     bool checking_ = false;
     bool upgrading_ = false;

@@ -2,6 +2,7 @@
 
 #include "ui/balloon_hint.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -33,6 +34,17 @@ WidgetPrompts::WidgetPrompts(QWidget* window)
 
 WidgetPrompts::~WidgetPrompts() = default;
 
+QWidget* WidgetPrompts::Owner() const {
+    // A question asked while a modal window of ours is open (the update window, the editor)
+    // stands over that window, so that closing it gives the keyboard back there and not to a
+    // window the modal one blocks, where Esc and Enter would go nowhere.
+    QWidget* modal = QApplication::activeModalWidget();
+    for (QWidget* w = modal; w; w = w->parentWidget())
+        if (w == window_)
+            return modal;
+    return window_;
+}
+
 void WidgetPrompts::ShowMessage(const QString& text, const QString& caption, MessageIcon icon) {
     if (script_) {
         script_->ShowMessage(text, caption, icon);
@@ -40,7 +52,7 @@ void WidgetPrompts::ShowMessage(const QString& text, const QString& caption, Mes
     }
     // A message without a caption of its own carries the program's title.
     QMessageBox box(BoxIcon(icon), caption.isEmpty() ? u"澜衡雨强通"_s : caption, text,
-                    QMessageBox::Ok, window_);
+                    QMessageBox::Ok, Owner());
     // A path or an address in a message is there to be copied.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.exec();
@@ -49,7 +61,7 @@ void WidgetPrompts::ShowMessage(const QString& text, const QString& caption, Mes
 bool WidgetPrompts::Confirm(const QString& text, const QString& caption) {
     if (script_)
         return script_->Confirm(text, caption);
-    return QMessageBox::question(window_, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
+    return QMessageBox::question(Owner(), caption, text, QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Ok) == QMessageBox::Ok;
 }
 
@@ -77,7 +89,7 @@ void WidgetPrompts::FocusControl(const QString& controlName) {
 bool WidgetPrompts::ConfirmDiscard(const QString& text, const QString& caption, MessageIcon icon) {
     if (script_)
         return script_->ConfirmDiscard(text, caption, icon);
-    QMessageBox box(BoxIcon(icon), caption, text, QMessageBox::Ok | QMessageBox::Cancel, window_);
+    QMessageBox box(BoxIcon(icon), caption, text, QMessageBox::Ok | QMessageBox::Cancel, Owner());
     box.setDefaultButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
 }
@@ -85,7 +97,7 @@ bool WidgetPrompts::ConfirmDiscard(const QString& text, const QString& caption, 
 SaveChoice WidgetPrompts::AskToSave(const QString& text, const QString& caption) {
     if (script_)
         return script_->AskToSave(text, caption);
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, window_);
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, Owner());
     QPushButton* save = box.addButton(u"保存"_s, QMessageBox::AcceptRole);
     QPushButton* discard = box.addButton(u"不保存"_s, QMessageBox::DestructiveRole);
     QPushButton* cancel = box.addButton(u"取消"_s, QMessageBox::RejectRole);
@@ -100,7 +112,7 @@ SaveChoice WidgetPrompts::AskToSave(const QString& text, const QString& caption)
 QString WidgetPrompts::ChooseOpenFile(const QString& caption, const QStringList& filters) {
     if (script_)
         return script_->ChooseOpenFile(caption, filters);
-    QFileDialog dialog(window_, caption);
+    QFileDialog dialog(Owner(), caption);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
@@ -111,7 +123,7 @@ QString WidgetPrompts::ChooseSaveFile(const QString& caption, const QString& pro
                                       const QStringList& filters) {
     if (script_)
         return script_->ChooseSaveFile(caption, proposedName, filters);
-    QFileDialog dialog(window_, caption);
+    QFileDialog dialog(Owner(), caption);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(filters);

@@ -32,6 +32,9 @@ public:
     QWidget* Window() const { return window_; }
 
 private:
+    // The window a message box or file dialog belongs to.
+    QWidget* Owner() const;
+
     QWidget* window_;
     BalloonHint* balloon_; // a child of the window
     UserPrompts* script_ = nullptr;

@@ -50,6 +50,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void sharesOnlyTheSavedFormulaWhileTheWorkingWindowShows();
+    void cancelStopsTheUploadAtOnce_data();
     void cancelStopsTheUploadAtOnce();
     void untickedBoxSendsNothing();
 
@@ -128,11 +129,23 @@ void ShareProgressTest::sharesOnlyTheSavedFormulaWhileTheWorkingWindowShows() {
     QCOMPARE(posted, expected);
 }
 
+void ShareProgressTest::cancelStopsTheUploadAtOnce_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("取消") << false;
+    QTest::newRow("Esc") << true;
+}
+
 void ShareProgressTest::cancelStopsTheUploadAtOnce() {
+    QFETCH(bool, escape);
     server_->handler = [&](const HttpRequestSeen&) {
         QTimer::singleShot(50, editor_.get(), [&] {
-            if (auto* dialog = editor_->findChild<ShareProgressDialog*>();
-                dialog && dialog->isVisible())
+            auto* dialog = editor_->findChild<ShareProgressDialog*>();
+            if (!dialog || !dialog->isVisible())
+                return;
+            if (escape)
+                QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog,
+                                Qt::Key_Escape);
+            else
                 QTest::mouseClick(dialog->findChild<QPushButton*>(u"Button_ShareCancel"_s),
                                   Qt::LeftButton);
         });

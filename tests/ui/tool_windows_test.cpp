@@ -11,7 +11,9 @@
 #include "ui/pipe_info_window.h"
 #include "ui/rect_ditch_calc_window.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QDialog>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -41,6 +43,7 @@ private Q_SLOTS:
     void ditchToolShowsItsResultsAndRefusals();
     void pipeEditorSavesASeriesTheMainListTakesUp();
     void formulaEditorAddsAFormulaThatCalculatesAndDeletesIt();
+    void tabFollowsEachFormAndNamesItsInputs();
 
 private:
     void Start();
@@ -77,6 +80,14 @@ private:
         return balloon->isVisible() ? balloon->text() : QString();
     }
     void Trigger(const QString& action) { Main<QAction>(action)->trigger(); }
+    // The name of the control that has the keyboard (an editable list's own edit counts as the
+    // list).
+    static QString FocusName() {
+        QWidget* w = QApplication::focusWidget();
+        while (w && w->objectName().isEmpty())
+            w = w->parentWidget();
+        return w ? w->objectName() : QString();
+    }
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<TFormStormCalc> window_;
@@ -319,6 +330,64 @@ void ToolWindowsTest::formulaEditorAddsAFormulaThatCalculatesAndDeletesIt() {
     QCOMPARE(Main<QComboBox>(u"cbb_Province"_s)->currentText(), province);
     QVERIFY(!Main<QToolButton>(u"ButtonModify"_s)->isEnabled());
     QVERIFY(!Main<QAction>(u"menu_Del"_s)->isEnabled());
+}
+
+void ToolWindowsTest::tabFollowsEachFormAndNamesItsInputs() {
+    // What Tab visits in each window as it opens, from the first control named on: its inputs
+    // in reading order, then its buttons; captions, hidden and disabled inputs and the unchosen
+    // way of an exclusive pair are passed over. Tab moves on inside a grid, so a walk ends
+    // there.
+    const struct {
+        std::function<void()> open;
+        QStringList walk;
+    } windows[] = {
+        {[this] { Trigger(u"SmallTool1"_s); },
+         {u"cbb_Pipe"_s, u"edt_Flow"_s, u"cbb_Flow"_s, u"chk_CalcByInner"_s, u"rb_ByPoDu"_s,
+          u"edt_PoDu"_s, u"btn_Calc"_s, u"Button1"_s}},
+        {[this] { Trigger(u"SmallTool2"_s); },
+         {u"cbb_GouStyleList"_s, u"edt_GouKuan"_s, u"edt_CuCaoXiShu"_s, u"edt_ShuiLiPoJiang"_s,
+          u"rb_ByShuiShen"_s, u"edt_ShuiShen"_s, u"btn_Calc"_s, u"Button1"_s}},
+        {[this] { Trigger(u"menu_PipeInfo"_s); },
+         {u"Button2"_s, u"Button3"_s, u"Button5"_s, u"Button4"_s, u"Button6"_s, u"Button1"_s,
+          u"cbb_Pipe"_s, u"edt_Pre"_s, u"cbb_PipeType"_s, u"edt_HW"_s, u"StringGrid1"_s}},
+        {[this] { QTest::mouseClick(Main<QToolButton>(u"buttonAdd"_s), Qt::LeftButton); },
+         {u"EditProvince"_s, u"EditCity"_s, u"ComboBoxType_DanWei"_s, u"ComboBoxType_YangShi"_s,
+          u"ComboBoxType_DuiShu"_s, u"Edit_a1_1"_s, u"Edit_c_1"_s, u"Edit_b_1"_s, u"Edit_n_1"_s,
+          u"CheckBoxShare"_s, u"ButtonOK"_s, u"ButtonCancle"_s}},
+    };
+    for (const auto& w : windows) {
+        WhileOpen<QDialog>(w.open, [&](QDialog* dialog) {
+            dialog->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), dialog);
+            Find<QWidget>(dialog, w.walk.first())->setFocus();
+            QStringList walked = {FocusName()};
+            for (int step = 0; step < 40; ++step) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                if (FocusName() == walked.first())
+                    break;
+                walked << FocusName();
+                if (qobject_cast<QAbstractItemView*>(QApplication::focusWidget()))
+                    break;
+            }
+            QCOMPARE(walked.join(u' '), w.walk.join(u' '));
+
+            // Every input is named for assistive technology as its caption names it, and a
+            // caption that is a label hands the keyboard to its input.
+            for (QWidget* input : dialog->findChildren<QWidget*>()) {
+                if (!qobject_cast<QLineEdit*>(input) && !qobject_cast<QComboBox*>(input) &&
+                    !qobject_cast<QAbstractItemView*>(input))
+                    continue;
+                if (input->objectName().isEmpty()) // a list's own edit
+                    continue;
+                QVERIFY2(!input->accessibleName().isEmpty() &&
+                             !input->accessibleName().endsWith(u"："_s),
+                         qPrintable(input->objectName()));
+            }
+            for (QLabel* label : dialog->findChildren<QLabel*>())
+                if (label->text().endsWith(u"："_s))
+                    QVERIFY2(label->buddy(), qPrintable(label->objectName()));
+        });
+    }
 }
 
 QTEST_MAIN(ToolWindowsTest)

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -48,9 +49,11 @@ private Q_SLOTS:
     void checkShowsTheWindowOnlyWhenThereIsSomethingToSay();
     void closingDuringTheCheckLeavesNoPendingRequest_data();
     void closingDuringTheCheckLeavesNoPendingRequest();
+    void withoutAnAddressTheWindowSaysWhereToSetIt();
     void upgradeInstallsASignedArchiveAndItsPicturesArriveAtTheNextStart();
     void refusedArchiveChangesNothing_data();
     void refusedArchiveChangesNothing();
+    void aMessageOverTheWindowGivesTheKeyboardBackToIt();
     void cancelDuringASlowDownloadChangesNothing();
 
 private:
@@ -64,6 +67,10 @@ private:
         if (!child)
             qFatal("no control %s", qPrintable(name));
         return child;
+    }
+    // Where a person's key goes: the control that has the focus.
+    static void PressEscape(QWidget* w) {
+        QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape);
     }
     void ClickUpgrade(TFormUpdate* w) {
         QTest::mouseClick(In<QPushButton>(w, u"Button_OK"_s), Qt::LeftButton);
@@ -198,19 +205,22 @@ void UpdateWindowTest::checkShowsTheWindowOnlyWhenThereIsSomethingToSay() {
 }
 
 void UpdateWindowTest::closingDuringTheCheckLeavesNoPendingRequest_data() {
-    QTest::addColumn<bool>("closeMainWindow");
-    QTest::newRow("取消") << false;
-    QTest::newRow("main window closed") << true;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("取消") << u"取消"_s;
+    QTest::newRow("Esc") << u"Esc"_s;
+    QTest::newRow("main window closed") << u"main window closed"_s;
 }
 
 void UpdateWindowTest::closingDuringTheCheckLeavesNoPendingRequest() {
-    QFETCH(bool, closeMainWindow);
+    QFETCH(QString, how);
     QPointer<TFormUpdate> w;
     // The server never answers; the person gives up while the request hangs.
     server_->handler = [&](const HttpRequestSeen&) {
         QTimer::singleShot(50, window_.get(), [&] {
-            if (closeMainWindow)
+            if (how == u"main window closed"_s)
                 window_->close();
+            else if (w && how == u"Esc"_s)
+                PressEscape(w);
             else if (w)
                 QTest::mouseClick(In<QPushButton>(w, u"Button_Cancle"_s), Qt::LeftButton);
         });
@@ -229,6 +239,25 @@ void UpdateWindowTest::closingDuringTheCheckLeavesNoPendingRequest() {
     QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY2(prompts_.messages.isEmpty(), qPrintable(MessageTexts().join(u'|')));
     QCOMPARE(server_->requests.size(), 1);
+}
+
+void UpdateWindowTest::withoutAnAddressTheWindowSaysWhereToSetIt() {
+    NetworkSettings settings = window_->Online().Settings();
+    settings.updateListAddress = DefaultNetworkSettings().updateListAddress;
+    window_->Online().SetSettings(settings);
+    QPointer<TFormUpdate> w = OpenUpdateWindow();
+    QVERIFY(w && w->isVisible());
+    const QString memo = In<QPlainTextEdit>(w, u"Memo_WhatNew"_s)->toPlainText();
+    QVERIFY2(memo.startsWith(u"没有设置检查更新的网址。"_s), qPrintable(memo));
+    const QString settingsFile = TestFileLocations(*dir_, app_).OptionsFile;
+    QVERIFY2(memo.contains(u"“%1”的 [NETWORK] 一节"_s.arg(QDir::toNativeSeparators(settingsFile))),
+             qPrintable(memo));
+    QVERIFY(memo.contains(u"UpdateListAddress="_s));
+    QVERIFY(!In<QPushButton>(w, u"Button_OK"_s)->isEnabled());
+    QVERIFY(server_->requests.isEmpty());
+    QVERIFY2(prompts_.messages.isEmpty(), qPrintable(MessageTexts().join(u'|')));
+    PressEscape(w);
+    QTRY_VERIFY(w.isNull());
 }
 
 void UpdateWindowTest::upgradeInstallsASignedArchiveAndItsPicturesArriveAtTheNextStart() {
@@ -299,6 +328,31 @@ void UpdateWindowTest::refusedArchiveChangesNothing() {
     QVERIFY(w && w->isVisible());
     QVERIFY(!In<QPushButton>(w, u"Button_OK"_s)->isEnabled());
     QVERIFY(window_->isVisible());
+}
+
+// The messages of an upgrade stand over the update window, not over the main window it blocks:
+// once they are closed, Esc reaches the update window again.
+void UpdateWindowTest::aMessageOverTheWindowGivesTheKeyboardBackToIt() {
+    ServeUpdate({{u"update.ini"_s, "raindesk\r\n"}, {u"raindesk"_s, "new program"}}, false);
+    QPointer<TFormUpdate> w = OpenUpdateWindow();
+    QVERIFY(w);
+    window_->Prompts().SetScript(nullptr); // real message boxes
+    QList<QWidget*> owners;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            owners.append(box->parentWidget());
+            box->accept();
+        }
+    });
+    closer.start(20);
+    ClickUpgrade(w); // the note before the download, then the refusal of the unsigned archive
+    closer.stop();
+    window_->Prompts().SetScript(&prompts_);
+    QCOMPARE(owners, (QList<QWidget*>{w.data(), w.data()}));
+    QVERIFY(w && w->isVisible());
+    PressEscape(w);
+    QTRY_VERIFY(w.isNull());
 }
 
 void UpdateWindowTest::cancelDuringASlowDownloadChangesNothing() {
