@@ -134,7 +134,7 @@ TFormIntensityCurves::TFormIntensityCurves(FormulaDatabase& db, UserPrompts& pro
     chartView_ = new QChartView(chart_, this);
     chartView_->setObjectName(u"chartView"_s);
     chartView_->setRenderHint(QPainter::Antialiasing);
-    chartView_->setMinimumSize(320, 240);
+    chartView_->setMinimumSize(280, 220);
 
     grid_Table = new QTableWidget(this);
     grid_Table->setObjectName(u"grid_Table"_s);
@@ -146,6 +146,7 @@ TFormIntensityCurves::TFormIntensityCurves(FormulaDatabase& db, UserPrompts& pro
     grid_Table->verticalHeader()->setDefaultSectionSize(22);
     lbl_TableTitle = new QLabel(this);
     lbl_TableTitle->setObjectName(u"lbl_TableTitle"_s);
+    lbl_TableTitle->setWordWrap(true); // a narrow window wraps it rather than widening
     auto* tablePane = new QWidget(this);
     auto* tableLayout = new QVBoxLayout(tablePane);
     tableLayout->setContentsMargins(0, 0, 0, 0);
