@@ -40,6 +40,16 @@ void Shooter::Shot(QWidget* widget, const QString& name) {
     if (!widget->grab().save(dir_.filePath(name + u".png"_s)))
         Fail(u"%1: the picture could not be written"_s.arg(name));
     SaveScreen(name);
+    // Said, not failed: the screen's picture shows what is cut.
+    if (HasScreen() && widget->isWindow() && widget->screen()) {
+        const QRect frame = widget->frameGeometry();
+        const QRect room = widget->screen()->availableGeometry();
+        if (!room.contains(frame))
+            std::fprintf(stderr, "raindesk-screenshots: %s: the window (%dx%d at %d,%d) reaches "
+                                 "beyond the screen (%dx%d)\n",
+                         name.toLocal8Bit().constData(), frame.width(), frame.height(), frame.x(),
+                         frame.y(), room.width(), room.height());
+    }
 }
 
 void Shooter::SaveScreen(const QString& name) {

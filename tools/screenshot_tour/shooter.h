@@ -15,7 +15,8 @@ public:
     explicit Shooter(const QString& dir);
 
     // The widget as it paints itself (name.png) and, where there is a real screen, the whole
-    // screen with it (screen-name.png): whether the window fits the screen shows only there.
+    // screen with it (screen-name.png): whether the window fits the screen shows only there,
+    // and a window that reaches beyond the screen is named on stderr.
     void Shot(QWidget* widget, const QString& name);
     // A part of the screen: windows that belong together, such as a window and its balloon.
     void ScreenArea(const QRect& area, const QString& name);
