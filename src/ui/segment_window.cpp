@@ -71,6 +71,8 @@ TFormAddDetailData::TFormAddDetailData(DetailCalcModel& table, DetailHost& host,
     form_ = new QFormLayout(group_);
     form_->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     form_->setVerticalSpacing(6);
+    // Tight margins: at 1366×768 and a scale of 2 the whole window is just as tall as the screen.
+    form_->setContentsMargins(8, 4, 8, 4);
     form_->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
 
     AddEdit(u"edt_PipeLength"_s, u"请输入管道长度"_s);
@@ -163,7 +165,8 @@ TFormAddDetailData::TFormAddDetailData(DetailCalcModel& table, DetailHost& host,
     buttons->addStretch();
     buttons->addWidget(btn_Add);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 4, 8, 8);
+    layout->setContentsMargins(6, 2, 6, 4);
+    layout->setSpacing(4);
     layout->addWidget(group_);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
