@@ -85,6 +85,12 @@ QString TemplateOf(ErrorCode code) {
         return u"以下管段不通向任何出水口：%1"_s;
     case ErrorCode::NetworkDitchMaterial:
         return u"管段 %1 的材质“%2”是沟渠；管网设计目前只设计管道"_s;
+    case ErrorCode::NetworkFileUnreadable:
+        return u"无法读取管网文件 %1：%2"_s;
+    case ErrorCode::NetworkFileFault:
+        return u"管网文件有误：%1 %2"_s;
+    case ErrorCode::NetworkFileUnwritable:
+        return u"无法保存管网文件 %1：%2"_s;
     case ErrorCode::PipeFileUnreadable:
         return u"无法读取自定义管道文件 %1：%2"_s;
     case ErrorCode::PipeDefinitionFault:
@@ -154,6 +160,9 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::DatabaseNotConnected,
     ErrorCode::DatabaseColumnMissing,
     ErrorCode::TableIntensityNoUnit,
+    ErrorCode::NetworkFileUnreadable,
+    ErrorCode::NetworkFileFault,
+    ErrorCode::NetworkFileUnwritable,
     ErrorCode::SegmentLengthNegative,
     ErrorCode::SegmentAreaNegative,
     ErrorCode::SegmentAreaZero,

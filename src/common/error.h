@@ -49,6 +49,9 @@ enum class ErrorCode : int {
     DatabaseNotConnected = 320,
     DatabaseColumnMissing = 321, // the column's name
     TableIntensityNoUnit = 322,  // a tabulated intensity names no unit
+    NetworkFileUnreadable = 330, // the network file, the reason
+    NetworkFileFault = 331,      // where in the file (the field), what is wrong
+    NetworkFileUnwritable = 332, // the network file, the reason
 
     // The detailed calculation: the field is the segment's number.
     SegmentLengthNegative = 401,  // the length

@@ -1,0 +1,230 @@
+#include "storage/files/network_file.h"
+
+#include "common/text_codec.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kFormat = u"raindesk-network"_s;
+
+Error Fault(const QString& where, const QString& what) {
+    return Error::Of(ErrorCode::NetworkFileFault, where, {where, what});
+}
+
+// Reads the keys of one object; the first fault is kept and the rest of the reading is skipped.
+class ObjectReader {
+public:
+    ObjectReader(const QJsonObject& object, QString where)
+        : object_(object), where_(std::move(where)) {}
+
+    std::optional<double> Number(const QString& key) {
+        const QJsonValue v = object_.value(key);
+        if (v.isUndefined() || v.isNull())
+            return std::nullopt;
+        if (!v.isDouble() || !std::isfinite(v.toDouble())) {
+            Fail(key, u"应为数值"_s);
+            return std::nullopt;
+        }
+        return v.toDouble();
+    }
+    double Number(const QString& key, double otherwise) { return Number(key).value_or(otherwise); }
+    QString Text(const QString& key, bool required) {
+        const QJsonValue v = object_.value(key);
+        if (v.isUndefined() || v.isNull()) {
+            if (required)
+                Fail(key, u"不能为空"_s);
+            return {};
+        }
+        if (!v.isString()) {
+            Fail(key, u"应为文字"_s);
+            return {};
+        }
+        if (required && v.toString().trimmed().isEmpty())
+            Fail(key, u"不能为空"_s);
+        return v.toString().trimmed();
+    }
+    bool Flag(const QString& key, bool otherwise) {
+        const QJsonValue v = object_.value(key);
+        if (v.isUndefined() || v.isNull())
+            return otherwise;
+        if (!v.isBool()) {
+            Fail(key, u"应为 true 或 false"_s);
+            return otherwise;
+        }
+        return v.toBool();
+    }
+    void Fail(const QString& key, const QString& what) {
+        if (!fault_)
+            fault_ = Fault(where_ + u'.' + key, what);
+    }
+    const std::optional<Error>& Fault() const { return fault_; }
+
+private:
+    QJsonObject object_;
+    QString where_;
+    std::optional<Error> fault_;
+};
+
+void Put(QJsonObject& object, const QString& key, const std::optional<double>& value) {
+    if (value)
+        object.insert(key, *value);
+}
+
+} // namespace
+
+Result<NetworkFile> ParseNetworkFile(const QByteArray& json) {
+    QJsonParseError parsed;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parsed);
+    if (parsed.error != QJsonParseError::NoError)
+        return Fault(u"第 %1 个字符"_s.arg(parsed.offset), parsed.errorString());
+    if (!document.isObject())
+        return Fault(u"文件"_s, u"应为一个 JSON 对象"_s);
+    const QJsonObject root = document.object();
+    if (root.value(u"format"_s).toString() != kFormat)
+        return Fault(u"format"_s, u"不是管网文件（应为 \"%1\"）"_s.arg(kFormat));
+    const int version = root.value(u"version"_s).toInt(0);
+    if (version < 1 || version > kNetworkFileVersion)
+        return Fault(u"version"_s,
+                     u"本程序只能读取第 1～%1 版，文件是第 %2 版"_s.arg(kNetworkFileVersion)
+                         .arg(root.value(u"version"_s).toVariant().toString()));
+
+    NetworkFile file;
+    NetworkSettings& s = file.network.settings;
+    ObjectReader design(root.value(u"design"_s).toObject(), u"design"_s);
+    file.province = design.Text(u"province"_s, false);
+    file.city = design.Text(u"city"_s, false);
+    file.formula = int(design.Number(u"formula"_s, 0));
+    s.returnPeriod_y = design.Number(u"returnPeriod_y"_s, s.returnPeriod_y);
+    s.t1_min = design.Number(u"t1_min"_s, s.t1_min);
+    s.minCover_m = design.Number(u"minCover_m"_s, s.minCover_m);
+    s.minVelocity_ms = design.Number(u"minVelocity_ms"_s, s.minVelocity_ms);
+    s.maxVelocityMetal_ms = design.Number(u"maxVelocityMetal_ms"_s, s.maxVelocityMetal_ms);
+    s.maxVelocityOther_ms = design.Number(u"maxVelocityOther_ms"_s, s.maxVelocityOther_ms);
+    s.minSlopeSmall_permille = design.Number(u"minSlopeSmall_permille"_s, s.minSlopeSmall_permille);
+    s.minSlopeSmallPlastic_permille =
+        design.Number(u"minSlopeSmallPlastic_permille"_s, s.minSlopeSmallPlastic_permille);
+    s.smallDiameter_mm = design.Number(u"smallDiameter_mm"_s, s.smallDiameter_mm);
+    const QString alignment = design.Text(u"alignment"_s, false);
+    if (alignment == u"water-surface"_s)
+        s.alignment = ManholeAlignment::WaterSurface;
+    else if (!alignment.isEmpty() && alignment != u"crown"_s)
+        design.Fail(u"alignment"_s,
+                    u"应为 \"crown\"（管顶平接）或 \"water-surface\"（水面平接）"_s);
+    s.allowSmallerDownstream = design.Flag(u"allowSmallerDownstream"_s, false);
+    s.maxDepth_m = design.Number(u"maxDepth_m"_s, s.maxDepth_m);
+    if (design.Fault())
+        return *design.Fault();
+
+    const QJsonArray nodes = root.value(u"nodes"_s).toArray();
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        ObjectReader r(nodes[i].toObject(), u"nodes[%1]"_s.arg(i + 1));
+        NetworkNode n;
+        n.id = r.Text(u"id"_s, true);
+        n.ground_m = r.Number(u"ground_m"_s);
+        n.x_m = r.Number(u"x_m"_s);
+        n.y_m = r.Number(u"y_m"_s);
+        n.fixedInvert_m = r.Number(u"fixedInvert_m"_s);
+        n.outfall = r.Flag(u"outfall"_s, false);
+        n.lowestInvert_m = r.Number(u"lowestInvert_m"_s);
+        if (r.Fault())
+            return *r.Fault();
+        file.network.nodes << n;
+    }
+    const QJsonArray pipes = root.value(u"pipes"_s).toArray();
+    for (qsizetype i = 0; i < pipes.size(); ++i) {
+        ObjectReader r(pipes[i].toObject(), u"pipes[%1]"_s.arg(i + 1));
+        NetworkPipe p;
+        p.id = r.Text(u"id"_s, true);
+        p.from = r.Text(u"from"_s, true);
+        p.to = r.Text(u"to"_s, true);
+        p.length_m = r.Number(u"length_m"_s);
+        p.area_ha = r.Number(u"area_ha"_s, 0);
+        p.runoff = r.Number(u"runoff"_s, 0);
+        p.material = r.Text(u"material"_s, true);
+        p.addedFlow_ls = r.Number(u"addedFlow_ls"_s, 0);
+        p.fixedDiameter_mm = r.Number(u"diameter_mm"_s);
+        p.fixedSlope_permille = r.Number(u"slope_permille"_s);
+        if (r.Fault())
+            return *r.Fault();
+        file.network.pipes << p;
+    }
+    return file;
+}
+
+QByteArray NetworkFileJson(const NetworkFile& file) {
+    const NetworkSettings& s = file.network.settings;
+    QJsonObject design{
+        {u"province"_s, file.province},
+        {u"city"_s, file.city},
+        {u"formula"_s, file.formula},
+        {u"returnPeriod_y"_s, s.returnPeriod_y},
+        {u"t1_min"_s, s.t1_min},
+        {u"minCover_m"_s, s.minCover_m},
+        {u"minVelocity_ms"_s, s.minVelocity_ms},
+        {u"maxVelocityMetal_ms"_s, s.maxVelocityMetal_ms},
+        {u"maxVelocityOther_ms"_s, s.maxVelocityOther_ms},
+        {u"minSlopeSmall_permille"_s, s.minSlopeSmall_permille},
+        {u"minSlopeSmallPlastic_permille"_s, s.minSlopeSmallPlastic_permille},
+        {u"smallDiameter_mm"_s, s.smallDiameter_mm},
+        {u"alignment"_s,
+         s.alignment == ManholeAlignment::WaterSurface ? u"water-surface"_s : u"crown"_s},
+        {u"allowSmallerDownstream"_s, s.allowSmallerDownstream},
+        {u"maxDepth_m"_s, s.maxDepth_m},
+    };
+    QJsonArray nodes;
+    for (const NetworkNode& n : file.network.nodes) {
+        QJsonObject o{{u"id"_s, n.id}};
+        Put(o, u"ground_m"_s, n.ground_m);
+        Put(o, u"x_m"_s, n.x_m);
+        Put(o, u"y_m"_s, n.y_m);
+        Put(o, u"fixedInvert_m"_s, n.fixedInvert_m);
+        if (n.outfall)
+            o.insert(u"outfall"_s, true);
+        Put(o, u"lowestInvert_m"_s, n.lowestInvert_m);
+        nodes.append(o);
+    }
+    QJsonArray pipes;
+    for (const NetworkPipe& p : file.network.pipes) {
+        QJsonObject o{{u"id"_s, p.id},         {u"from"_s, p.from},
+                      {u"to"_s, p.to},         {u"area_ha"_s, p.area_ha},
+                      {u"runoff"_s, p.runoff}, {u"material"_s, p.material}};
+        Put(o, u"length_m"_s, p.length_m);
+        if (p.addedFlow_ls != 0)
+            o.insert(u"addedFlow_ls"_s, p.addedFlow_ls);
+        Put(o, u"diameter_mm"_s, p.fixedDiameter_mm);
+        Put(o, u"slope_permille"_s, p.fixedSlope_permille);
+        pipes.append(o);
+    }
+    const QJsonObject root{{u"format"_s, kFormat},
+                           {u"version"_s, kNetworkFileVersion},
+                           {u"design"_s, design},
+                           {u"nodes"_s, nodes},
+                           {u"pipes"_s, pipes}};
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+Result<NetworkFile> ReadNetworkFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return Error::Of(ErrorCode::NetworkFileUnreadable, QString(), {path, f.errorString()});
+    Result<NetworkFile> file = ParseNetworkFile(f.readAll());
+    if (!file)
+        return Error::Of(ErrorCode::NetworkFileFault, file.error().field,
+                         {path + u"："_s + file.error().args.value(0), file.error().args.value(1)});
+    return file;
+}
+
+Status WriteNetworkFile(const QString& path, const NetworkFile& file) {
+    QString error;
+    if (!WriteFileAtomically(path, NetworkFileJson(file), &error))
+        return Error::Of(ErrorCode::NetworkFileUnwritable, QString(), {path, error});
+    return Status();
+}
