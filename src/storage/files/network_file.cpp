@@ -15,7 +15,7 @@ namespace {
 
 const QString kFormat = u"raindesk-network"_s;
 
-Error Fault(const QString& where, const QString& what) {
+Error FileFault(const QString& where, const QString& what) {
     return Error::Of(ErrorCode::NetworkFileFault, where, {where, what});
 }
 
@@ -63,7 +63,7 @@ public:
     }
     void Fail(const QString& key, const QString& what) {
         if (!fault_)
-            fault_ = Fault(where_ + u'.' + key, what);
+            fault_ = FileFault(where_ + u'.' + key, what);
     }
     const std::optional<Error>& Fault() const { return fault_; }
 
@@ -84,17 +84,17 @@ Result<NetworkFile> ParseNetworkFile(const QByteArray& json) {
     QJsonParseError parsed;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parsed);
     if (parsed.error != QJsonParseError::NoError)
-        return Fault(u"第 %1 个字符"_s.arg(parsed.offset), parsed.errorString());
+        return FileFault(u"第 %1 个字符"_s.arg(parsed.offset), parsed.errorString());
     if (!document.isObject())
-        return Fault(u"文件"_s, u"应为一个 JSON 对象"_s);
+        return FileFault(u"文件"_s, u"应为一个 JSON 对象"_s);
     const QJsonObject root = document.object();
     if (root.value(u"format"_s).toString() != kFormat)
-        return Fault(u"format"_s, u"不是管网文件（应为 \"%1\"）"_s.arg(kFormat));
+        return FileFault(u"format"_s, u"不是管网文件（应为 \"%1\"）"_s.arg(kFormat));
     const int version = root.value(u"version"_s).toInt(0);
     if (version < 1 || version > kNetworkFileVersion)
-        return Fault(u"version"_s,
-                     u"本程序只能读取第 1～%1 版，文件是第 %2 版"_s.arg(kNetworkFileVersion)
-                         .arg(root.value(u"version"_s).toVariant().toString()));
+        return FileFault(u"version"_s,
+                         u"本程序只能读取第 1～%1 版，文件是第 %2 版"_s.arg(kNetworkFileVersion)
+                             .arg(root.value(u"version"_s).toVariant().toString()));
 
     NetworkFile file;
     NetworkSettings& s = file.network.settings;
