@@ -250,3 +250,14 @@ TEST(NetworkOrder, RefusesWhatIsNoTreeDrainingToAnOutfall) {
     ASSERT_TRUE(order.ok());
     EXPECT_DOUBLE_EQ(order->length_m[0], 50);
 }
+
+TEST(NetworkDesign, AMaterialWithoutTheSizeIsRefusedNotDesignedOnZeroElevations) {
+    Network n = Chain();
+    n.pipes[0].material = u"没有这种管"_s;
+    EXPECT_FALSE(DesignNetwork(n, Intensity, OneSeries()).ok());
+    n = Chain();
+    n.pipes[1].fixedDiameter_mm = 450;
+    const Result<NetworkDesign> d = DesignNetwork(n, Intensity, OneSeries());
+    ASSERT_FALSE(d.ok());
+    EXPECT_TRUE(d.error().Text().contains(u"P2"_s));
+}

@@ -160,14 +160,13 @@ Result<NetworkDesign> DesignNetwork(const Network& network, const IntensityAt& i
             }
         }
         if (!any) {
-            d.sized = false;
-            d.flags
-                << (pipe.fixedDiameter_mm
-                        ? u"材质“%1”没有管径 %2"_s.arg(pipe.material).arg(*pipe.fixedDiameter_mm)
-                        : u"材质“%1”没有可用的管径"_s.arg(pipe.material));
-            design.pipes << d;
-            rowOf[p] = int(design.pipes.size() - 1);
-            continue;
+            // Without a size there are no elevations for the pipes below to start from: a
+            // material with no size (or a fixed size it does not have) is refused, not flagged.
+            return Error::Message(
+                pipe.fixedDiameter_mm
+                    ? u"管段 %1 的材质“%2”没有管径 %3"_s.arg(pipe.id, pipe.material)
+                          .arg(*pipe.fixedDiameter_mm)
+                    : u"管段 %1 的材质“%2”没有可用的管径"_s.arg(pipe.id, pipe.material));
         }
         if (!found && !pipe.fixedDiameter_mm)
             chosen = last;
