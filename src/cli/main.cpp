@@ -5,6 +5,7 @@
 #include "cli/cli_output.h"
 #include "cli/cli_session.h"
 #include "cli/detail_command.h"
+#include "cli/network_command.h"
 #include "cli/self_test_command.h"
 #include "cli/table_command.h"
 #include "cli/tool_commands.h"
@@ -316,6 +317,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(QString::fromLatin1(FormulaDatabase::ProgramVersion));
     if (argc > 1 && qstrcmp(argv[1], "detail") == 0)
         return RunDetailCommand(app.arguments().mid(2));
+    if (argc > 1 && qstrcmp(argv[1], "network") == 0)
+        return RunNetworkCommand(app.arguments().mid(2));
     if (argc > 1 && qstrcmp(argv[1], "pipe-tool") == 0)
         return RunPipeToolCommand(app.arguments().mid(2));
     if (argc > 1 && qstrcmp(argv[1], "ditch-tool") == 0)
@@ -334,13 +337,17 @@ int main(int argc, char** argv) {
         u"  formulas --province 北京 --city 北京[I区]   list a city's formulas\n"
         u"  calc [--mode 1|2|3] --province .. --city .. [inputs]   one calculation\n"
         u"  detail FILE [--initial] [--xlsx OUT] [--save OUT] [--json]   detailed calculation\n"
+        u"  network FILE [--json|--csv] [--xlsx OUT] [--save OUT] [--strict]\n"
+        u"        [--profile NODE --svg OUT --pdf OUT --dxf OUT]   storm-sewer network design\n"
+        u"  network --import NODES PIPES --save FILE   network from node and pipe tables\n"
         u"  pipe-tool --flow 10 [--material ..] [--slope ..|--diameter ..]   rain-pipe tool\n"
         u"  ditch-tool [--kind ..] [--depth ..|--flow ..]   open-ditch tool\n"
         u"  table --province .. --city .. [-P ..] [-t ..] [--unit ..]\n"
         u"        [--csv|--json|--xlsx OUT]   intensity table\n"
         u"  self-test [--province ..] [--city ..]   calculate every city, formula, P and t\n\n"
         u"exit codes: 0 a result; 1 a refused input, an error, or no intensity or size found;\n"
-        u"2 a usage error or an unknown province, city, material or formula"_s);
+        u"2 a usage error or an unknown province, city, material or formula;\n"
+        u"3 (network --strict) a design with flags"_s);
     args.addHelpOption();
     args.addVersionOption();
     args.addPositionalArgument(

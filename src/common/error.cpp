@@ -84,7 +84,7 @@ QString TemplateOf(ErrorCode code) {
     case ErrorCode::NetworkNoOutfall:
         return u"以下管段不通向任何出水口：%1"_s;
     case ErrorCode::NetworkDitchMaterial:
-        return u"管段 %1 的材质“%2”是沟渠；管网设计目前只设计管道"_s;
+        return u"管段 %1 是沟渠（%2），应给出大于 0 的沟底宽和粗糙系数、不小于 0 的边坡系数"_s;
     case ErrorCode::NetworkFileUnreadable:
         return u"无法读取管网文件 %1：%2"_s;
     case ErrorCode::NetworkFileFault:

@@ -73,7 +73,7 @@ enum class ErrorCode : int {
     NetworkTwoOutlets = 610,       // the manhole, the pipes leaving it
     NetworkLoop = 611,             // the pipes of the loop
     NetworkNoOutfall = 612,        // the pipes that reach no outfall
-    NetworkDitchMaterial = 613,    // the pipe, the material
+    NetworkDitchMaterial = 613,    // the pipe, the ditch kind: its section is incomplete
 };
 
 // Every number of the catalogue, in order: for the tests that read the whole table.

@@ -94,7 +94,7 @@ const CatalogueCase Cases[] = {
     {ErrorCode::NetworkLoop, 611, u"", {u"P1、P2"_s}, u"管网中有环，涉及管段：P1、P2"},
     {ErrorCode::NetworkNoOutfall, 612, u"", {u"P4"_s}, u"以下管段不通向任何出水口：P4"},
     {ErrorCode::NetworkDitchMaterial, 613, u"P1", {u"P1"_s, u"矩形明沟"_s},
-     u"管段 P1 的材质“矩形明沟”是沟渠；管网设计目前只设计管道"},
+     u"管段 P1 是沟渠（矩形明沟），应给出大于 0 的沟底宽和粗糙系数、不小于 0 的边坡系数"},
 };
 
 TEST(ErrorCatalogue, EachCodeHasItsNumberAndText) {

@@ -261,3 +261,38 @@ TEST(NetworkDesign, AMaterialWithoutTheSizeIsRefusedNotDesignedOnZeroElevations)
     ASSERT_FALSE(d.ok());
     EXPECT_TRUE(d.error().Text().contains(u"P2"_s));
 }
+
+// A ditch at the end of the chain: the ground's slope, the shallowest depth (in steps of 1 mm)
+// that carries Q by Manning on the open rectangle, and its bed never above the pipe's entering.
+TEST(NetworkDesign, ADitchTakesTheDepthThatCarriesItsFlow) {
+    Network n = Chain();
+    NetworkPipe& ditch = n.pipes[2];
+    ditch.material = u"矩形明沟"_s;
+    ditch.ditchWidth_m = 0.6;
+    ditch.ditchRoughness = 0.015;
+    const Result<NetworkDesign> d = DesignNetwork(n, Intensity, OneSeries());
+    ASSERT_TRUE(d.ok()) << d.error().Text().toStdString();
+    const DesignedPipe& p = Row(*d, n, u"P3"_s);
+    ASSERT_TRUE(p.ditch);
+    EXPECT_NEAR(p.slope_permille, 5.0, 1e-9); // (9.7 − 9.5) / 40
+    const auto manning_ls = [](double h) {
+        const double area = 0.6 * h, radius = area / (0.6 + 2 * h);
+        return area * std::pow(radius, 2.0 / 3.0) * std::sqrt(0.005) / 0.015 * 1000;
+    };
+    EXPECT_GE(manning_ls(p.ditchDepth_m), p.flow_ls - 1e-6);
+    EXPECT_LT(manning_ls(p.ditchDepth_m - 0.001), p.flow_ls);
+    EXPECT_NEAR(p.capacity_ls, manning_ls(p.ditchDepth_m), 1e-6);
+    const DesignedPipe& above = Row(*d, n, u"P2"_s);
+    // Shallower than the pipe above, so its bed, not its surface, meets the pipe's invert.
+    EXPECT_NEAR(p.invertUp_m,
+                std::min(std::min(above.crownDown_m, 9.7) - p.ditchDepth_m, above.invertDown_m),
+                1e-9);
+    EXPECT_NEAR(p.invertUp_m, above.invertDown_m, 1e-9);
+    EXPECT_NEAR(p.crownUp_m, p.invertUp_m + p.ditchDepth_m, 1e-9);
+    EXPECT_TRUE(p.flags.isEmpty()) << p.flags.join(u"; "_s).toStdString();
+
+    ditch.ditchWidth_m = 0; // a section without its width
+    const Result<NetworkDesign> refused = DesignNetwork(n, Intensity, OneSeries());
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, ErrorCode::NetworkDitchMaterial);
+}

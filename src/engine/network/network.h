@@ -29,6 +29,11 @@ struct NetworkPipe {
     double addedFlow_ls = 0;
     std::optional<double> fixedDiameter_mm; // nominal
     std::optional<double> fixedSlope_permille;
+    // A ditch (the material is one of the ditch kinds): its section, as the detailed calculation
+    // takes it. Its depth is what the design finds.
+    double ditchWidth_m = 0;   // bottom width
+    double ditchSideSlope = 0; // horizontal run per unit of height; 0 for a rectangular ditch
+    double ditchRoughness = 0; // Manning's n
 };
 
 enum class ManholeAlignment {
@@ -49,6 +54,9 @@ struct NetworkSettings {
     ManholeAlignment alignment = ManholeAlignment::Crown;
     bool allowSmallerDownstream = false;
     double maxDepth_m = 6;
+    // Ditches: their slope where the ground gives less, and the velocity below which they silt.
+    double minSlopeDitch_permille = 1;
+    double minVelocityDitch_ms = 0.4;
 };
 
 struct Network {

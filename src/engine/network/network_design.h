@@ -27,14 +27,16 @@ struct DesignedPipe {
     double intensity_lsha = 0;
     double flow_ls = 0; // ψ·q·F plus every added flow from here up
     QString sizePrefix;
-    double nominal_mm = 0, inner_mm = 0;
+    double nominal_mm = 0, inner_mm = 0; // 0 for a ditch
+    bool ditch = false;
+    double ditchWidth_m = 0, ditchDepth_m = 0, ditchSideSlope = 0; // the water depth found
     double slope_permille = 0;
-    double velocity_ms = 0; // at full flow
-    double capacity_ls = 0; // at full flow
+    double velocity_ms = 0; // at full flow; a ditch's at its depth
+    double capacity_ls = 0; // at full flow; a ditch's at its depth
     double fall_m = 0;      // i·L
     double groundUp_m = 0, groundDown_m = 0;
     double invertUp_m = 0, invertDown_m = 0;
-    double crownUp_m = 0, crownDown_m = 0;
+    double crownUp_m = 0, crownDown_m = 0; // a ditch's: its water surface
     double coverUp_m = 0, coverDown_m = 0; // ground − crown
     double depthUp_m = 0, depthDown_m = 0; // ground − invert
     bool sized = true; // false: no size met the rules; the largest is used and flagged
@@ -51,8 +53,9 @@ struct NetworkDesign {
 // unless the settings allow it) whose full-flow capacity at the largest of the minimum slope, the
 // minimum-velocity slope, the ground slope and the cover slope carries Q within the maximum
 // velocity; elevations by the alignment at the manholes. A pipe no size fits is flagged and
-// designed with the largest size, so that one run shows every problem. Refused: the network's
-// faults (see OrderNetwork), a ditch material, a material that cannot size a pipe, an intensity
-// that cannot be determined.
+// designed with the largest size, so that one run shows every problem. A ditch takes the fixed
+// slope, else the ground's, not less than the ditch minimum, and the depth that carries Q.
+// Refused: the network's faults (see OrderNetwork), a ditch without its section, a material that
+// cannot size a pipe, an intensity that cannot be determined.
 Result<NetworkDesign> DesignNetwork(const Network& network, const IntensityAt& intensity,
                                     const PipeSeriesSource& series);

@@ -1,5 +1,7 @@
 #include "storage/files/network_file.h"
 
+#include "engine/hydraulics/ditch_kinds.h"
+
 #include "common/text_codec.h"
 
 #include <QFile>
@@ -120,6 +122,8 @@ Result<NetworkFile> ParseNetworkFile(const QByteArray& json) {
                     u"应为 \"crown\"（管顶平接）或 \"water-surface\"（水面平接）"_s);
     s.allowSmallerDownstream = design.Flag(u"allowSmallerDownstream"_s, false);
     s.maxDepth_m = design.Number(u"maxDepth_m"_s, s.maxDepth_m);
+    s.minSlopeDitch_permille = design.Number(u"minSlopeDitch_permille"_s, s.minSlopeDitch_permille);
+    s.minVelocityDitch_ms = design.Number(u"minVelocityDitch_ms"_s, s.minVelocityDitch_ms);
     if (design.Fault())
         return *design.Fault();
 
@@ -152,6 +156,9 @@ Result<NetworkFile> ParseNetworkFile(const QByteArray& json) {
         p.addedFlow_ls = r.Number(u"addedFlow_ls"_s, 0);
         p.fixedDiameter_mm = r.Number(u"diameter_mm"_s);
         p.fixedSlope_permille = r.Number(u"slope_permille"_s);
+        p.ditchWidth_m = r.Number(u"ditchWidth_m"_s, 0);
+        p.ditchSideSlope = r.Number(u"ditchSideSlope"_s, 0);
+        p.ditchRoughness = r.Number(u"ditchRoughness"_s, 0);
         if (r.Fault())
             return *r.Fault();
         file.network.pipes << p;
@@ -178,6 +185,8 @@ QByteArray NetworkFileJson(const NetworkFile& file) {
          s.alignment == ManholeAlignment::WaterSurface ? u"water-surface"_s : u"crown"_s},
         {u"allowSmallerDownstream"_s, s.allowSmallerDownstream},
         {u"maxDepth_m"_s, s.maxDepth_m},
+        {u"minSlopeDitch_permille"_s, s.minSlopeDitch_permille},
+        {u"minVelocityDitch_ms"_s, s.minVelocityDitch_ms},
     };
     QJsonArray nodes;
     for (const NetworkNode& n : file.network.nodes) {
@@ -201,6 +210,11 @@ QByteArray NetworkFileJson(const NetworkFile& file) {
             o.insert(u"addedFlow_ls"_s, p.addedFlow_ls);
         Put(o, u"diameter_mm"_s, p.fixedDiameter_mm);
         Put(o, u"slope_permille"_s, p.fixedSlope_permille);
+        if (IsDitch(p.material)) {
+            o.insert(u"ditchWidth_m"_s, p.ditchWidth_m);
+            o.insert(u"ditchSideSlope"_s, p.ditchSideSlope);
+            o.insert(u"ditchRoughness"_s, p.ditchRoughness);
+        }
         pipes.append(o);
     }
     const QJsonObject root{{u"format"_s, kFormat},

@@ -14,10 +14,12 @@
 //               "maxVelocityMetal_ms", "maxVelocityOther_ms", "minSlopeSmall_permille",
 //               "minSlopeSmallPlastic_permille", "smallDiameter_mm",
 //               "alignment" ("crown" | "water-surface"), "allowSmallerDownstream",
-//               "maxDepth_m"},            every key optional, the defaults otherwise
+//               "maxDepth_m", "minSlopeDitch_permille", "minVelocityDitch_ms"},
+//                                         every key optional, the defaults otherwise
 //    "nodes": [{"id", "ground_m", "x_m", "y_m", "fixedInvert_m", "outfall", "lowestInvert_m"}],
 //    "pipes": [{"id", "from", "to", "length_m", "area_ha", "runoff", "material",
-//               "addedFlow_ls", "diameter_mm", "slope_permille"}]}
+//               "addedFlow_ls", "diameter_mm", "slope_permille",
+//               "ditchWidth_m", "ditchSideSlope", "ditchRoughness" (ditches)}]}
 // A key that is absent or null is not given; a newer version is refused rather than half read.
 struct NetworkFile {
     QString province;

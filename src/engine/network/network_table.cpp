@@ -1,0 +1,80 @@
+#include "engine/network/network_table.h"
+
+#include "common/decimal_rounding.h"
+#include "common/number_text.h"
+
+using namespace Qt::StringLiterals;
+
+QList<NetworkTableColumn> NetworkTableColumns() {
+    const QString area = u"汇水面积(ha)"_s, time = u"集水时间(min)"_s;
+    const QString ground = u"地面标高(m)"_s, invert = u"管内底标高(m)"_s, depth = u"埋深(m)"_s;
+    return {
+        {{}, u"管段编号"_s, -1},
+        {{}, u"起点"_s, -1},
+        {{}, u"终点"_s, -1},
+        {{}, u"管长L(m)"_s, 2},
+        {area, u"本段"_s, 4},
+        {area, u"转输"_s, 4},
+        {area, u"总计"_s, 4},
+        {{}, u"径流系数ψ"_s, 3},
+        {time, u"t1"_s, 2},
+        {time, u"Σt2"_s, 2},
+        {time, u"t2"_s, 2},
+        {{}, u"暴雨强度q(L/(s·ha))"_s, 3},
+        {{}, u"设计流量Q(L/s)"_s, 2},
+        {{}, u"管径D(mm)"_s, -1},
+        {{}, u"坡度i(‰)"_s, 2},
+        {{}, u"流速v(m/s)"_s, 2},
+        {{}, u"输水能力Q′(L/s)"_s, 2},
+        {{}, u"坡降iL(m)"_s, 3},
+        {ground, u"上端"_s, 3},
+        {ground, u"下端"_s, 3},
+        {invert, u"上端"_s, 3},
+        {invert, u"下端"_s, 3},
+        {depth, u"上端"_s, 2},
+        {depth, u"下端"_s, 2},
+        {{}, u"说明"_s, -1},
+    };
+}
+
+QString DesignedSizeText(const DesignedPipe& p) {
+    if (p.ditch)
+        return u"B×H "_s + FormatDecimals(2, p.ditchWidth_m) + u"×"_s +
+               FormatDecimals(2, p.ditchDepth_m);
+    return p.sizePrefix + FormatG(p.nominal_mm);
+}
+
+QList<QStringList> NetworkTableRows(const Network& network, const NetworkDesign& design) {
+    QList<QStringList> rows;
+    rows.reserve(design.pipes.size());
+    const auto n = [](int decimals, double x) { return FormatDecimals(decimals, x); };
+    for (const DesignedPipe& p : design.pipes) {
+        const NetworkPipe& pipe = network.pipes[p.pipe];
+        rows.append({pipe.id,
+                     pipe.from,
+                     pipe.to,
+                     n(2, p.length_m),
+                     n(4, p.ownArea_ha),
+                     n(4, p.upstreamArea_ha),
+                     n(4, p.totalArea_ha),
+                     n(3, p.runoff),
+                     n(2, p.t1_min),
+                     n(2, p.upstreamTime_min),
+                     n(2, p.flowTime_min),
+                     n(3, p.intensity_lsha),
+                     n(2, p.flow_ls),
+                     DesignedSizeText(p),
+                     n(2, p.slope_permille),
+                     n(2, p.velocity_ms),
+                     n(2, p.capacity_ls),
+                     n(3, p.fall_m),
+                     n(3, p.groundUp_m),
+                     n(3, p.groundDown_m),
+                     n(3, p.invertUp_m),
+                     n(3, p.invertDown_m),
+                     n(2, p.depthUp_m),
+                     n(2, p.depthDown_m),
+                     p.flags.join(u"；"_s)});
+    }
+    return rows;
+}

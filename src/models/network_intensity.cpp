@@ -1,0 +1,87 @@
+#include "models/network_intensity.h"
+
+#include "common/error.h"
+#include "common/number_text.h"
+#include "engine/design/calculate.h"
+#include "engine/formula/intensity_helpers.h"
+#include "storage/files/pipe_catalogue.h"
+#include "storage/formulas/formula_store.h"
+
+using namespace Qt::StringLiterals;
+
+NetworkIntensity::~NetworkIntensity() = default;
+
+Result<std::unique_ptr<NetworkIntensity>>
+NetworkIntensity::For(FormulaDatabase& db, const UserFormulaEntries& user,
+                      const FormulaStore& store, const PipeCatalogue& pipes,
+                      const QString& province, const QString& city, int formulaNumber,
+                      double returnPeriod_y, double t1_min) {
+    if (!LoadProvinceCatalogue(db, user).Contains(province))
+        return Error::Message(u"未知的省/直辖市：%1"_s.arg(province));
+    if (!LoadCityCatalogue(db, user, province).Contains(city))
+        return Error::Message(u"%1没有城市：%2"_s.arg(province, city));
+    std::unique_ptr<NetworkIntensity> n(new NetworkIntensity);
+    n->store_ = &store;
+    n->pipes_ = &pipes;
+    n->province_ = province;
+    n->city_ = city;
+    n->formulas_ = LoadCityFormulas(db, user, province, city);
+    n->compiled_ = std::make_unique<CompiledCityFormulas>(n->formulas_);
+    n->returnPeriod_y_ = returnPeriod_y;
+    n->t1_min_ = t1_min;
+    const FormulaItems items =
+        MakeFormulaItems(n->formulas_, store.AutoCity(province, city).has_value());
+    if (items.texts.isEmpty())
+        return Error::Message(u"%1-%2 没有可以计算的公式"_s.arg(province, city));
+    if (formulaNumber < 0 || formulaNumber > items.texts.size())
+        return Error::Message(u"公式编号应在1到%1之间"_s.arg(items.texts.size()));
+    const int item = formulaNumber == 0 ? 0 : formulaNumber - 1;
+    n->itemText_ = items.texts[item];
+    if (items.formulas[item] >= 0)
+        n->picked_ = n->formulas_[size_t(items.formulas[item])].get();
+    return n;
+}
+
+IntensityAt NetworkIntensity::Function() {
+    return [this](double duration_min) { return At(duration_min); };
+}
+
+Result<double> NetworkIntensity::At(double duration_min) {
+    if (const auto known = known_.constFind(duration_min); known != known_.cend())
+        return *known;
+    CalcInputs inputs;
+    inputs.mode = CalcMode::OutdoorDetailed;
+    TAllData& r = inputs.record;
+    r.Province = province_;
+    r.City = city_;
+    r.A_重现期 = returnPeriod_y_;
+    r.A_降雨历时 = duration_min;
+    r.A_地面集水时间t1 = t1_min_;
+    r.A_汇水面积 = 10000; // one hectare, so that the flow is q itself
+    r.A_综合径流系数 = 1;
+    r.A_管道数量 = 1;
+    r.A_流量校正系数 = 1;
+    inputs.formulas = &formulas_;
+    inputs.compiled = compiled_.get();
+    inputs.picked = picked_;
+    const CalcResult result = Calculate(inputs, *store_, *pipes_->Current());
+    switch (result.outcome) {
+    case CalcOutcome::Completed: {
+        if (result.formula && !used_.contains(result.formula->A_显示公式))
+            used_ << result.formula->A_显示公式;
+        known_.insert(duration_min, result.data.A_暴雨强度_LSha);
+        return result.data.A_暴雨强度_LSha;
+    }
+    case CalcOutcome::NoFormulaPicked:
+        return Error::Message(u"没有找到适用的暴雨强度公式，无法计算暴雨强度"_s);
+    case CalcOutcome::NoFormulaFound:
+    case CalcOutcome::NoFormulaForPeriod:
+        return Error::Message(
+            u"重现期P=%1年、汇流时间t=%2分钟没有适用的暴雨强度公式，无法计算暴雨强度"_s.arg(
+                FormatG(returnPeriod_y_), FormatG(duration_min)));
+    case CalcOutcome::Refused:
+    case CalcOutcome::Failed:
+        break;
+    }
+    return Error::Message(u"出错："_s + result.error);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/network/network_design.h"
+#include "storage/formulas/city_formulas.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class CompiledCityFormulas;
+class FormulaDatabase;
+class FormulaStore;
+class PipeCatalogue;
+class UserFormulaEntries;
+
+// The design intensity of a network, determined as the detailed calculation determines a
+// segment's: the city's formula list as the main window fills it, the formula picked in it (or,
+// for a city whose formula is chosen by P and t, the one the choice takes for each duration),
+// tabulated values and all. Durations repeat across a network (every head has t = t1), so each is
+// determined once.
+class NetworkIntensity {
+public:
+    // formulaNumber: the item of the city's formula list from 1, 0 for the first (the window's
+    // own starting choice). Refused: an unknown province or city, a number outside the list.
+    static Result<std::unique_ptr<NetworkIntensity>>
+    For(FormulaDatabase& db, const UserFormulaEntries& user, const FormulaStore& store,
+        const PipeCatalogue& pipes, const QString& province, const QString& city, int formulaNumber,
+        double returnPeriod_y, double t1_min);
+    ~NetworkIntensity();
+
+    // Refers to this object, which must outlive it.
+    IntensityAt Function();
+    // The display texts of the formulas the design used, each once, in the order first used.
+    const QStringList& FormulasUsed() const { return used_; }
+    // The formula list item picked ("1、…"), or the automatic-choice item.
+    const QString& ItemText() const { return itemText_; }
+
+private:
+    NetworkIntensity() = default;
+    Result<double> At(double duration_min);
+
+    const FormulaStore* store_ = nullptr;
+    const PipeCatalogue* pipes_ = nullptr;
+    QString province_, city_;
+    CityFormulaList formulas_;
+    std::unique_ptr<CompiledCityFormulas> compiled_;
+    const TFormulaObject* picked_ = nullptr;
+    double returnPeriod_y_ = 0, t1_min_ = 0;
+    QString itemText_;
+    QMap<double, double> known_; // duration → q
+    QStringList used_;
+};
