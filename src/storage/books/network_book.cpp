@@ -4,6 +4,8 @@
 #include "engine/network/network_table.h"
 #include "storage/books/workbook_parts.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -46,23 +48,44 @@ SheetBook NetworkBook(const Network& network, const NetworkDesign& design,
         book.rows.append({SheetCell::Text(line)});
     book.rows.append(QList<SheetCell>{});
 
+    // Two header lines: a column of its own spans both, a group's name spans its columns.
     const QList<NetworkTableColumn> columns = NetworkTableColumns();
+    const int top = int(book.rows.size()) + 1;
     QList<SheetCell> groups, headers;
-    for (const NetworkTableColumn& c : columns) {
-        groups.append(SheetCell::Text(c.group.isEmpty() ? c.header : c.group, kHeader));
-        headers.append(SheetCell::Text(c.group.isEmpty() ? QString() : c.header, kHeader));
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const NetworkTableColumn& c = columns[i];
+        const QString column = ColumnName(int(i));
+        if (c.group.isEmpty()) {
+            groups.append(SheetCell::Text(c.header, kHeader));
+            headers.append(SheetCell::Blank(kHeader));
+            book.merges << column + QString::number(top) + u':' + column + QString::number(top + 1);
+            continue;
+        }
+        const bool first = i == 0 || columns[i - 1].group != c.group;
+        groups.append(first ? SheetCell::Text(c.group, kHeader) : SheetCell::Blank(kHeader));
+        headers.append(SheetCell::Text(c.header, kHeader));
+        if (first) {
+            qsizetype last = i;
+            while (last + 1 < columns.size() && columns[last + 1].group == c.group)
+                ++last;
+            book.merges << column + QString::number(top) + u':' + ColumnName(int(last)) +
+                               QString::number(top);
+        }
     }
     book.rows.append(groups);
     book.rows.append(headers);
     book.frozenRows = int(book.rows.size());
     book.frozenColumns = 1;
+    book.landscape = true;
 
     // The value stored is the value shown, so that the book and the table agree digit for digit.
     for (const QStringList& texts : NetworkTableRows(network, design)) {
         QList<SheetCell> row;
         for (qsizetype i = 0; i < columns.size(); ++i) {
             const int decimals = columns[i].decimals;
-            if (decimals < 0)
+            if (texts[i].isEmpty())
+                row.append(SheetCell::Blank(kText));
+            else if (decimals < 0)
                 row.append(SheetCell::Text(texts[i], kText));
             else
                 row.append(SheetCell::Number(ParseNumber(texts[i]).value_or(0),
@@ -76,8 +99,13 @@ SheetBook NetworkBook(const Network& network, const NetworkDesign& design,
         {SheetCell::Text(flags == 0 ? u"全部管段满足设计规定。"_s
                                     : u"需要注意的问题：%1 处，见“说明”列。"_s.arg(flags))});
 
-    for (const NetworkTableColumn& c : columns)
-        book.columnWidths.append(c.decimals < 0 ? (c.header == u"说明"_s ? 40 : 10) : 9);
+    // Wide enough for the header (a CJK character takes two widths), the flags wider still.
+    for (const NetworkTableColumn& c : columns) {
+        double width = 2;
+        for (const QChar ch : c.header)
+            width += ch.unicode() >= 0x2E80 ? 2 : 1;
+        book.columnWidths.append(c.header == u"说明"_s ? 36 : std::max(width, 9.0));
+    }
     return book;
 }
 

@@ -160,9 +160,17 @@ QString SheetXml(const SheetBook& book, StyleTable& styles) {
             xml += CellXml(book.rows[r][c], ColumnName(int(c)) + number, styles);
         xml += u"</row>"_s;
     }
-    xml += u"</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
-           u"header=\"0.3\" footer=\"0.3\"/><pageSetup paperSize=\"9\" fitToWidth=\"1\" "
-           u"fitToHeight=\"0\"/></worksheet>"_s;
+    xml += u"</sheetData>"_s;
+    if (!book.merges.isEmpty()) {
+        xml += u"<mergeCells count=\""_s + QString::number(book.merges.size()) + u"\">"_s;
+        for (const QString& range : book.merges)
+            xml += u"<mergeCell ref=\""_s + range + u"\"/>"_s;
+        xml += u"</mergeCells>"_s;
+    }
+    xml += u"<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
+           u"header=\"0.3\" footer=\"0.3\"/><pageSetup paperSize=\"9\" "_s +
+           (book.landscape ? u"orientation=\"landscape\" "_s : QString()) +
+           u"fitToWidth=\"1\" fitToHeight=\"0\"/></worksheet>"_s;
     return xml;
 }
 

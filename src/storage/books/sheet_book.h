@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // A workbook of one sheet built from its cells, for tables that need no template: a title, a
 // header and a grid of numbers, each shown with its own decimals.
@@ -40,6 +41,8 @@ struct SheetBook {
     QList<double> columnWidths;                   // in characters, from column A; others default
     int frozenRows = 0;                           // rows kept in view when scrolling down
     int frozenColumns = 0;                        // columns kept in view when scrolling across
+    bool landscape = false;                       // a wide table prints across the page
+    QStringList merges;                           // ranges shown as one cell ("A9:A10")
 };
 
 // "A", "Z", "AA" … for a zero-based column.

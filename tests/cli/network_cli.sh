@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The network command on a small Y network: the book holds the CSV's values cell for cell, the
+# JSON holds them at full precision, a refused network prints no table and exits 1, and a
+# flagged design exits 0, or 3 under --strict, with the flags on stderr.
+# Usage: network_cli.sh CLI PYTHON3 READ_SHEET EXAMPLE WORK_DIR
+set -u
+cli=$1 python=$2 read_sheet=$3 example=$4 work=$5
+rm -rf "$work" && mkdir -p "$work"
+isolated=(--user-formulas "$work/none.txt" --pipes "$work/none.ini")
+
+"$cli" network "$example" --csv "${isolated[@]}" >"$work/table.csv" || { echo "csv failed"; exit 1; }
+"$cli" network "$example" --json "${isolated[@]}" >"$work/design.json" || { echo "json failed"; exit 1; }
+"$cli" network "$example" --xlsx "$work/book.xlsx" "${isolated[@]}" >/dev/null ||
+    { echo "xlsx failed"; exit 1; }
+"$python" "$read_sheet" "$work/book.xlsx" >"$work/sheet.json" || exit 1
+"$python" - "$work/table.csv" "$work/sheet.json" "$work/design.json" <<'PY' || exit 1
+import csv, json, sys
+rows = list(csv.reader(open(sys.argv[1], encoding="utf-8")))
+cells = json.load(open(sys.argv[2], encoding="utf-8"))["cells"]
+design = json.load(open(sys.argv[3], encoding="utf-8"))
+def col(c):
+    return chr(ord("A") + c) if c < 26 else "A" + chr(ord("A") + c - 26)
+# The table's first row: the row below the two header lines, found by its first pipe's id.
+first = next(int(k[1:]) for k, v in cells.items() if k[0] == "A" and v.get("value") == rows[1][0])
+for r, row in enumerate(rows[1:]):
+    for c, shown in enumerate(row):
+        got = cells.get(f"{col(c)}{first + r}", {}).get("value")
+        try:
+            want = float(shown)
+        except ValueError:
+            want = shown or None
+        assert got == want, (r, c, got, want)
+# JSON: every pipe in the table's order, and the numbers the table rounds.
+assert [p["id"] for p in design["pipes"]] == [row[0] for row in rows[1:]]
+for p, row in zip(design["pipes"], rows[1:]):
+    assert f'{p["flow_ls"]:.2f}' == row[12], (p["id"], p["flow_ls"], row[12])
+    assert abs(p["invertDown_m"] - (p["invertUp_m"] - p["slope_permille"] / 1000 * p["length_m"])) < 1e-9
+assert design["flagCount"] == 0 and design["city"] == "北京[I区]"
+PY
+
+# A loop: refused, nothing on stdout.
+"$python" - "$example" "$work/loop.json" <<'PY'
+import json, sys
+n = json.load(open(sys.argv[1], encoding="utf-8"))
+n["nodes"][-1]["outfall"] = False
+n["pipes"].append({"id": "X", "from": "O1", "to": "Y1", "area_ha": 0.1, "runoff": 0.5,
+                   "material": "钢筋混凝土管", "length_m": 10})
+json.dump(n, open(sys.argv[2], "w", encoding="utf-8"), ensure_ascii=False)
+PY
+"$cli" network "$work/loop.json" "${isolated[@]}" >"$work/loop.out" 2>"$work/loop.err"
+rc=$?
+[ "$rc" -eq 1 ] || { echo "a loop exited $rc"; exit 1; }
+[ ! -s "$work/loop.out" ] || { echo "a loop printed a table"; exit 1; }
+grep -q "管网中有环" "$work/loop.err" || { echo "a loop was not named"; cat "$work/loop.err"; exit 1; }
+
+# An outfall level above the pipes: flagged; exit 0, or 3 under --strict.
+"$python" - "$example" "$work/high.json" <<'PY'
+import json, sys
+n = json.load(open(sys.argv[1], encoding="utf-8"))
+n["nodes"][-1]["lowestInvert_m"] = 11.5
+json.dump(n, open(sys.argv[2], "w", encoding="utf-8"), ensure_ascii=False)
+PY
+"$cli" network "$work/high.json" "${isolated[@]}" >/dev/null 2>"$work/high.err" ||
+    { echo "a flagged design failed"; exit 1; }
+grep -q "管段 W5：出水口 O1 处管内底标高" "$work/high.err" || { echo "no flag"; cat "$work/high.err"; exit 1; }
+"$cli" network "$work/high.json" --strict "${isolated[@]}" >/dev/null 2>&1
+rc=$?
+[ "$rc" -eq 3 ] || { echo "--strict exited $rc"; exit 1; }
+
+# --save keeps what the options changed.
+"$cli" network "$example" -P 5 --save "$work/saved.json" "${isolated[@]}" >/dev/null || exit 1
+grep -q '"returnPeriod_y": 5' "$work/saved.json" || { echo "P not saved"; exit 1; }
+echo ok
