@@ -1,10 +1,12 @@
 #include "common/text_metric.h"
 #include "common/user_prompts.h"
-#include "models/calculation_model.h"
-#include "storage/books/calc_book.h"
-#include "storage/files/detail_data_file.h"
 #include "engine/detail/detailed_calculation.h"
+#include "engine/network/network_design.h"
+#include "models/calculation_model.h"
 #include "models/segment_calculator.h"
+#include "storage/books/calc_book.h"
+#include "storage/books/network_book.h"
+#include "storage/files/detail_data_file.h"
 #include "support/quiet_prompts.h"
 #include "support/test_formula_db.h"
 
@@ -157,5 +159,122 @@ void BM_ExportCalcBook1000(benchmark::State& state) {
         benchmark::DoNotOptimize(ExportCalcBook(book, path));
 }
 BENCHMARK(BM_ExportCalcBook1000)->Unit(benchmark::kMillisecond);
+
+// A storm network of 10,000 pipes against the detailed calculation of a chain of as many
+// segments, both on the same formula and pipe series through the same intensity determination:
+// a trunk of 1,000 pipes with a branch of nine pipes entering at each of its manholes.
+constexpr int kNetworkPipes = 10'000;
+
+struct NetworkCase {
+    Network network;
+    SegmentList chain;
+    IntensityAt intensity;
+
+    explicit NetworkCase(DetailWindow& w) {
+        // q through the segment calculation, on one hectare at ψ = 1.
+        intensity = [&w](double t) -> Result<double> {
+            TAllData& r = w.model->AllData;
+            r.A_重现期 = 3;
+            r.A_降雨历时 = t;
+            r.A_汇水面积 = 10000;
+            r.A_综合径流系数 = 1;
+            if (!w.driver(r).ok)
+                return Error::Message(u"no intensity"_s);
+            return r.A_暴雨强度_LSha;
+        };
+        const int trunk = kNetworkPipes / 10;
+        const auto node = [&](const QString& id, double ground, bool outfall = false) {
+            NetworkNode n;
+            n.id = id;
+            n.ground_m = ground;
+            n.outfall = outfall;
+            network.nodes << n;
+        };
+        const auto pipe = [&](const QString& id, const QString& from, const QString& to) {
+            NetworkPipe p;
+            p.id = id;
+            p.from = from;
+            p.to = to;
+            p.length_m = 50;
+            p.area_ha = 0.05;
+            p.runoff = 0.6;
+            p.material = u"钢筋混凝土管"_s;
+            network.pipes << p;
+        };
+        for (int i = 0; i <= trunk; ++i)
+            node(u"T%1"_s.arg(i), 200 - i * 0.15, i == trunk);
+        for (int i = 0; i < trunk; ++i) {
+            pipe(u"T%1-%2"_s.arg(i).arg(i + 1), u"T%1"_s.arg(i), u"T%1"_s.arg(i + 1));
+            for (int j = 0; j < 9; ++j)
+                node(u"B%1-%2"_s.arg(i).arg(j), 200 - i * 0.15 + (9 - j) * 0.15);
+            for (int j = 0; j < 9; ++j)
+                pipe(u"B%1-%2"_s.arg(i).arg(j), u"B%1-%2"_s.arg(i).arg(j),
+                     j == 8 ? u"T%1"_s.arg(i) : u"B%1-%2"_s.arg(i).arg(j + 1));
+        }
+        for (int i = 0; i < kNetworkPipes; ++i) {
+            SegmentInput in;
+            in.length_m = 50;
+            in.area_ha = 0.05;
+            in.returnPeriod_y = 3;
+            in.runoff = 0.6;
+            in.material = u"钢筋混凝土管"_s;
+            in.slope_permille = 3;
+            chain.AddSegment(in);
+        }
+    }
+};
+
+NetworkCase& Networks() {
+    static NetworkCase c(Window());
+    return c;
+}
+
+void BM_DetailChain10000(benchmark::State& state) {
+    DetailWindow& w = Window();
+    NetworkCase& c = Networks();
+    for (auto _ : state) {
+        SegmentList segments = c.chain;
+        benchmark::DoNotOptimize(w.Calculate(segments));
+    }
+}
+BENCHMARK(BM_DetailChain10000)->Unit(benchmark::kMillisecond);
+
+void BM_NetworkTree10000(benchmark::State& state) {
+    DetailWindow& w = Window();
+    NetworkCase& c = Networks();
+    for (auto _ : state) {
+        const Result<NetworkDesign> d =
+            DesignNetwork(c.network, c.intensity, *w.model->Pipes().Current());
+        if (!d || d->pipes.size() != kNetworkPipes)
+            state.SkipWithError("the network did not design");
+        benchmark::DoNotOptimize(d);
+    }
+}
+BENCHMARK(BM_NetworkTree10000)->Unit(benchmark::kMillisecond);
+
+void BM_DetailBook10000(benchmark::State& state) {
+    DetailWindow& w = Window();
+    NetworkCase& c = Networks();
+    SegmentList segments = c.chain;
+    w.Calculate(segments);
+    const CalcBookInputs book{
+        RefreshSegmentRows(segments, false), 3, u"q"_s, u"北京"_s, u"北京"_s, u"钢筋混凝土管"_s};
+    const QString path = w.dir.filePath(u"chain.xlsx"_s);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ExportCalcBook(book, path));
+}
+BENCHMARK(BM_DetailBook10000)->Unit(benchmark::kMillisecond);
+
+void BM_NetworkBook10000(benchmark::State& state) {
+    DetailWindow& w = Window();
+    NetworkCase& c = Networks();
+    const Result<NetworkDesign> d =
+        DesignNetwork(c.network, c.intensity, *w.model->Pipes().Current());
+    const QString path = w.dir.filePath(u"network.xlsx"_s);
+    for (auto _ : state)
+        if (SaveNetworkBook(c.network, *d, {u"北京"_s, u"北京"_s, {u"q"_s}}, path))
+            state.SkipWithError("the book was not written");
+}
+BENCHMARK(BM_NetworkBook10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -98,21 +98,34 @@ private:
     QList<SheetCellStyle> styles_;
 };
 
-QString CellXml(const SheetCell& cell, const QString& ref, StyleTable& styles) {
+// Appended in place: a book of many cells would otherwise build a string for each of them.
+void AppendCellXml(QString& xml, const SheetCell& cell, const QString& column, const QString& row,
+                   StyleTable& styles) {
     const int style = styles.IndexOf(cell.style);
-    QString xml = u"<c r=\""_s + ref + u'"';
-    if (style != 0)
-        xml += u" s=\""_s + QString::number(style) + u'"';
+    xml += u"<c r=\""_s;
+    xml += column;
+    xml += row;
+    xml += u'"';
+    if (style != 0) {
+        xml += u" s=\""_s;
+        xml += QString::number(style);
+        xml += u'"';
+    }
     switch (cell.kind) {
     case SheetCell::Kind::Blank:
-        return xml + u"/>"_s;
+        xml += u"/>"_s;
+        return;
     case SheetCell::Kind::Number:
-        return xml + u"><v>"_s + FormatG(cell.number) + u"</v></c>"_s;
+        xml += u"><v>"_s;
+        xml += FormatG(cell.number);
+        xml += u"</v></c>"_s;
+        return;
     case SheetCell::Kind::Text:
-        return xml + u" t=\"inlineStr\"><is><t xml:space=\"preserve\">"_s + EscapeXml(cell.text) +
-               u"</t></is></c>"_s;
+        xml += u" t=\"inlineStr\"><is><t xml:space=\"preserve\">"_s;
+        xml += EscapeXml(cell.text);
+        xml += u"</t></is></c>"_s;
+        return;
     }
-    return {};
 }
 
 QString PaneXml(int rows, int columns) {
@@ -152,12 +165,20 @@ QString SheetXml(const SheetBook& book, StyleTable& styles) {
                    u"\" customWidth=\"1\"/>"_s;
         xml += u"</cols>"_s;
     }
+    // A book of many rows is one long string: grown once, not doubled over and over.
+    qsizetype cells = 0;
+    for (const QList<SheetCell>& row : book.rows)
+        cells += row.size();
+    xml.reserve(xml.size() + cells * 64 + 4096);
+    QStringList columns;
+    for (int c = 0; c < width; ++c)
+        columns << ColumnName(c);
     xml += u"<sheetData>"_s;
     for (qsizetype r = 0; r < book.rows.size(); ++r) {
         const QString number = QString::number(r + 1);
         xml += u"<row r=\""_s + number + u"\">"_s;
         for (qsizetype c = 0; c < book.rows[r].size(); ++c)
-            xml += CellXml(book.rows[r][c], ColumnName(int(c)) + number, styles);
+            AppendCellXml(xml, book.rows[r][c], columns[c], number, styles);
         xml += u"</row>"_s;
     }
     xml += u"</sheetData>"_s;
