@@ -1,4 +1,5 @@
 #include "ui/main_window.h"
+#include "ui/network_window.h"
 
 #include "common/ini_file.h"
 #include "common/rain_error.h"
@@ -509,6 +510,10 @@ void TFormStormCalc::BuildMenus() {
     curves->setObjectName(u"Menu_IntensityCurves"_s);
     curves->setShortcut(QKeySequence(u"Ctrl+T"_s));
     connect(curves, &QAction::triggered, this, [this] { ShowIntensityCurves(this); });
+    QAction* network = tools->addAction(u"管网设计(&N)..."_s);
+    network->setObjectName(u"Menu_NetworkDesign"_s);
+    network->setShortcut(QKeySequence(u"Ctrl+Shift+N"_s));
+    connect(network, &QAction::triggered, this, [this] { ShowNetworkWindow(this, Model()); });
 
     QMenu* help = menuBar()->addMenu(u"帮助(&H)"_s);
     QAction* manual = help->addAction(u"帮助(&H)"_s);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/network/network_design.h"
+#include "storage/files/network_file.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class FormulaDatabase;
+class FormulaStore;
+class PipeCatalogue;
+struct UserFormulaEntries;
+
+// What the network window shows and keeps: the network file being edited (its tables as text,
+// as the engineer types or pastes them), the file's path, and the last design with the formulas
+// it used. The tables become a network only when it is designed or saved, so that a half-typed
+// row is never refused while it is being typed.
+class NetworkWindowModel {
+public:
+    // The headers of the two tables, names the table import reads back.
+    static QStringList NodeHeaders();
+    static QStringList PipeHeaders();
+    // A network as the two tables show it.
+    static QList<QStringList> NodeTexts(const Network& network);
+    static QList<QStringList> PipeTexts(const Network& network);
+    // The tables as a network; a bad cell named by its table, row and column.
+    static Result<Network> NetworkFromTexts(const QList<QStringList>& nodes,
+                                            const QList<QStringList>& pipes,
+                                            const NetworkSettings& settings);
+
+    NetworkFile& File() { return file_; }
+    const NetworkFile& File() const { return file_; }
+    const QString& Path() const { return path_; }
+    void SetPath(const QString& path) { path_ = path; }
+
+    // Designs the file's network at its city, formula and settings. The design and the formulas
+    // used are kept on success; a refusal clears them and comes back.
+    Status Design(FormulaDatabase& db, const UserFormulaEntries& user, const FormulaStore& store,
+                  const PipeCatalogue& pipes);
+    const std::optional<NetworkDesign>& LastDesign() const { return design_; }
+    const QStringList& FormulasUsed() const { return formulas_; }
+    void ForgetDesign() { design_.reset(); }
+
+private:
+    NetworkFile file_;
+    QString path_;
+    std::optional<NetworkDesign> design_;
+    QStringList formulas_;
+};

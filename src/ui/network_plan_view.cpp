@@ -1,0 +1,198 @@
+#include "ui/network_plan_view.h"
+
+#include <QHash>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double kMargin_px = 28;
+constexpr double kNodeRadius_px = 5;
+
+const QColor kGood(0x2e, 0x8b, 0x57);
+const QColor kFlagged(0xc6, 0x28, 0x28);
+const QColor kUndesigned(0x90, 0x90, 0x90);
+
+} // namespace
+
+NetworkPlanView::NetworkPlanView(QWidget* parent) : QWidget(parent) {
+    setObjectName(u"NetworkPlanView"_s);
+    setMinimumSize(240, 180);
+    setAccessibleName(u"管网平面图"_s);
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+}
+
+void NetworkPlanView::Show(const Network& network, const std::optional<NetworkDesign>& design) {
+    network_ = network;
+    design_ = design;
+    LayOut();
+    update();
+}
+
+void NetworkPlanView::SelectNode(const QString& id) {
+    selected_ = id;
+    update();
+}
+
+void NetworkPlanView::LayOut() {
+    positions_.clear();
+    const bool placed = !network_.nodes.isEmpty() &&
+                        std::all_of(network_.nodes.cbegin(), network_.nodes.cend(),
+                                    [](const NetworkNode& n) { return n.x_m && n.y_m; });
+    if (placed) {
+        // North up: the plan's y grows upwards, the screen's downwards.
+        for (const NetworkNode& n : network_.nodes)
+            positions_ << QPointF(*n.x_m, -*n.y_m);
+        return;
+    }
+    // A tree from the outfalls: each node one column left of the node it drains to, the heads
+    // one row each, a node in the middle of the rows of the nodes draining into it.
+    QHash<QString, int> index;
+    for (int i = 0; i < network_.nodes.size(); ++i)
+        index.insert(network_.nodes[i].id, i);
+    QList<QList<int>> upstream(network_.nodes.size());
+    QList<int> downstream(network_.nodes.size(), -1);
+    for (const NetworkPipe& p : network_.pipes) {
+        const int from = index.value(p.from, -1), to = index.value(p.to, -1);
+        if (from < 0 || to < 0 || downstream[from] >= 0)
+            continue;
+        downstream[from] = to;
+        upstream[to] << from;
+    }
+    positions_ = QList<QPointF>(network_.nodes.size(), QPointF());
+    QList<bool> done(network_.nodes.size(), false);
+    double row = 0;
+    std::function<double(int, int)> place = [&](int node, int depth) -> double {
+        done[node] = true;
+        double sum = 0;
+        int count = 0;
+        for (int up : upstream[node]) {
+            if (done[up])
+                continue; // a loop: the design refuses it; the plan only must not hang
+            sum += place(up, depth + 1);
+            ++count;
+        }
+        const double y = count > 0 ? sum / count : row++;
+        positions_[node] = QPointF(-depth * 60.0, y * 40.0);
+        return y;
+    };
+    for (int i = 0; i < network_.nodes.size(); ++i)
+        if (downstream[i] < 0 && !done[i])
+            place(i, 0);
+    for (int i = 0; i < network_.nodes.size(); ++i)
+        if (!done[i])
+            place(i, 0);
+}
+
+QTransform NetworkPlanView::Fit() const {
+    if (positions_.isEmpty())
+        return {};
+    QRectF bounds(positions_.first(), QSizeF(0, 0));
+    for (const QPointF& p : positions_)
+        bounds |= QRectF(p, QSizeF(0, 0));
+    const double w = std::max(bounds.width(), 1.0), h = std::max(bounds.height(), 1.0);
+    const double scale = std::min((width() - 2 * kMargin_px) / w, (height() - 2 * kMargin_px) / h);
+    QTransform t;
+    t.translate(width() / 2.0, height() / 2.0);
+    t.scale(scale, scale);
+    t.translate(-bounds.center().x(), -bounds.center().y());
+    return t;
+}
+
+void NetworkPlanView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (network_.nodes.isEmpty()) {
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(rect(), Qt::AlignCenter, u"管网平面图：输入检查井和管段后显示"_s);
+        return;
+    }
+    const QTransform fit = Fit();
+    QHash<QString, int> index;
+    for (int i = 0; i < network_.nodes.size(); ++i)
+        index.insert(network_.nodes[i].id, i);
+    QHash<int, const DesignedPipe*> designed;
+    if (design_)
+        for (const DesignedPipe& d : design_->pipes)
+            designed.insert(d.pipe, &d);
+
+    // The path from the selected node down to its outfall.
+    QSet<int> onPath;
+    QString at = selected_;
+    for (int guard = 0; !at.isEmpty() && guard <= network_.pipes.size(); ++guard) {
+        int next = -1;
+        for (int p = 0; p < network_.pipes.size(); ++p)
+            if (network_.pipes[p].from == at)
+                next = p;
+        if (next < 0)
+            break;
+        onPath.insert(next);
+        at = network_.pipes[next].to;
+    }
+
+    for (int p = 0; p < network_.pipes.size(); ++p) {
+        const NetworkPipe& pipe = network_.pipes[p];
+        const int from = index.value(pipe.from, -1), to = index.value(pipe.to, -1);
+        if (from < 0 || to < 0)
+            continue;
+        const DesignedPipe* d = designed.value(p);
+        const QColor colour = !d ? kUndesigned : d->flags.isEmpty() ? kGood : kFlagged;
+        painter.setPen(QPen(colour, onPath.contains(p) ? 4.5 : 2));
+        const QPointF a = fit.map(positions_[from]), b = fit.map(positions_[to]);
+        painter.drawLine(a, b);
+        // An arrow head in the middle, in the direction of flow.
+        const QPointF mid = (a + b) / 2, dir = b - a;
+        const double len = std::hypot(dir.x(), dir.y());
+        if (len > 24) {
+            const QPointF u = dir / len, n(-u.y(), u.x());
+            QPainterPath arrow;
+            arrow.moveTo(mid + u * 5);
+            arrow.lineTo(mid - u * 4 + n * 4);
+            arrow.lineTo(mid - u * 4 - n * 4);
+            arrow.closeSubpath();
+            painter.fillPath(arrow, colour);
+        }
+    }
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    painter.setFont(small);
+    for (int i = 0; i < network_.nodes.size(); ++i) {
+        const NetworkNode& n = network_.nodes[i];
+        const QPointF c = fit.map(positions_[i]);
+        painter.setPen(QPen(palette().color(QPalette::Text), n.id == selected_ ? 2.5 : 1));
+        painter.setBrush(n.outfall ? palette().color(QPalette::Text) : palette().color(QPalette::Base));
+        if (n.outfall) {
+            QPolygonF triangle{c + QPointF(0, -kNodeRadius_px - 2), c + QPointF(kNodeRadius_px + 2, kNodeRadius_px),
+                               c + QPointF(-kNodeRadius_px - 2, kNodeRadius_px)};
+            painter.drawPolygon(triangle);
+        } else {
+            painter.drawEllipse(c, kNodeRadius_px, kNodeRadius_px);
+        }
+        painter.drawText(c + QPointF(kNodeRadius_px + 3, -kNodeRadius_px - 2), n.id);
+    }
+}
+
+void NetworkPlanView::mousePressEvent(QMouseEvent* event) {
+    const QTransform fit = Fit();
+    int nearest = -1;
+    double best = 12; // px: a click this close to a manhole picks it
+    for (int i = 0; i < positions_.size(); ++i) {
+        const QPointF d = fit.map(positions_[i]) - event->position();
+        const double distance = std::hypot(d.x(), d.y());
+        if (distance < best) {
+            best = distance;
+            nearest = i;
+        }
+    }
+    if (nearest < 0)
+        return;
+    SelectNode(network_.nodes[nearest].id);
+    emit nodeClicked(selected_);
+}

@@ -1,0 +1,534 @@
+#include "ui/network_window.h"
+
+#include "engine/network/network_table.h"
+#include "models/main_window_model.h"
+#include "storage/books/network_book.h"
+#include "storage/drawings/profile_drawing.h"
+#include "storage/files/network_tables.h"
+#include "storage/formulas/user_formula_entries.h"
+#include "ui/network_plan_view.h"
+#include "ui/network_profile_view.h"
+#include "ui/screen_fit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kNetworkFilter = u"管网文件 (*.json)"_s;
+
+QTableWidget* MakeTable(const QStringList& headers, const QString& name) {
+    auto* table = new QTableWidget(0, int(headers.size()));
+    table->setObjectName(name);
+    table->setHorizontalHeaderLabels(headers);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
+    return table;
+}
+
+// The rows as the table shows them, with one empty row at the end to type into.
+void SetRows(QTableWidget* table, const QList<QStringList>& rows) {
+    const QSignalBlocker quiet(table);
+    table->setRowCount(int(rows.size()) + 1);
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 0; c < table->columnCount(); ++c)
+            table->setItem(r, c, new QTableWidgetItem(rows.value(r).value(c)));
+}
+
+QList<QStringList> Rows(const QTableWidget* table) {
+    QList<QStringList> rows;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < table->columnCount(); ++c)
+            row << (table->item(r, c) ? table->item(r, c)->text() : QString());
+        rows << row;
+    }
+    return rows;
+}
+
+// A block copied from a spreadsheet (tab between cells, a line a row) into the table from the
+// current cell, rows added as needed; cells beyond the last column are left out.
+void PasteInto(QTableWidget* table, const QString& text) {
+    QStringList lines = text.split(u'\n');
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    const int top = std::max(0, table->currentRow());
+    const int left = std::max(0, table->currentColumn());
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        const QStringList cells = line.split(u'\t');
+        const int row = top + i;
+        if (row >= table->rowCount())
+            table->setRowCount(row + 1);
+        for (int c = 0; c < cells.size() && left + c < table->columnCount(); ++c)
+            table->setItem(row, left + c, new QTableWidgetItem(cells[c].trimmed()));
+    }
+    // Keep a free row at the end.
+    if (!Rows(table).isEmpty()) {
+        const QStringList last = Rows(table).last();
+        if (!last.join(QString()).trimmed().isEmpty())
+            table->setRowCount(table->rowCount() + 1);
+    }
+}
+
+QDoubleSpinBox* Spin(double min, double max, int decimals, double step, const QString& suffix,
+                     const QString& name) {
+    auto* box = new QDoubleSpinBox;
+    box->setObjectName(name);
+    box->setRange(min, max);
+    box->setDecimals(decimals);
+    box->setSingleStep(step);
+    box->setSuffix(suffix);
+    return box;
+}
+
+} // namespace
+
+NetworkWindow::NetworkWindow(MainWindowModel& main, QWidget* parent)
+    : QWidget(parent, Qt::Window), main_(main) {
+    setObjectName(u"NetworkWindow"_s);
+    setWindowTitle(u"管网设计"_s);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    auto* buttons = new QHBoxLayout;
+    const auto button = [&](const QString& text, const QString& name, auto slot) {
+        auto* b = new QPushButton(text);
+        b->setObjectName(name);
+        connect(b, &QPushButton::clicked, this, slot);
+        buttons->addWidget(b);
+        return b;
+    };
+    button(u"打开(&O)..."_s, u"OpenButton"_s, [this] { Open(); });
+    button(u"导入表格(&I)..."_s, u"ImportButton"_s, [this] { Import(); });
+    button(u"保存(&S)"_s, u"SaveButton"_s, [this] { Save(false); });
+    button(u"另存为(&A)..."_s, u"SaveAsButton"_s, [this] { Save(true); });
+    QPushButton* design = button(u"设计(&D)"_s, u"DesignButton"_s, [this] { DesignNow(); });
+    design->setDefault(true);
+    button(u"计算书(&B)..."_s, u"BookButton"_s, [this] { WriteBook(); });
+    button(u"纵断面图(&P)..."_s, u"ProfileButton"_s, [this] { WriteProfile(); });
+    buttons->addStretch();
+    auto* designKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(designKey, &QShortcut::activated, this, [this] { DesignNow(); });
+
+    auto* settings = new QWidget;
+    BuildSettings(settings);
+
+    tabs_ = new QTabWidget;
+    nodes_ = MakeTable(NetworkWindowModel::NodeHeaders(), u"NodeTable"_s);
+    pipes_ = MakeTable(NetworkWindowModel::PipeHeaders(), u"PipeTable"_s);
+    QStringList resultHeaders;
+    for (const NetworkTableColumn& c : NetworkTableColumns())
+        resultHeaders << (c.group.isEmpty() ? c.header : c.group + u"\n"_s + c.header);
+    results_ = MakeTable(resultHeaders, u"ResultTable"_s);
+    results_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabs_->addTab(nodes_, u"检查井(&1)"_s);
+    tabs_->addTab(pipes_, u"管段(&2)"_s);
+    tabs_->addTab(results_, u"水力计算表(&3)"_s);
+    for (QTableWidget* table : {nodes_, pipes_}) {
+        table->installEventFilter(this);
+        connect(table, &QTableWidget::itemChanged, this, [this] {
+            changed_ = true;
+            model_.ForgetDesign();
+        });
+    }
+    connect(results_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (row >= 0 && model_.LastDesign() && row < model_.LastDesign()->pipes.size())
+            ShowProfileFrom(model_.File().network.pipes[model_.LastDesign()->pipes[row].pipe].from);
+    });
+
+    plan_ = new NetworkPlanView;
+    profile_ = new NetworkProfileView;
+    connect(plan_, &NetworkPlanView::nodeClicked, this, &NetworkWindow::ShowProfileFrom);
+    auto* drawings = new QSplitter(Qt::Vertical);
+    drawings->addWidget(plan_);
+    drawings->addWidget(profile_);
+    auto* split = new QSplitter(Qt::Horizontal);
+    split->addWidget(tabs_);
+    split->addWidget(drawings);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+
+    summary_ = new QLabel;
+    summary_->setObjectName(u"Summary"_s);
+    summary_->setWordWrap(true);
+    summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(settings);
+    layout->addWidget(split, 1);
+    layout->addWidget(summary_);
+
+    TakeMainWindowChoice();
+    ShowFile();
+    changed_ = false;
+    resize(1100, 700);
+}
+
+void NetworkWindow::BuildSettings(QWidget* box) {
+    place_ = new QLabel;
+    place_->setObjectName(u"PlaceLabel"_s);
+    auto* take = new QPushButton(u"采用主窗口的城市和公式(&M)"_s);
+    take->setObjectName(u"TakeChoiceButton"_s);
+    connect(take, &QPushButton::clicked, this, [this] {
+        TakeMainWindowChoice();
+        changed_ = true;
+    });
+    returnPeriod_ = Spin(0.1, 1000, 2, 1, u" 年"_s, u"ReturnPeriod"_s);
+    t1_ = Spin(1, 60, 1, 1, u" min"_s, u"T1"_s);
+    minCover_ = Spin(0, 5, 2, 0.1, u" m"_s, u"MinCover"_s);
+    minVelocity_ = Spin(0.1, 3, 2, 0.05, u" m/s"_s, u"MinVelocity"_s);
+    maxDepth_ = Spin(0.5, 30, 1, 0.5, u" m"_s, u"MaxDepth"_s);
+    alignment_ = new QComboBox;
+    alignment_->setObjectName(u"Alignment"_s);
+    alignment_->addItems({u"管顶平接"_s, u"水面平接"_s});
+    allowSmaller_ = new QCheckBox(u"下游管径可小于上游(&L)"_s);
+    allowSmaller_->setObjectName(u"AllowSmaller"_s);
+    for (QDoubleSpinBox* spin : {returnPeriod_, t1_, minCover_, minVelocity_, maxDepth_})
+        connect(spin, &QDoubleSpinBox::valueChanged, this, [this] { changed_ = true; });
+
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const auto labelled = [&](int row, int column, const QString& caption, QWidget* field) {
+        auto* label = new QLabel(caption);
+        label->setBuddy(field);
+        grid->addWidget(label, row, column * 2);
+        grid->addWidget(field, row, column * 2 + 1);
+    };
+    grid->addWidget(place_, 0, 0, 1, 5);
+    grid->addWidget(take, 0, 5, 1, 3);
+    labelled(1, 0, u"重现期P(&P)："_s, returnPeriod_);
+    labelled(1, 1, u"地面集水时间t1(&T)："_s, t1_);
+    labelled(1, 2, u"最小覆土(&C)："_s, minCover_);
+    labelled(1, 3, u"最小流速(&V)："_s, minVelocity_);
+    labelled(2, 0, u"最大埋深(&X)："_s, maxDepth_);
+    labelled(2, 1, u"检查井衔接(&J)："_s, alignment_);
+    grid->addWidget(allowSmaller_, 2, 4, 1, 2);
+}
+
+void NetworkWindow::TakeMainWindowChoice() {
+    const MainWindowControls& c = main_.Controls();
+    NetworkFile& file = model_.File();
+    file.province = c.cbb_Province.SelectedText();
+    file.city = c.cbb_City.SelectedText();
+    // The formula list item picked, counted from 1 as the file keeps it.
+    file.formula = c.ComboBoxFormulaInCity.HasSelection() ? c.ComboBoxFormulaInCity.itemIndex + 1 : 0;
+    model_.ForgetDesign();
+    ShowPlace();
+}
+
+void NetworkWindow::ShowPlace() {
+    const NetworkFile& file = model_.File();
+    place_->setText(file.city.isEmpty()
+                        ? u"城市：（未选择）"_s
+                        : u"城市：%1-%2，公式 %3"_s.arg(file.province, file.city,
+                                                      file.formula > 0
+                                                          ? QString::number(file.formula)
+                                                          : u"按城市默认"_s));
+}
+
+void NetworkWindow::ShowFile() {
+    const NetworkFile& file = model_.File();
+    const NetworkSettings& s = file.network.settings;
+    {
+        const QSignalBlocker a(returnPeriod_), b(t1_), c(minCover_), d(minVelocity_), e(maxDepth_);
+        returnPeriod_->setValue(s.returnPeriod_y);
+        t1_->setValue(s.t1_min);
+        minCover_->setValue(s.minCover_m);
+        minVelocity_->setValue(s.minVelocity_ms);
+        maxDepth_->setValue(s.maxDepth_m);
+    }
+    alignment_->setCurrentIndex(s.alignment == ManholeAlignment::WaterSurface ? 1 : 0);
+    allowSmaller_->setChecked(s.allowSmallerDownstream);
+    SetRows(nodes_, NetworkWindowModel::NodeTexts(file.network));
+    SetRows(pipes_, NetworkWindowModel::PipeTexts(file.network));
+    ShowPlace();
+    ShowResults();
+    setWindowTitle(model_.Path().isEmpty()
+                       ? u"管网设计"_s
+                       : u"管网设计 - "_s + QFileInfo(model_.Path()).fileName());
+}
+
+void NetworkWindow::ReadSettings() {
+    NetworkSettings& s = model_.File().network.settings;
+    s.returnPeriod_y = returnPeriod_->value();
+    s.t1_min = t1_->value();
+    s.minCover_m = minCover_->value();
+    s.minVelocity_ms = minVelocity_->value();
+    s.maxDepth_m = maxDepth_->value();
+    s.alignment = alignment_->currentIndex() == 1 ? ManholeAlignment::WaterSurface
+                                                  : ManholeAlignment::Crown;
+    s.allowSmallerDownstream = allowSmaller_->isChecked();
+}
+
+bool NetworkWindow::ReadTables() {
+    ReadSettings();
+    const Result<Network> network = NetworkWindowModel::NetworkFromTexts(
+        Rows(nodes_), Rows(pipes_), model_.File().network.settings);
+    if (!network) {
+        Fail(network.error().Text());
+        return false;
+    }
+    model_.File().network = *network;
+    return true;
+}
+
+bool NetworkWindow::DesignNow() {
+    if (!ReadTables())
+        return false;
+    const Status designed =
+        model_.Design(main_.Database(),
+                      ReadUserFormulaEntries(main_.Choice().UserFormulaLines()),
+                      main_.Calculation().Store(), main_.Pipes());
+    ShowResults();
+    if (!designed) {
+        Fail(designed.error().Text());
+        return false;
+    }
+    tabs_->setCurrentWidget(results_);
+    if (profileNode_.isEmpty() && !model_.File().network.pipes.isEmpty())
+        profileNode_ = model_.LastDesign()->pipes.isEmpty()
+                           ? QString()
+                           : model_.File().network.pipes[model_.LastDesign()->pipes.first().pipe].from;
+    if (!profileNode_.isEmpty())
+        ShowProfileFrom(profileNode_);
+    return true;
+}
+
+void NetworkWindow::ShowResults() {
+    const NetworkFile& file = model_.File();
+    plan_->Show(file.network, model_.LastDesign());
+    const QSignalBlocker quiet(results_);
+    if (!model_.LastDesign()) {
+        results_->setRowCount(0);
+        summary_->setText(u"尚未设计。输入或导入检查井与管段后按“设计”（F5）。"_s);
+        profile_->ShowMessage(u"纵断面图：设计后在平面图上点选起点检查井"_s);
+        return;
+    }
+    const QList<QStringList> rows = NetworkTableRows(file.network, *model_.LastDesign());
+    SetRows(results_, rows);
+    results_->setRowCount(int(rows.size()));
+    const QColor flagged(0xfd, 0xe0, 0xe0);
+    for (int r = 0; r < rows.size(); ++r)
+        if (!rows[r].last().isEmpty())
+            for (int c = 0; c < results_->columnCount(); ++c)
+                results_->item(r, c)->setBackground(flagged);
+    const int flags = model_.LastDesign()->FlagCount();
+    summary_->setText(u"%1 条管段已设计；公式：%2。%3"_s.arg(rows.size())
+                          .arg(model_.FormulasUsed().join(u"；"_s),
+                               flags == 0 ? u"全部满足设计规定。"_s
+                                          : u"需要注意的问题 %1 处（红色行，见“说明”列）。"_s.arg(flags)));
+}
+
+void NetworkWindow::ShowProfileFrom(const QString& nodeId) {
+    profileNode_ = nodeId;
+    plan_->SelectNode(nodeId);
+    if (!model_.LastDesign()) {
+        profile_->ShowMessage(u"纵断面图：请先设计"_s);
+        return;
+    }
+    const Result<NetworkProfile> profile =
+        ProfileFrom(model_.File().network, *model_.LastDesign(), nodeId);
+    if (!profile) {
+        profile_->ShowMessage(profile.error().Text());
+        return;
+    }
+    const Result<ProfileDrawing> drawing = LayOutProfile(*profile, ProfileSettings{});
+    if (!drawing) {
+        profile_->ShowMessage(drawing.error().Text());
+        return;
+    }
+    profile_->ShowDrawing(*drawing);
+}
+
+bool NetworkWindow::OpenFile(const QString& path) {
+    const Result<NetworkFile> file = ReadNetworkFile(path);
+    if (!file) {
+        Fail(file.error().Text());
+        return false;
+    }
+    model_.File() = *file;
+    model_.SetPath(path);
+    model_.ForgetDesign();
+    profileNode_.clear();
+    ShowFile();
+    changed_ = false;
+    return true;
+}
+
+void NetworkWindow::Open() {
+    const QString path =
+        QFileDialog::getOpenFileName(this, u"打开管网文件"_s, QString(), kNetworkFilter);
+    if (!path.isEmpty())
+        OpenFile(path);
+}
+
+void NetworkWindow::Import() {
+    const QStringList paths = QFileDialog::getOpenFileNames(
+        this, u"导入：检查井表和管段表（两个文件），或含两张工作表的一个xlsx"_s, QString(),
+        u"表格 (*.csv *.xlsx);;所有文件 (*)"_s);
+    if (paths.isEmpty())
+        return;
+    Result<Network> network = Error::Message(u"请选择两个表格文件，或一个含两张工作表的xlsx"_s);
+    if (paths.size() == 1) {
+        network = ImportNetworkWorkbook(paths.first());
+    } else if (paths.size() == 2) {
+        // Which of the two is the manholes' table: the one that reads as such.
+        network = ImportNetworkTables(paths[0], paths[1]);
+        if (!network) {
+            const Result<Network> swapped = ImportNetworkTables(paths[1], paths[0]);
+            if (swapped)
+                network = swapped;
+        }
+    }
+    if (!network) {
+        Fail(network.error().Text());
+        return;
+    }
+    ReadSettings();
+    const NetworkSettings settings = model_.File().network.settings;
+    model_.File().network = *network;
+    model_.File().network.settings = settings;
+    model_.SetPath(QString());
+    model_.ForgetDesign();
+    profileNode_.clear();
+    ShowFile();
+    changed_ = true;
+}
+
+bool NetworkWindow::Save(bool askPath) {
+    if (!ReadTables())
+        return false;
+    QString path = model_.Path();
+    if (askPath || path.isEmpty()) {
+        path = QFileDialog::getSaveFileName(this, u"保存管网文件"_s, path, kNetworkFilter);
+        if (path.isEmpty())
+            return false;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += u".json"_s;
+    }
+    if (const Status saved = WriteNetworkFile(path, model_.File()); !saved) {
+        Fail(saved.error().Text());
+        return false;
+    }
+    model_.SetPath(path);
+    changed_ = false;
+    setWindowTitle(u"管网设计 - "_s + QFileInfo(path).fileName());
+    return true;
+}
+
+void NetworkWindow::WriteBook() {
+    if (!model_.LastDesign() && !DesignNow())
+        return;
+    QString path = QFileDialog::getSaveFileName(this, u"保存计算书"_s, QString(),
+                                                u"Excel 工作簿 (*.xlsx)"_s);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += u".xlsx"_s;
+    const NetworkBookHeading heading{model_.File().province, model_.File().city,
+                                     model_.FormulasUsed()};
+    if (const auto error = SaveNetworkBook(model_.File().network, *model_.LastDesign(), heading, path))
+        Fail(*error);
+}
+
+void NetworkWindow::WriteProfile() {
+    if (!model_.LastDesign() && !DesignNow())
+        return;
+    if (profileNode_.isEmpty()) {
+        Fail(u"请先在平面图上点选纵断面的起点检查井"_s);
+        return;
+    }
+    const Result<NetworkProfile> profile =
+        ProfileFrom(model_.File().network, *model_.LastDesign(), profileNode_);
+    if (!profile) {
+        Fail(profile.error().Text());
+        return;
+    }
+    QString chosen;
+    QString path = QFileDialog::getSaveFileName(
+        this, u"保存纵断面图（起点 %1）"_s.arg(profileNode_), QString(),
+        u"SVG 图 (*.svg);;PDF 文件 (*.pdf);;DXF 图 (*.dxf)"_s, &chosen);
+    if (path.isEmpty())
+        return;
+    QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix.isEmpty()) {
+        suffix = chosen.contains(u"pdf"_s) ? u"pdf"_s : chosen.contains(u"dxf"_s) ? u"dxf"_s : u"svg"_s;
+        path += u'.' + suffix;
+    }
+    const ProfileSettings settings;
+    const Status written = suffix == u"pdf"_s   ? WriteProfilePdf(path, *profile, settings)
+                           : suffix == u"dxf"_s ? WriteProfileDxf(path, *profile, settings)
+                                                : WriteProfileSvg(path, *profile, settings);
+    if (!written)
+        Fail(written.error().Text());
+}
+
+void NetworkWindow::Fail(const QString& text) {
+    QMessageBox box(QMessageBox::Warning, u"管网设计"_s, text, QMessageBox::Ok, this);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.exec();
+}
+
+bool NetworkWindow::eventFilter(QObject* watched, QEvent* event) {
+    auto* table = qobject_cast<QTableWidget*>(watched);
+    if (table && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Paste)) {
+            PasteInto(table, QApplication::clipboard()->text());
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete) {
+            for (QTableWidgetItem* item : table->selectedItems())
+                item->setText(QString());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void NetworkWindow::closeEvent(QCloseEvent* event) {
+    if (!changed_) {
+        event->accept();
+        return;
+    }
+    const auto answer = QMessageBox::question(
+        this, u"管网设计"_s, u"管网已修改，是否保存？"_s,
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Cancel || (answer == QMessageBox::Save && !Save(false))) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void ShowNetworkWindow(QWidget* mainWindow, MainWindowModel& model) {
+    auto* window = mainWindow->findChild<NetworkWindow*>(u"NetworkWindow"_s,
+                                                          Qt::FindDirectChildrenOnly);
+    if (!window)
+        window = new NetworkWindow(model, mainWindow);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
