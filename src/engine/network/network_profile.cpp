@@ -118,7 +118,7 @@ QString ProfileLayerName(ProfileLayer layer) {
 double ProfileTextWidth(const QString& text, double height_mm) {
     double ems = 0;
     for (const QChar c : text)
-        ems += c.unicode() >= 0x2000 ? 1.0 : 0.6;
+        ems += c.unicode() >= 0x2000 ? 1.0 : 0.7;
     return ems * height_mm;
 }
 
@@ -267,7 +267,7 @@ Result<ProfileDrawing> LayOutProfile(const NetworkProfile& profile,
     struct PipeRow {
         QList<PipeCell> cells;
         QList<double> at; // each cell's centre
-        bool led = false; // a cell stands aside its span, led to it from the row's top
+        bool led = false; // upright cells: a strip at the row's top for ticks and leaders
     };
     const auto fit = [&](const QStringList& lines, double span) {
         double widest = 0;
@@ -295,7 +295,7 @@ Result<ProfileDrawing> LayOutProfile(const NetworkProfile& profile,
             cellGaps << (row->cells[j].width + row->cells[j + 1].width) / 2;
         row->at = SpreadLabels(spanCentres, cellGaps);
         for (qsizetype j = 0; j < row->at.size(); ++j)
-            row->led = row->led || std::abs(row->at[j] - spanCentres[j]) > 0.01;
+            row->led = row->led || row->cells[j].upright;
     }
 
     // Row heights from what they hold: upright texts set their row's height.
@@ -344,7 +344,7 @@ Result<ProfileDrawing> LayOutProfile(const NetworkProfile& profile,
     double captionWidth = 0;
     for (const Row* r : {&idRow, &lengthRow, &sizeRow, &depthRow, &invertRow, &groundRow})
         captionWidth = std::max(captionWidth, ProfileTextWidth(r->caption, h));
-    captionWidth += 2 * h;
+    captionWidth += 3 * h;
     const double left = margin;
     const double captionRight = left + captionWidth;
     // The first station stands clear of the caption column, its labels included.
@@ -390,22 +390,26 @@ Result<ProfileDrawing> LayOutProfile(const NetworkProfile& profile,
     stationRow(depth, depthRow);
     stationRow(ids, idRow);
 
-    // Pipe rows: the stations divide them, and each pipe's values stand centred on its span; in a
-    // row whose values had to be led aside, the stations only tick its top.
+    // Pipe rows: the stations divide them, and each pipe's values stand centred on its span. A
+    // station an upright value stands over only ticks the row's top, and a value led aside from
+    // its span has a leader from the span's middle.
     const auto pipeRow = [&](const PipeRow& row, const Row& r) {
         const double textTop = r.top - (row.led ? leaderStrip : 0);
+        const double strip = r.top - leaderStrip * 0.8;
         for (qsizetype i = 0; i < n; ++i) {
+            bool covered = false;
+            for (qsizetype j = 0; j < row.cells.size(); ++j)
+                covered = covered ||
+                          (row.cells[j].upright && std::abs(stations[i] - row.at[j]) < column / 2);
             const double x = d.stationZero_mm + stations[i];
-            line(ProfileLayer::Band,
-                 {{x, row.led ? r.top - leaderStrip * 0.8 : r.bottom}, {x, r.top}});
+            line(ProfileLayer::Band, {{x, covered ? strip : r.bottom}, {x, r.top}});
         }
         for (qsizetype j = 0; j < row.cells.size(); ++j) {
             const PipeCell& c = row.cells[j];
             const bool flag = !pipes[j].flags.isEmpty();
             const double x = d.stationZero_mm + row.at[j];
-            if (row.led)
-                line(ProfileLayer::Band,
-                     {{d.stationZero_mm + spanCentres[j], r.top}, {x, r.top - leaderStrip * 0.8}});
+            if (std::abs(row.at[j] - spanCentres[j]) > 0.01)
+                line(ProfileLayer::Band, {{d.stationZero_mm + spanCentres[j], r.top}, {x, strip}});
             if (c.upright) {
                 text(c.lines.first(), {x, r.bottom + 0.6 * h}, c.height, 90, TextAnchor::Left,
                      flag);
@@ -448,8 +452,9 @@ Result<ProfileDrawing> LayOutProfile(const NetworkProfile& profile,
             break;
         const double ty = d.Y(level);
         line(ProfileLayer::Ruler, {{captionRight - 0.8 * h, ty}, {captionRight, ty}});
-        text(FormatDecimals(step < 0.01 ? 3 : 2, level), {captionRight - 1.2 * h, ty}, h * 0.8, 0,
-             TextAnchor::Right);
+        // Above its tick, so that the datum's label stays clear of the band's top line.
+        text(FormatDecimals(step < 0.01 ? 3 : 2, level), {captionRight - h, ty + 0.6 * h}, h * 0.8,
+             0, TextAnchor::Right);
     }
 
     // Title and scales over the band's middle.

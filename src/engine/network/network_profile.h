@@ -105,7 +105,8 @@ struct ProfileDrawing {
 QString ProfileLayerName(ProfileLayer layer);
 
 // The width of a text on paper as the drawing reckons it: a CJK character as wide as high, any
-// other character 0.6 of the height (wide enough for the usual CAD and system fonts).
+// other character 0.7 of the height (enough for the drawing standard's CAD fonts and for the
+// usual system fonts).
 double ProfileTextWidth(const QString& text, double height_mm);
 
 // Lays the profile out: the title with the scales, the elevation ruler, the ground, crown and
