@@ -80,6 +80,8 @@ TEST_F(ProfileDrawingTest, DxfReadsBackWithItsLayersAndTheGroundAtTheScales) {
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     const QJsonObject dxf = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
     EXPECT_EQ(dxf[u"units"_s].toInt(), 4); // millimetres
+    // Every text in the style of the drawing standard's fonts, the Chinese from the big font.
+    EXPECT_EQ(dxf[u"styles"_s][u"HZ"_s].toArray(), (QJsonArray{u"gbenor.shx"_s, u"gbcbig.shx"_s}));
     const QJsonObject layers = dxf[u"layers"_s].toObject();
     for (const QString& name :
          {u"地面线"_s, u"管顶线"_s, u"管底线"_s, u"检查井"_s, u"标尺"_s, u"数据栏"_s, u"文字"_s})
@@ -101,7 +103,8 @@ TEST_F(ProfileDrawingTest, DxfReadsBackWithItsLayersAndTheGroundAtTheScales) {
     // The texts come back in Chinese, upright in the band where they stand at a station.
     QMap<QString, double> rotation;
     for (const QJsonValue t : layers[u"文字"_s][u"texts"_s].toArray())
-        rotation.insert(t[u"text"_s].toString(), t[u"rotation"_s].toDouble());
+        if (t[u"style"_s].toString() == u"HZ"_s)
+            rotation.insert(t[u"text"_s].toString(), t[u"rotation"_s].toDouble());
     for (const QString& text : {u"设计地面标高(m)"_s, u"Y2"_s, u"8.700"_s, u"8.600"_s, u"DN500"_s,
                                 u"3.00‰"_s, u"60.00"_s, u"1.25"_s})
         EXPECT_TRUE(rotation.contains(text)) << text.toStdString();

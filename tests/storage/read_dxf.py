@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Reads a drawing the way a CAD program would (with ezdxf) and prints what it holds as JSON: the
-drawing units, the layers, and per layer its lines (each as its list of vertices) and texts."""
+drawing units, the text styles' fonts, the layers, and per layer its lines (each as its list of
+vertices) and texts."""
 import json
 import sys
 
@@ -20,5 +21,6 @@ for e in doc.modelspace():
     elif kind == "TEXT":
         target["texts"].append({"text": e.dxf.text, "height": e.dxf.height,
                                 "rotation": e.dxf.rotation, "style": e.dxf.style})
-print(json.dumps({"units": doc.header.get("$INSUNITS", 0), "layers": layers},
+styles = {s.dxf.name: [s.dxf.font, s.dxf.bigfont] for s in doc.styles}
+print(json.dumps({"units": doc.header.get("$INSUNITS", 0), "styles": styles, "layers": layers},
                  ensure_ascii=False))

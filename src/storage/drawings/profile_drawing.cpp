@@ -222,6 +222,24 @@ constexpr DxfLayer kDxfLayers[] = {
     {ProfileLayer::Text, 7, 18},
 };
 constexpr int kDxfRed = 1;
+
+// A text style of SHX fonts: dxflib's own writes a TrueType style and no big font.
+void WriteShxStyle(const DL_WriterA& dw, const std::string& name, const std::string& font,
+                   const std::string& bigFont, double height) {
+    dw.dxfString(0, "STYLE");
+    dw.handle();
+    dw.dxfString(100, "AcDbSymbolTableRecord");
+    dw.dxfString(100, "AcDbTextStyleTableRecord");
+    dw.dxfString(2, name);
+    dw.dxfInt(70, 0);
+    dw.dxfReal(40, 0.0); // not fixed: each text has its own height
+    dw.dxfReal(41, 1.0);
+    dw.dxfReal(50, 0.0);
+    dw.dxfInt(71, 0);
+    dw.dxfReal(42, height);
+    dw.dxfString(3, font);
+    dw.dxfString(4, bigFont);
+}
 constexpr int kByLayer = 256;
 const std::string kTextStyle = "HZ";
 
@@ -264,9 +282,8 @@ Result<QByteArray> ProfileDxf(const NetworkProfile& profile, const ProfileSettin
                        DL_Attributes("", l.colour, l.weight, "CONTINUOUS", 1.0));
     dw.tableEnd();
     dw.tableStyle(2);
-    dxf.writeStyle(dw, DL_StyleData("Standard", 0, 0.0, 1.0, 0.0, 0, 2.5, "txt", ""));
-    dxf.writeStyle(dw, DL_StyleData(kTextStyle, 0, 0.0, 1.0, 0.0, 0, settings.textHeight_mm,
-                                    "gbenor.shx", "gbcbig.shx"));
+    WriteShxStyle(dw, "Standard", "txt.shx", "", 2.5);
+    WriteShxStyle(dw, kTextStyle, "gbenor.shx", "gbcbig.shx", settings.textHeight_mm);
     dw.tableEnd();
     dxf.writeView(dw);
     dxf.writeUcs(dw);
