@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <functional>
@@ -18,33 +19,40 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+ProfileManhole Manhole(const QString& id, double station, double ground, std::optional<double> in,
+                       std::optional<double> out) {
+    ProfileManhole m;
+    m.id = id;
+    m.station_m = station;
+    m.ground_m = ground;
+    m.invertIn_m = in;
+    m.invertOut_m = out;
+    m.outfall = !out;
+    return m;
+}
+
+ProfilePipe Pipe(const QString& id, const QString& size, double slope, double length, double up,
+                 double down, double inner) {
+    ProfilePipe p;
+    p.id = id;
+    p.size = size;
+    p.slope_permille = slope;
+    p.length_m = length;
+    p.invertUp_m = up;
+    p.invertDown_m = down;
+    p.crownUp_m = up + inner;
+    p.crownDown_m = down + inner;
+    return p;
+}
+
 // Y1 → Y2 → O1, a drop at Y2, the second pipe flagged.
 NetworkProfile SmallProfile() {
     NetworkProfile p;
-    p.manholes = {
-        {.id = u"Y1"_s, .station_m = 0, .ground_m = 10.2, .invertOut_m = 8.9},
-        {.id = u"Y2"_s, .station_m = 50, .ground_m = 9.85, .invertIn_m = 8.7, .invertOut_m = 8.6},
-        {.id = u"O1"_s, .station_m = 110, .ground_m = 9.5, .invertIn_m = 8.42, .outfall = true},
-    };
-    p.pipes = {
-        {.id = u"P1"_s,
-         .size = u"DN400"_s,
-         .slope_permille = 4,
-         .length_m = 50,
-         .invertUp_m = 8.9,
-         .invertDown_m = 8.7,
-         .crownUp_m = 9.3,
-         .crownDown_m = 9.1},
-        {.id = u"P2"_s,
-         .size = u"DN500"_s,
-         .slope_permille = 3,
-         .length_m = 60,
-         .invertUp_m = 8.6,
-         .invertDown_m = 8.42,
-         .crownUp_m = 9.1,
-         .crownDown_m = 8.92,
-         .flags = {u"下端覆土 0.58 m 小于最小覆土 0.7 m"_s}},
-    };
+    p.manholes = {Manhole(u"Y1"_s, 0, 10.2, {}, 8.9), Manhole(u"Y2"_s, 50, 9.85, 8.7, 8.6),
+                  Manhole(u"O1"_s, 110, 9.5, 8.42, {})};
+    p.pipes = {Pipe(u"P1"_s, u"DN400"_s, 4, 50, 8.9, 8.7, 0.4),
+               Pipe(u"P2"_s, u"DN500"_s, 3, 60, 8.6, 8.42, 0.5)};
+    p.pipes[1].flags << u"下端覆土 0.58 m 小于最小覆土 0.7 m"_s;
     return p;
 }
 
