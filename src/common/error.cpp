@@ -85,6 +85,16 @@ QString TemplateOf(ErrorCode code) {
         return u"以下管段不通向任何出水口：%1"_s;
     case ErrorCode::NetworkDitchMaterial:
         return u"管段 %1 是沟渠（%2），应给出大于 0 的沟底宽和粗糙系数、不小于 0 的边坡系数"_s;
+    case ErrorCode::NetworkProfileNodeMissing:
+        return u"管网中没有检查井 %1，无法绘制纵断面图"_s;
+    case ErrorCode::NetworkProfileNoOutlet:
+        return u"%1 %2 没有流出的管段，无法从它绘制纵断面图"_s;
+    case ErrorCode::NetworkProfileNotDesigned:
+        return u"管段 %1 尚未设计，请先进行管网设计再绘制纵断面图"_s;
+    case ErrorCode::ProfileSettingInvalid:
+        return u"纵断面图的%1“%2”无效，%3"_s;
+    case ErrorCode::ProfileDrawingUnwritable:
+        return u"无法保存纵断面图 %1：%2"_s;
     case ErrorCode::NetworkFileUnreadable:
         return u"无法读取管网文件 %1：%2"_s;
     case ErrorCode::NetworkFileFault:
@@ -163,6 +173,7 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::NetworkFileUnreadable,
     ErrorCode::NetworkFileFault,
     ErrorCode::NetworkFileUnwritable,
+    ErrorCode::ProfileDrawingUnwritable,
     ErrorCode::SegmentLengthNegative,
     ErrorCode::SegmentAreaNegative,
     ErrorCode::SegmentAreaZero,
@@ -181,6 +192,10 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::NetworkLoop,
     ErrorCode::NetworkNoOutfall,
     ErrorCode::NetworkDitchMaterial,
+    ErrorCode::NetworkProfileNodeMissing,
+    ErrorCode::NetworkProfileNoOutlet,
+    ErrorCode::NetworkProfileNotDesigned,
+    ErrorCode::ProfileSettingInvalid,
 };
 const int AllErrorCodeCount = int(std::size(AllErrorCodes));
 

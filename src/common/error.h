@@ -52,6 +52,7 @@ enum class ErrorCode : int {
     NetworkFileUnreadable = 330, // the network file, the reason
     NetworkFileFault = 331,      // where in the file (the field), what is wrong
     NetworkFileUnwritable = 332, // the network file, the reason
+    ProfileDrawingUnwritable = 335, // a profile drawing's file, the reason
 
     // The detailed calculation: the field is the segment's number.
     SegmentLengthNegative = 401,  // the length
@@ -74,6 +75,11 @@ enum class ErrorCode : int {
     NetworkLoop = 611,             // the pipes of the loop
     NetworkNoOutfall = 612,        // the pipes that reach no outfall
     NetworkDitchMaterial = 613,    // the pipe, the ditch kind: its section is incomplete
+    // The profile of a path: the field is the node, the pipe or the drawing's setting.
+    NetworkProfileNodeMissing = 620, // the node's id
+    NetworkProfileNoOutlet = 621,    // what the node is (检查井/出水口), its id
+    NetworkProfileNotDesigned = 622, // the pipe
+    ProfileSettingInvalid = 623,     // the setting, its value, what it should be
 };
 
 // Every number of the catalogue, in order: for the tests that read the whole table.

@@ -74,6 +74,8 @@ const CatalogueCase Cases[] = {
      u"管网文件有误：pipes[2].area_ha 应为数值"},
     {ErrorCode::NetworkFileUnwritable, 332, u"", {u"a.json"_s, u"磁盘已满"_s},
      u"无法保存管网文件 a.json：磁盘已满"},
+    {ErrorCode::ProfileDrawingUnwritable, 335, u"", {u"a.dxf"_s, u"磁盘已满"_s},
+     u"无法保存纵断面图 a.dxf：磁盘已满"},
     {ErrorCode::NetworkEmpty, 601, u"", {}, u"管网中没有管段"},
     {ErrorCode::NetworkDuplicateId, 602, u"", {u"管段"_s, u"P1"_s}, u"管段编号 P1 重复"},
     {ErrorCode::NetworkNodeMissing, 603, u"P1", {u"P1"_s, u"终点"_s, u"Y9"_s},
@@ -95,6 +97,14 @@ const CatalogueCase Cases[] = {
     {ErrorCode::NetworkNoOutfall, 612, u"", {u"P4"_s}, u"以下管段不通向任何出水口：P4"},
     {ErrorCode::NetworkDitchMaterial, 613, u"P1", {u"P1"_s, u"矩形明沟"_s},
      u"管段 P1 是沟渠（矩形明沟），应给出大于 0 的沟底宽和粗糙系数、不小于 0 的边坡系数"},
+    {ErrorCode::NetworkProfileNodeMissing, 620, u"Y9", {u"Y9"_s},
+     u"管网中没有检查井 Y9，无法绘制纵断面图"},
+    {ErrorCode::NetworkProfileNoOutlet, 621, u"O1", {u"出水口"_s, u"O1"_s},
+     u"出水口 O1 没有流出的管段，无法从它绘制纵断面图"},
+    {ErrorCode::NetworkProfileNotDesigned, 622, u"P3", {u"P3"_s},
+     u"管段 P3 尚未设计，请先进行管网设计再绘制纵断面图"},
+    {ErrorCode::ProfileSettingInvalid, 623, u"竖向比例", {u"竖向比例"_s, u"0"_s, u"应为正数"_s},
+     u"纵断面图的竖向比例“0”无效，应为正数"},
 };
 
 TEST(ErrorCatalogue, EachCodeHasItsNumberAndText) {
