@@ -240,7 +240,9 @@ TEST(NetworkTables, AFileThatHoldsNoTablesSaysWhy) {
         {"no file", u"nodes.csv", {}, false, u"文件不存在"},
         {"an empty file", u"nodes.csv", "\r\n\r\n", false, u"表格是空的，没有表头"},
         {"an old Excel workbook", u"nodes.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8),
-         false, u"这是旧版 Excel 工作簿（.xls），请在电子表格程序中另存为 .xlsx 或 CSV"},
+         false,
+         u"这是旧版 Excel 工作簿（.xls）或加密的工作簿，请在电子表格程序中另存为不加密的 .xlsx 或 "
+         u"CSV"},
         {"no zip", u"nodes.xlsx", "id,ground\n", false, u"不是 xlsx 工作簿（无法解压）"},
         {"a workbook of one sheet", u"one.xlsx", HandWrittenWorkbook(), true,
          u"工作簿只有 1 个工作表；应有 2 个，第 1 个是检查井表，第 2 个是管段表"},

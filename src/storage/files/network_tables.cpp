@@ -451,8 +451,9 @@ Result<QList<Table>> ReadTables(const QString& path, int sheets) {
     if (!bytes)
         return Unreadable(fileName, why);
     if (bytes->startsWith("\xD0\xCF\x11\xE0"))
-        return Unreadable(
-            fileName, u"这是旧版 Excel 工作簿（.xls），请在电子表格程序中另存为 .xlsx 或 CSV"_s);
+        return Unreadable(fileName,
+                          u"这是旧版 Excel 工作簿（.xls）或加密的工作簿，请在电子表格程序中"
+                          u"另存为不加密的 .xlsx 或 CSV"_s);
     if (sheets > 1 || IsWorkbook(path, *bytes))
         return Workbook(*bytes, fileName).Sheets(sheets);
     const DecodedText text = DecodeText(*bytes);
