@@ -101,6 +101,21 @@ QString TemplateOf(ErrorCode code) {
         return u"管网文件有误：%1 %2"_s;
     case ErrorCode::NetworkFileUnwritable:
         return u"无法保存管网文件 %1：%2"_s;
+    case ErrorCode::NetworkTableUnreadable:
+        return u"无法读取表格 %1：%2"_s;
+    case ErrorCode::NetworkTableColumnMissing:
+        return u"%1 缺少「%2」列（表头可写作：%3）"_s;
+    case ErrorCode::NetworkTableColumnTwice:
+        return u"%1 第 %2 行的「%3」列和「%4」列是同一项，请只留一列"_s;
+    case ErrorCode::NetworkTableNotANumber:
+        return u"%1 第 %2 行「%3」列：“%4” 不是数"_s;
+    case ErrorCode::NetworkTableCellEmpty:
+        return u"%1 第 %2 行「%3」列：不能为空"_s;
+    case ErrorCode::NetworkTableOutfallMarker:
+        return u"%1 第 %2 行「%3」列：“%4” 既不是出水口（出水口、是、outfall、yes、1）"
+               u"也不是检查井（检查井、否、manhole、no、0 或空）"_s;
+    case ErrorCode::NetworkTableCellOutsideHeader:
+        return u"%1 第 %2 行 %3 列有内容“%4”，但这一列没有表头"_s;
     case ErrorCode::PipeFileUnreadable:
         return u"无法读取自定义管道文件 %1：%2"_s;
     case ErrorCode::PipeDefinitionFault:
@@ -173,6 +188,13 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::NetworkFileUnreadable,
     ErrorCode::NetworkFileFault,
     ErrorCode::NetworkFileUnwritable,
+    ErrorCode::NetworkTableUnreadable,
+    ErrorCode::NetworkTableColumnMissing,
+    ErrorCode::NetworkTableColumnTwice,
+    ErrorCode::NetworkTableNotANumber,
+    ErrorCode::NetworkTableCellEmpty,
+    ErrorCode::NetworkTableOutfallMarker,
+    ErrorCode::NetworkTableCellOutsideHeader,
     ErrorCode::ProfileDrawingUnwritable,
     ErrorCode::SegmentLengthNegative,
     ErrorCode::SegmentAreaNegative,

@@ -52,7 +52,16 @@ enum class ErrorCode : int {
     NetworkFileUnreadable = 330, // the network file, the reason
     NetworkFileFault = 331,      // where in the file (the field), what is wrong
     NetworkFileUnwritable = 332, // the network file, the reason
-    ProfileDrawingUnwritable = 335, // a profile drawing's file, the reason
+    // The imported tables of a network: the place is the file's name, and for a workbook the
+    // sheet's; the field is the column's header as written.
+    NetworkTableUnreadable = 333,        // the place, the reason
+    NetworkTableColumnMissing = 334,     // the place, the column, the headers it may have
+    NetworkTableColumnTwice = 335,       // the place, the header's row, the two headers
+    NetworkTableNotANumber = 336,        // the place, the row, the header, the cell's text
+    NetworkTableCellEmpty = 337,         // the place, the row, the header
+    NetworkTableOutfallMarker = 338,     // the place, the row, the header, the cell's text
+    NetworkTableCellOutsideHeader = 339, // the place, the row, the column's letters, the text
+    ProfileDrawingUnwritable = 340,      // a profile drawing's file, the reason
 
     // The detailed calculation: the field is the segment's number.
     SegmentLengthNegative = 401,  // the length
