@@ -95,7 +95,8 @@ const QString kWorkbook = QStringLiteral(RAINDESK_STORAGE_DATA "/network.xlsx");
 
 // A one-sheet workbook as other programs write one, not LibreOffice: inline strings (one in
 // runs with a phonetic guide), a row and cells without references, a formula's text result, an
-// absolute sheet path and another prefix for the relationships' namespace.
+// absolute sheet path and another prefix for the relationships' namespace; and a note beside the
+// table, which is not read.
 QByteArray HandWrittenWorkbook() {
     const WorkbookParts parts{
         {u"_rels/.rels"_s,
@@ -117,7 +118,7 @@ QByteArray HandWrittenWorkbook() {
          R"(<rPh sb="0" eb="2"><t>ちめん</t></rPh></is></c>)"
          R"(<c r="D1" t="inlineStr"><is><t>类型</t></is></c></row>)"
          R"(<row><c t="inlineStr"><is><t>W1</t></is></c><c><v>3.5E0</v></c><c/>)"
-         R"(<c t="str"><f>"出"&amp;"水口"</f><v>出水口</v></c></row>)"
+         R"(<c t="str"><f>"出"&amp;"水口"</f><v>出水口</v></c><c r="F2"><v>7</v></c></row>)"
          R"(</sheetData></worksheet>)"},
     };
     return *ZipParts(parts);

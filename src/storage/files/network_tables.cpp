@@ -33,6 +33,9 @@ struct TableRow {
 struct Table {
     QString place;
     QList<TableRow> rows;
+    // A CSV cell beyond the header is most likely a row shifted by a separator too many; a sheet
+    // cell there is a note beside the table.
+    bool cellsBeyondHeaderAreFaults = false;
 };
 
 Error Unreadable(const QString& place, const QString& why) {
@@ -77,7 +80,7 @@ QChar GuessSeparator(const QString& text) {
 
 Result<Table> ParseCsv(const QString& text, const QString& place) {
     const QChar separator = GuessSeparator(text);
-    Table table{place, {}};
+    Table table{place, {}, true};
     TableRow row{1, {}};
     int column = 0;
     QString field;
@@ -619,7 +622,7 @@ Result<QList<QStringList>> ReadColumns(const Table& table, const QList<Column>& 
         const TableRow& row = table.rows[r];
         const QString number = QString::number(row.number);
         for (auto it = row.cells.begin(); it != row.cells.end(); ++it)
-            if (!header.cells.contains(it.key()))
+            if (table.cellsBeyondHeaderAreFaults && !header.cells.contains(it.key()))
                 return Error::Of(ErrorCode::NetworkTableCellOutsideHeader, QString(),
                                  {table.place, number, ColumnLetters(it.key()), it.value()});
         QStringList cells;

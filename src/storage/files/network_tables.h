@@ -39,8 +39,10 @@
 // systems); separated by commas, semicolons or tabs (whichever the header has most of); fields
 // quoted with '"', a quote inside doubled; blank lines skipped but counted, so that a row is
 // named by the number a spreadsheet shows for it.
+// A CSV row with a filled cell beyond the header is refused: a separator too many has shifted it.
 // xlsx: shared and inline strings, numbers, booleans (TRUE/FALSE) and the saved value of a
-// formula; cells are placed by their reference, so skipped cells and rows keep their numbers.
+// formula; cells are placed by their reference, so skipped cells and rows keep their numbers; a
+// cell beyond the header is a note beside the table and is not read.
 //
 // Any fault - a file that cannot be read, a missing or doubled column, a bad cell - is returned
 // and nothing is imported; a fault in a cell names the file (and sheet), the row and the column's
