@@ -197,7 +197,7 @@ int RunNetworkCommand(const QStringList& arguments) {
         if (!ok || file.formula < 1)
             return Usage(u"--formula 应为从1起的公式编号"_s);
     }
-    NetworkSettings& settings = file.network.settings;
+    NetworkDesignSettings& settings = file.network.settings;
     if (!NumberOption(args, u"P"_s, settings.returnPeriod_y) ||
         !NumberOption(args, u"t1"_s, settings.t1_min))
         return kUsage;

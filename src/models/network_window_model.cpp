@@ -111,7 +111,7 @@ QList<QStringList> NetworkWindowModel::PipeTexts(const Network& network) {
 
 Result<Network> NetworkWindowModel::NetworkFromTexts(const QList<QStringList>& nodes,
                                                      const QList<QStringList>& pipes,
-                                                     const NetworkSettings& settings) {
+                                                     const NetworkDesignSettings& settings) {
     Network network;
     network.settings = settings;
     const QStringList nodeHeaders = NodeHeaders(), pipeHeaders = PipeHeaders();
@@ -162,7 +162,7 @@ Status NetworkWindowModel::Design(FormulaDatabase& db, const UserFormulaEntries&
     formulas_.clear();
     if (file_.province.isEmpty() || file_.city.isEmpty())
         return Error::Message(u"还没有选择省和城市"_s);
-    const NetworkSettings& s = file_.network.settings;
+    const NetworkDesignSettings& s = file_.network.settings;
     Result<std::unique_ptr<NetworkIntensity>> intensity =
         NetworkIntensity::For(db, user, store, pipes, file_.province, file_.city, file_.formula,
                               s.returnPeriod_y, s.t1_min);

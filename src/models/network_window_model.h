@@ -29,7 +29,7 @@ public:
     // The tables as a network; a bad cell named by its table, row and column.
     static Result<Network> NetworkFromTexts(const QList<QStringList>& nodes,
                                             const QList<QStringList>& pipes,
-                                            const NetworkSettings& settings);
+                                            const NetworkDesignSettings& settings);
 
     NetworkFile& File() { return file_; }
     const NetworkFile& File() const { return file_; }

@@ -194,5 +194,5 @@ void NetworkPlanView::mousePressEvent(QMouseEvent* event) {
     if (nearest < 0)
         return;
     SelectNode(network_.nodes[nearest].id);
-    emit nodeClicked(selected_);
+    Q_EMIT nodeClicked(selected_);
 }

@@ -21,7 +21,7 @@ public:
     // Where the view draws each node, in the view's own units before fitting (for tests).
     const QList<QPointF>& Positions() const { return positions_; }
 
-signals:
+Q_SIGNALS:
     void nodeClicked(const QString& id);
 
 protected:

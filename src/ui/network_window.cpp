@@ -250,7 +250,7 @@ void NetworkWindow::ShowPlace() {
 
 void NetworkWindow::ShowFile() {
     const NetworkFile& file = model_.File();
-    const NetworkSettings& s = file.network.settings;
+    const NetworkDesignSettings& s = file.network.settings;
     {
         const QSignalBlocker a(returnPeriod_), b(t1_), c(minCover_), d(minVelocity_), e(maxDepth_);
         returnPeriod_->setValue(s.returnPeriod_y);
@@ -271,7 +271,7 @@ void NetworkWindow::ShowFile() {
 }
 
 void NetworkWindow::ReadSettings() {
-    NetworkSettings& s = model_.File().network.settings;
+    NetworkDesignSettings& s = model_.File().network.settings;
     s.returnPeriod_y = returnPeriod_->value();
     s.t1_min = t1_->value();
     s.minCover_m = minCover_->value();
@@ -407,7 +407,7 @@ void NetworkWindow::Import() {
         return;
     }
     ReadSettings();
-    const NetworkSettings settings = model_.File().network.settings;
+    const NetworkDesignSettings settings = model_.File().network.settings;
     model_.File().network = *network;
     model_.File().network.settings = settings;
     model_.SetPath(QString());

@@ -55,7 +55,7 @@ TEST(NetworkFile, WhatIsWrittenIsReadBackWhole) {
     EXPECT_EQ(read->province, written.province);
     EXPECT_EQ(read->city, written.city);
     EXPECT_EQ(read->formula, 2);
-    const NetworkSettings& s = read->network.settings;
+    const NetworkDesignSettings& s = read->network.settings;
     EXPECT_EQ(s.returnPeriod_y, 5);
     EXPECT_EQ(s.alignment, ManholeAlignment::WaterSurface);
     EXPECT_TRUE(s.allowSmallerDownstream);

@@ -41,7 +41,7 @@ enum class ManholeAlignment {
     WaterSurface, // 水面平接: the design water surfaces at the manhole
 };
 
-struct NetworkSettings {
+struct NetworkDesignSettings {
     double returnPeriod_y = 3;
     double t1_min = 10;
     double minCover_m = 0.7;      // over the pipe crown
@@ -60,7 +60,7 @@ struct NetworkSettings {
 };
 
 struct Network {
-    NetworkSettings settings;
+    NetworkDesignSettings settings;
     QList<NetworkNode> nodes;
     QList<NetworkPipe> pipes;
 };

@@ -51,7 +51,7 @@ Result<NetworkDesign> DesignNetwork(const Network& network, const IntensityAt& i
     if (!ordered)
         return ordered.error();
     const NetworkOrder& order = *ordered;
-    const NetworkSettings& s = network.settings;
+    const NetworkDesignSettings& s = network.settings;
 
     NetworkDesign design;
     QList<int> rowOf(network.pipes.size(), -1);

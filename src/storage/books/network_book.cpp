@@ -16,7 +16,7 @@ constexpr SheetCellStyle kText{.boxed = true};
 
 } // namespace
 
-QStringList NetworkSettingsLines(const NetworkSettings& s) {
+QStringList NetworkSettingsLines(const NetworkDesignSettings& s) {
     return {
         u"重现期P：%1 年"_s.arg(FormatG(s.returnPeriod_y)),
         u"地面集水时间t1：%1 min"_s.arg(FormatG(s.t1_min)),

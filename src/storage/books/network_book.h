@@ -25,4 +25,4 @@ std::optional<QString> SaveNetworkBook(const Network& network, const NetworkDesi
                                        const NetworkBookHeading& heading, const QString& path);
 
 // The settings as the book and the report list them, one "name：value" per line.
-QStringList NetworkSettingsLines(const NetworkSettings& settings);
+QStringList NetworkSettingsLines(const NetworkDesignSettings& settings);

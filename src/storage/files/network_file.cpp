@@ -99,7 +99,7 @@ Result<NetworkFile> ParseNetworkFile(const QByteArray& json) {
                              .arg(root.value(u"version"_s).toVariant().toString()));
 
     NetworkFile file;
-    NetworkSettings& s = file.network.settings;
+    NetworkDesignSettings& s = file.network.settings;
     ObjectReader design(root.value(u"design"_s).toObject(), u"design"_s);
     file.province = design.Text(u"province"_s, false);
     file.city = design.Text(u"city"_s, false);
@@ -167,7 +167,7 @@ Result<NetworkFile> ParseNetworkFile(const QByteArray& json) {
 }
 
 QByteArray NetworkFileJson(const NetworkFile& file) {
-    const NetworkSettings& s = file.network.settings;
+    const NetworkDesignSettings& s = file.network.settings;
     QJsonObject design{
         {u"province"_s, file.province},
         {u"city"_s, file.city},
