@@ -2,17 +2,17 @@
 
 #include "cli/cli_output.h"
 
-#include "storage/files/file_locations.h"
-#include "models/main_window_model.h"
 #include "cli/cli_session.h"
 #include "common/number_text.h"
 #include "common/text_metric.h"
 #include "common/user_prompts.h"
-#include "storage/books/calc_book.h"
-#include "storage/files/detail_data_file.h"
 #include "engine/detail/detailed_calculation.h"
+#include "models/main_window_model.h"
 #include "models/segment_calculator.h"
+#include "storage/books/calc_book.h"
 #include "storage/embedded/embedded_database.h"
+#include "storage/files/detail_data_file.h"
+#include "storage/files/file_locations.h"
 
 #include <QCommandLineParser>
 #include <QJsonArray>

@@ -24,6 +24,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <limits>
 
@@ -311,14 +312,30 @@ int Commands::Calc(const QCommandLineParser& args) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A network's profile drawings set their texts in a system font, which takes the GUI side
+    // of Qt; the offscreen platform serves it without a display.
+    bool drawsText = false;
+    for (int i = 2; i < argc; ++i)
+        drawsText =
+            drawsText || qstrncmp(argv[i], "--svg", 5) == 0 || qstrncmp(argv[i], "--pdf", 5) == 0;
+    if (argc > 1 && qstrcmp(argv[1], "network") == 0 && drawsText) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        QCoreApplication::setApplicationName(u"RainDesk"_s);
+        QCoreApplication::setOrganizationName(u"tessaly"_s);
+        QCoreApplication::setApplicationVersion(
+            QString::fromLatin1(FormulaDatabase::ProgramVersion));
+        return RunNetworkCommand(app.arguments().mid(2));
+    }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"RainDesk"_s);
     QCoreApplication::setOrganizationName(u"tessaly"_s);
     QCoreApplication::setApplicationVersion(QString::fromLatin1(FormulaDatabase::ProgramVersion));
-    if (argc > 1 && qstrcmp(argv[1], "detail") == 0)
-        return RunDetailCommand(app.arguments().mid(2));
     if (argc > 1 && qstrcmp(argv[1], "network") == 0)
         return RunNetworkCommand(app.arguments().mid(2));
+    if (argc > 1 && qstrcmp(argv[1], "detail") == 0)
+        return RunDetailCommand(app.arguments().mid(2));
     if (argc > 1 && qstrcmp(argv[1], "pipe-tool") == 0)
         return RunPipeToolCommand(app.arguments().mid(2));
     if (argc > 1 && qstrcmp(argv[1], "ditch-tool") == 0)

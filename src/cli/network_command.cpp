@@ -6,7 +6,9 @@
 #include "engine/network/network_table.h"
 #include "models/network_intensity.h"
 #include "storage/books/network_book.h"
+#include "storage/drawings/profile_drawing.h"
 #include "storage/files/network_file.h"
+#include "storage/files/network_tables.h"
 
 #include <QCommandLineParser>
 #include <QJsonArray>
@@ -163,6 +165,12 @@ int RunNetworkCommand(const QStringList& arguments) {
     args.addOption({u"csv"_s, u"以CSV输出水力计算表"_s});
     args.addOption({u"xlsx"_s, u"输出计算书（xlsx）"_s, u"file"_s});
     args.addOption({u"save"_s, u"保存管网文件"_s, u"file"_s});
+    args.addOption({u"profile"_s, u"纵断面图的起点检查井"_s, u"node"_s});
+    args.addOption({u"svg"_s, u"纵断面图（SVG）"_s, u"file"_s});
+    args.addOption({u"pdf"_s, u"纵断面图（PDF）"_s, u"file"_s});
+    args.addOption({u"dxf"_s, u"纵断面图（DXF）"_s, u"file"_s});
+    args.addOption({u"horizontal-scale"_s, u"纵断面图横向比例 1:N（默认1000）"_s, u"N"_s});
+    args.addOption({u"vertical-scale"_s, u"纵断面图竖向比例 1:N（默认100）"_s, u"N"_s});
     args.addOption({u"strict"_s, u"有需要注意的问题时以退出码3结束"_s});
     args.addOption({u"user-formulas"_s, u"自定义暴雨强度公式文件"_s, u"file"_s});
     args.addOption({u"pipes"_s, u"自定义管道文件"_s, u"file"_s});
@@ -175,10 +183,23 @@ int RunNetworkCommand(const QStringList& arguments) {
         return Usage(u"用法：raindesk-cli network FILE [选项]，或 raindesk-cli network --import "
                      u"检查井表 管段表 --save FILE"_s);
 
+    const bool drawing = args.isSet(u"svg"_s) || args.isSet(u"pdf"_s) || args.isSet(u"dxf"_s);
+    if (drawing != args.isSet(u"profile"_s))
+        return Usage(u"纵断面图要同时给出 --profile 起点检查井 和 --svg、--pdf 或 --dxf"_s);
+    ProfileSettings profileSettings;
+    if (!NumberOption(args, u"horizontal-scale"_s, profileSettings.horizontalScale) ||
+        !NumberOption(args, u"vertical-scale"_s, profileSettings.verticalScale))
+        return kUsage;
+
     NetworkFile file;
     if (importing) {
-        Err(u"导入检查井表与管段表尚未提供"_s);
-        return kNoResult;
+        const Result<Network> network = files.size() == 1 ? ImportNetworkWorkbook(files.first())
+                                                          : ImportNetworkTables(files[0], files[1]);
+        if (!network) {
+            Err(network.error().Text());
+            return kNoResult;
+        }
+        file.network = *network;
     } else {
         const Result<NetworkFile> read = ReadNetworkFile(files.first());
         if (!read) {
@@ -209,7 +230,7 @@ int RunNetworkCommand(const QStringList& arguments) {
         }
     }
     const bool wantsDesign = !importing || args.isSet(u"json"_s) || args.isSet(u"csv"_s) ||
-                             args.isSet(u"xlsx"_s) || !file.city.isEmpty();
+                             args.isSet(u"xlsx"_s) || drawing || !file.city.isEmpty();
     if (!wantsDesign)
         return 0;
     if (file.province.isEmpty() || file.city.isEmpty()) {
@@ -248,6 +269,29 @@ int RunNetworkCommand(const QStringList& arguments) {
                 SaveNetworkBook(file.network, *design, heading, args.value(u"xlsx"_s))) {
             Err(*error);
             return kNoResult;
+        }
+    }
+    if (drawing) {
+        const Result<NetworkProfile> profile =
+            ProfileFrom(file.network, *design, args.value(u"profile"_s).trimmed());
+        if (!profile) {
+            Err(profile.error().Text());
+            return kNoResult;
+        }
+        const struct {
+            const char16_t* option;
+            Status (*write)(const QString&, const NetworkProfile&, const ProfileSettings&);
+        } writers[] = {
+            {u"svg", WriteProfileSvg}, {u"pdf", WriteProfilePdf}, {u"dxf", WriteProfileDxf}};
+        for (const auto& w : writers) {
+            const QString option = QString::fromUtf16(w.option);
+            if (!args.isSet(option))
+                continue;
+            if (const Status written = w.write(args.value(option), *profile, profileSettings);
+                !written) {
+                Err(written.error().Text());
+                return kNoResult;
+            }
         }
     }
     return args.isSet(u"strict"_s) && design->FlagCount() > 0 ? kFlagged : 0;

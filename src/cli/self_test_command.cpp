@@ -1,10 +1,10 @@
 #include "cli/self_test_command.h"
 
-#include "models/self_test.h"
 #include "cli/cli_output.h"
 #include "cli/cli_session.h"
 #include "common/rain_error.h"
 #include "common/text_metric.h"
+#include "models/self_test.h"
 #include "storage/formulas/city_formulas.h"
 
 #include <QCommandLineParser>

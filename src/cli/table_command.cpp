@@ -5,8 +5,8 @@
 #include "common/number_text.h"
 #include "common/rain_error.h"
 #include "engine/curves/intensity_table.h"
-#include "storage/books/intensity_table_book.h"
 #include "engine/curves/intensity_table_text.h"
+#include "storage/books/intensity_table_book.h"
 #include "storage/formulas/city_formulas.h"
 
 #include <QCommandLineParser>

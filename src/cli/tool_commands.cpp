@@ -2,14 +2,14 @@
 
 #include "cli/cli_output.h"
 
-#include "storage/files/file_locations.h"
 #include "cli/cli_prompts.h"
 #include "common/rain_error.h"
-#include "storage/embedded/embedded_database.h"
-#include "storage/database/formula_database.h"
-#include "storage/files/pipe_catalogue.h"
 #include "models/pipe_calc_model.h"
 #include "models/rect_ditch_calc_model.h"
+#include "storage/database/formula_database.h"
+#include "storage/embedded/embedded_database.h"
+#include "storage/files/file_locations.h"
+#include "storage/files/pipe_catalogue.h"
 
 #include <QCommandLineParser>
 #include <QJsonDocument>

@@ -49,8 +49,8 @@ public:
 private:
     void Fail(int column, const QString& why) {
         if (!fault_)
-            fault_ = Error::Message(u"%1第 %2 行「%3」%4"_s.arg(table_).arg(row_).arg(
-                headers_.value(column), why));
+            fault_ = Error::Message(
+                u"%1第 %2 行「%3」%4"_s.arg(table_).arg(row_).arg(headers_.value(column), why));
     }
     QString table_;
     int row_;
@@ -67,23 +67,22 @@ bool IsBlank(const QStringList& row) {
 }
 
 bool IsOutfallMark(const QString& text) {
-    static const QStringList yes{u"是"_s, u"出水口"_s, u"outfall"_s, u"yes"_s, u"y"_s,
-                                 u"true"_s, u"1"_s};
+    static const QStringList yes{u"是"_s, u"出水口"_s, u"outfall"_s, u"yes"_s,
+                                 u"y"_s,  u"true"_s,   u"1"_s};
     return yes.contains(text.trimmed().toLower());
 }
 
 } // namespace
 
 QStringList NetworkWindowModel::NodeHeaders() {
-    return {u"井号"_s, u"地面标高(m)"_s, u"X(m)"_s, u"Y(m)"_s, u"固定管内底标高(m)"_s,
+    return {u"井号"_s,   u"地面标高(m)"_s,      u"X(m)"_s, u"Y(m)"_s, u"固定管内底标高(m)"_s,
             u"出水口"_s, u"最低管内底标高(m)"_s};
 }
 
 QStringList NetworkWindowModel::PipeHeaders() {
-    return {u"管段编号"_s,   u"起点"_s,         u"终点"_s,          u"管长(m)"_s,
-            u"汇水面积(ha)"_s, u"径流系数"_s,     u"材质"_s,          u"附加流量(L/s)"_s,
-            u"固定管径(mm)"_s, u"固定坡度(‰)"_s, u"沟底宽(m)"_s,     u"边坡系数"_s,
-            u"粗糙系数"_s};
+    return {u"管段编号"_s,  u"起点"_s,     u"终点"_s,          u"管长(m)"_s,      u"汇水面积(ha)"_s,
+            u"径流系数"_s,  u"材质"_s,     u"附加流量(L/s)"_s, u"固定管径(mm)"_s, u"固定坡度(‰)"_s,
+            u"沟底宽(m)"_s, u"边坡系数"_s, u"粗糙系数"_s};
 }
 
 QList<QStringList> NetworkWindowModel::NodeTexts(const Network& network) {
@@ -99,10 +98,9 @@ QList<QStringList> NetworkWindowModel::PipeTexts(const Network& network) {
     QList<QStringList> rows;
     for (const NetworkPipe& p : network.pipes) {
         const bool ditch = IsDitch(p.material);
-        rows.append({p.id, p.from, p.to, Number(p.length_m), Number(p.area_ha),
-                     Number(p.runoff), p.material, Number(p.addedFlow_ls, true),
-                     Number(p.fixedDiameter_mm), Number(p.fixedSlope_permille),
-                     ditch ? Number(p.ditchWidth_m) : QString(),
+        rows.append({p.id, p.from, p.to, Number(p.length_m), Number(p.area_ha), Number(p.runoff),
+                     p.material, Number(p.addedFlow_ls, true), Number(p.fixedDiameter_mm),
+                     Number(p.fixedSlope_permille), ditch ? Number(p.ditchWidth_m) : QString(),
                      ditch ? Number(p.ditchSideSlope) : QString(),
                      ditch ? Number(p.ditchRoughness) : QString()});
     }

@@ -167,9 +167,11 @@ void NetworkPlanView::paintEvent(QPaintEvent*) {
         const NetworkNode& n = network_.nodes[i];
         const QPointF c = fit.map(positions_[i]);
         painter.setPen(QPen(palette().color(QPalette::Text), n.id == selected_ ? 2.5 : 1));
-        painter.setBrush(n.outfall ? palette().color(QPalette::Text) : palette().color(QPalette::Base));
+        painter.setBrush(n.outfall ? palette().color(QPalette::Text)
+                                   : palette().color(QPalette::Base));
         if (n.outfall) {
-            QPolygonF triangle{c + QPointF(0, -kNodeRadius_px - 2), c + QPointF(kNodeRadius_px + 2, kNodeRadius_px),
+            QPolygonF triangle{c + QPointF(0, -kNodeRadius_px - 2),
+                               c + QPointF(kNodeRadius_px + 2, kNodeRadius_px),
                                c + QPointF(-kNodeRadius_px - 2, kNodeRadius_px)};
             painter.drawPolygon(triangle);
         } else {

@@ -233,7 +233,8 @@ void NetworkWindow::TakeMainWindowChoice() {
     file.province = c.cbb_Province.SelectedText();
     file.city = c.cbb_City.SelectedText();
     // The formula list item picked, counted from 1 as the file keeps it.
-    file.formula = c.ComboBoxFormulaInCity.HasSelection() ? c.ComboBoxFormulaInCity.itemIndex + 1 : 0;
+    file.formula =
+        c.ComboBoxFormulaInCity.HasSelection() ? c.ComboBoxFormulaInCity.itemIndex + 1 : 0;
     model_.ForgetDesign();
     ShowPlace();
 }
@@ -242,10 +243,9 @@ void NetworkWindow::ShowPlace() {
     const NetworkFile& file = model_.File();
     place_->setText(file.city.isEmpty()
                         ? u"城市：（未选择）"_s
-                        : u"城市：%1-%2，公式 %3"_s.arg(file.province, file.city,
-                                                      file.formula > 0
-                                                          ? QString::number(file.formula)
-                                                          : u"按城市默认"_s));
+                        : u"城市：%1-%2，公式 %3"_s.arg(
+                              file.province, file.city,
+                              file.formula > 0 ? QString::number(file.formula) : u"按城市默认"_s));
 }
 
 void NetworkWindow::ShowFile() {
@@ -277,8 +277,8 @@ void NetworkWindow::ReadSettings() {
     s.minCover_m = minCover_->value();
     s.minVelocity_ms = minVelocity_->value();
     s.maxDepth_m = maxDepth_->value();
-    s.alignment = alignment_->currentIndex() == 1 ? ManholeAlignment::WaterSurface
-                                                  : ManholeAlignment::Crown;
+    s.alignment =
+        alignment_->currentIndex() == 1 ? ManholeAlignment::WaterSurface : ManholeAlignment::Crown;
     s.allowSmallerDownstream = allowSmaller_->isChecked();
 }
 
@@ -298,8 +298,7 @@ bool NetworkWindow::DesignNow() {
     if (!ReadTables())
         return false;
     const Status designed =
-        model_.Design(main_.Database(),
-                      ReadUserFormulaEntries(main_.Choice().UserFormulaLines()),
+        model_.Design(main_.Database(), ReadUserFormulaEntries(main_.Choice().UserFormulaLines()),
                       main_.Calculation().Store(), main_.Pipes());
     ShowResults();
     if (!designed) {
@@ -308,9 +307,10 @@ bool NetworkWindow::DesignNow() {
     }
     tabs_->setCurrentWidget(results_);
     if (profileNode_.isEmpty() && !model_.File().network.pipes.isEmpty())
-        profileNode_ = model_.LastDesign()->pipes.isEmpty()
-                           ? QString()
-                           : model_.File().network.pipes[model_.LastDesign()->pipes.first().pipe].from;
+        profileNode_ =
+            model_.LastDesign()->pipes.isEmpty()
+                ? QString()
+                : model_.File().network.pipes[model_.LastDesign()->pipes.first().pipe].from;
     if (!profileNode_.isEmpty())
         ShowProfileFrom(profileNode_);
     return true;
@@ -337,8 +337,9 @@ void NetworkWindow::ShowResults() {
     const int flags = model_.LastDesign()->FlagCount();
     summary_->setText(u"%1 条管段已设计；公式：%2。%3"_s.arg(rows.size())
                           .arg(model_.FormulasUsed().join(u"；"_s),
-                               flags == 0 ? u"全部满足设计规定。"_s
-                                          : u"需要注意的问题 %1 处（红色行，见“说明”列）。"_s.arg(flags)));
+                               flags == 0
+                                   ? u"全部满足设计规定。"_s
+                                   : u"需要注意的问题 %1 处（红色行，见“说明”列）。"_s.arg(flags)));
 }
 
 void NetworkWindow::ShowProfileFrom(const QString& nodeId) {
@@ -441,15 +442,16 @@ bool NetworkWindow::Save(bool askPath) {
 void NetworkWindow::WriteBook() {
     if (!model_.LastDesign() && !DesignNow())
         return;
-    QString path = QFileDialog::getSaveFileName(this, u"保存计算书"_s, QString(),
-                                                u"Excel 工作簿 (*.xlsx)"_s);
+    QString path =
+        QFileDialog::getSaveFileName(this, u"保存计算书"_s, QString(), u"Excel 工作簿 (*.xlsx)"_s);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += u".xlsx"_s;
     const NetworkBookHeading heading{model_.File().province, model_.File().city,
                                      model_.FormulasUsed()};
-    if (const auto error = SaveNetworkBook(model_.File().network, *model_.LastDesign(), heading, path))
+    if (const auto error =
+            SaveNetworkBook(model_.File().network, *model_.LastDesign(), heading, path))
         Fail(*error);
 }
 
@@ -474,7 +476,9 @@ void NetworkWindow::WriteProfile() {
         return;
     QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix.isEmpty()) {
-        suffix = chosen.contains(u"pdf"_s) ? u"pdf"_s : chosen.contains(u"dxf"_s) ? u"dxf"_s : u"svg"_s;
+        suffix = chosen.contains(u"pdf"_s)   ? u"pdf"_s
+                 : chosen.contains(u"dxf"_s) ? u"dxf"_s
+                                             : u"svg"_s;
         path += u'.' + suffix;
     }
     const ProfileSettings settings;
@@ -524,8 +528,8 @@ void NetworkWindow::closeEvent(QCloseEvent* event) {
 }
 
 void ShowNetworkWindow(QWidget* mainWindow, MainWindowModel& model) {
-    auto* window = mainWindow->findChild<NetworkWindow*>(u"NetworkWindow"_s,
-                                                          Qt::FindDirectChildrenOnly);
+    auto* window =
+        mainWindow->findChild<NetworkWindow*>(u"NetworkWindow"_s, Qt::FindDirectChildrenOnly);
     if (!window)
         window = new NetworkWindow(model, mainWindow);
     window->show();

@@ -70,4 +70,36 @@ rc=$?
 # --save keeps what the options changed.
 "$cli" network "$example" -P 5 --save "$work/saved.json" "${isolated[@]}" >/dev/null || exit 1
 grep -q '"returnPeriod_y": 5' "$work/saved.json" || { echo "P not saved"; exit 1; }
+# The two tables of the same network, imported and saved, design as the network file does.
+"$python" - "$example" "$work" <<'PY'
+import csv, json, sys
+n = json.load(open(sys.argv[1], encoding="utf-8"))
+with open(sys.argv[2] + "/nodes.csv", "w", encoding="utf-8", newline="") as f:
+    w = csv.writer(f)
+    w.writerow(["井号", "地面标高(m)", "X", "Y", "类型", "最低管内底标高"])
+    for d in n["nodes"]:
+        w.writerow([d["id"], d["ground_m"], d["x_m"], d["y_m"],
+                    "出水口" if d.get("outfall") else "检查井", d.get("lowestInvert_m", "")])
+with open(sys.argv[2] + "/pipes.csv", "w", encoding="utf-8", newline="") as f:
+    w = csv.writer(f)
+    w.writerow(["材质", "管段编号", "起点", "终点", "汇水面积(ha)", "径流系数"])
+    for p in n["pipes"]:
+        w.writerow([p["material"], p["id"], p["from"], p["to"], p["area_ha"], p["runoff"]])
+PY
+"$cli" network --import "$work/nodes.csv" "$work/pipes.csv" --save "$work/imported.json" \
+    "${isolated[@]}" >/dev/null || { echo "import failed"; exit 1; }
+"$cli" network "$work/imported.json" --province 北京 --city 北京[I区] --csv "${isolated[@]}" \
+    >"$work/imported.csv" || { echo "imported design failed"; exit 1; }
+cmp -s "$work/table.csv" "$work/imported.csv" || { echo "the imported tables design otherwise"; exit 1; }
+
+# The profile from a branch head in the three formats; an unknown node is refused.
+"$cli" network "$example" --profile Y4 --svg "$work/p.svg" --pdf "$work/p.pdf" --dxf "$work/p.dxf" \
+    "${isolated[@]}" >/dev/null 2>&1 || { echo "profile failed"; exit 1; }
+head -c 5 "$work/p.pdf" | grep -q "%PDF-" || { echo "no PDF"; exit 1; }
+grep -q "Y4" "$work/p.svg" && grep -q "O1" "$work/p.svg" || { echo "the SVG lacks the path's manholes"; exit 1; }
+grep -q "AC1015" "$work/p.dxf" || { echo "no DXF"; exit 1; }
+"$cli" network "$example" --profile Y9 --dxf "$work/none.dxf" "${isolated[@]}" >/dev/null 2>"$work/none.err"
+rc=$?
+[ "$rc" -eq 1 ] && [ ! -e "$work/none.dxf" ] && grep -q "Y9" "$work/none.err" ||
+    { echo "an unknown node: exit $rc"; exit 1; }
 echo ok

@@ -551,10 +551,37 @@ const QList<Column>& PipeColumns() {
          Kind::Number,
          false,
          {u"坡度"_s, u"坡度i"_s, u"固定坡度"_s, u"slope"_s, u"slope_permille"_s}},
+        // A ditch's section; its depth is what the design finds.
+        {u"沟底宽",
+         Kind::Number,
+         false,
+         {u"沟底宽"_s, u"底宽"_s, u"沟宽"_s, u"ditchWidth"_s, u"ditchWidth_m"_s}},
+        {u"边坡系数",
+         Kind::Number,
+         false,
+         {u"边坡系数"_s, u"边坡"_s, u"ditchSideSlope"_s, u"side slope"_s}},
+        {u"粗糙系数",
+         Kind::Number,
+         false,
+         {u"粗糙系数"_s, u"粗糙系数n"_s, u"ditchRoughness"_s, u"roughness"_s}},
     };
     return columns;
 }
-enum PipeColumn { PipeId, From, To, Length, Area, Runoff, Material, AddedFlow, Diameter, Slope };
+enum PipeColumn {
+    PipeId,
+    From,
+    To,
+    Length,
+    Area,
+    Runoff,
+    Material,
+    AddedFlow,
+    Diameter,
+    Slope,
+    DitchWidth,
+    DitchSideSlope,
+    DitchRoughness
+};
 
 // A header as it is compared: full-width forms folded, a bracketed unit and the marks people
 // put in headers dropped, no case.
@@ -679,6 +706,9 @@ Result<Network> BuildNetwork(const Table& nodeTable, const Table& pipeTable) {
         p.addedFlow_ls = Number(c[AddedFlow]).value_or(0);
         p.fixedDiameter_mm = Number(c[Diameter]);
         p.fixedSlope_permille = Number(c[Slope]);
+        p.ditchWidth_m = Number(c[DitchWidth]).value_or(0);
+        p.ditchSideSlope = Number(c[DitchSideSlope]).value_or(0);
+        p.ditchRoughness = Number(c[DitchRoughness]).value_or(0);
         network.pipes.append(p);
     }
     return network;

@@ -32,6 +32,8 @@
 //   added flow      附加流量, addedFlow, addedFlow_ls (L/s)
 //   fixed diameter  管径, 固定管径, diameter, diameter_mm, DN (mm)
 //   fixed slope     坡度, 固定坡度, slope, slope_permille (‰)
+//   ditch section   沟底宽, 底宽, 沟宽, ditchWidth (m); 边坡系数, 边坡, ditchSideSlope;
+//                   粗糙系数, ditchRoughness, roughness (Manning's n)
 // A required column must be there and each of its cells filled; an empty optional cell is not
 // given. Numbers are written with "." as the decimal point.
 //
