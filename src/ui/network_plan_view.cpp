@@ -94,9 +94,16 @@ void NetworkPlanView::LayOut() {
 QTransform NetworkPlanView::Fit() const {
     if (positions_.isEmpty())
         return {};
-    QRectF bounds(positions_.first(), QSizeF(0, 0));
-    for (const QPointF& p : positions_)
-        bounds |= QRectF(p, QSizeF(0, 0));
+    // Points have no size, and a rect of no size counts for nothing in QRectF's union.
+    double left = positions_.first().x(), right = left;
+    double top = positions_.first().y(), bottom = top;
+    for (const QPointF& p : positions_) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    const QRectF bounds(QPointF(left, top), QPointF(right, bottom));
     const double w = std::max(bounds.width(), 1.0), h = std::max(bounds.height(), 1.0);
     const double scale = std::min((width() - 2 * kMargin_px) / w, (height() - 2 * kMargin_px) / h);
     QTransform t;

@@ -14,6 +14,8 @@ public:
     // Nothing to show: the reason in the view's middle.
     void ShowMessage(const QString& text);
     void ShowDrawing(const ProfileDrawing& drawing);
+    const std::optional<ProfileDrawing>& Drawing() const { return drawing_; }
+    const QString& Message() const { return message_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

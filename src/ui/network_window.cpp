@@ -147,10 +147,8 @@ NetworkWindow::NetworkWindow(MainWindowModel& main, QWidget* parent)
     tabs_->addTab(results_, u"水力计算表(&3)"_s);
     for (QTableWidget* table : {nodes_, pipes_}) {
         table->installEventFilter(this);
-        connect(table, &QTableWidget::itemChanged, this, [this] {
-            changed_ = true;
-            model_.ForgetDesign();
-        });
+        // A result of the tables before the edit must not stand beside them.
+        connect(table, &QTableWidget::itemChanged, this, &NetworkWindow::Edited);
     }
     connect(results_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         if (row >= 0 && model_.LastDesign() && row < model_.LastDesign()->pipes.size())
@@ -166,8 +164,10 @@ NetworkWindow::NetworkWindow(MainWindowModel& main, QWidget* parent)
     auto* split = new QSplitter(Qt::Horizontal);
     split->addWidget(tabs_);
     split->addWidget(drawings);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
+    split->setSizes({560, 540});
+    drawings->setSizes({280, 420});
 
     summary_ = new QLabel;
     summary_->setObjectName(u"Summary"_s);
@@ -205,8 +205,11 @@ void NetworkWindow::BuildSettings(QWidget* box) {
     alignment_->addItems({u"管顶平接"_s, u"水面平接"_s});
     allowSmaller_ = new QCheckBox(u"下游管径可小于上游(&L)"_s);
     allowSmaller_->setObjectName(u"AllowSmaller"_s);
+    const auto edited = [this] { Edited(); };
     for (QDoubleSpinBox* spin : {returnPeriod_, t1_, minCover_, minVelocity_, maxDepth_})
-        connect(spin, &QDoubleSpinBox::valueChanged, this, [this] { changed_ = true; });
+        connect(spin, &QDoubleSpinBox::valueChanged, this, edited);
+    connect(alignment_, &QComboBox::currentIndexChanged, this, edited);
+    connect(allowSmaller_, &QCheckBox::toggled, this, edited);
 
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -225,6 +228,14 @@ void NetworkWindow::BuildSettings(QWidget* box) {
     labelled(2, 0, u"最大埋深(&X)："_s, maxDepth_);
     labelled(2, 1, u"检查井衔接(&J)："_s, alignment_);
     grid->addWidget(allowSmaller_, 2, 4, 1, 2);
+}
+
+void NetworkWindow::Edited() {
+    changed_ = true;
+    if (model_.LastDesign()) {
+        model_.ForgetDesign();
+        ShowResults();
+    }
 }
 
 void NetworkWindow::TakeMainWindowChoice() {

@@ -36,6 +36,8 @@ protected:
 
 private:
     void BuildSettings(QWidget* box);
+    // The tables or settings were changed: a design of what they held before is dropped.
+    void Edited();
     void TakeMainWindowChoice();
     void ShowFile();
     void ShowPlace();

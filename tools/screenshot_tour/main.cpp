@@ -17,6 +17,7 @@
 #include "ui/hint_window.h"
 #include "ui/intensity_curves_window.h"
 #include "ui/main_window.h"
+#include "ui/network_window.h"
 #include "ui/pipe_calc_window.h"
 #include "ui/pipe_info_window.h"
 #include "ui/qt_translations.h"
@@ -78,6 +79,7 @@ public:
         ToolWindows();
         FormulaEditor();
         Curves();
+        Network();
         Help();
     }
 
@@ -335,6 +337,19 @@ private:
         shot_.Shot(curves, u"curves"_s);
         if (curves)
             curves->hide();
+    }
+
+    // The network window with the manual's example designed, its profile from a branch head.
+    void Network() {
+        Trigger(u"Menu_NetworkDesign"_s);
+        auto* network = Main<NetworkWindow>(u"NetworkWindow"_s);
+        if (!network)
+            return;
+        if (!network->OpenFile(QStringLiteral(RAINDESK_NETWORK_EXAMPLE)) || !network->DesignNow())
+            shot_.Fail(u"the network example does not design"_s);
+        network->ShowProfileFrom(u"Y4"_s);
+        shot_.Shot(network, u"network"_s);
+        network->hide();
     }
 
     // The manual in its window, opened by F1 in an input: at the input's row of the table.

@@ -1,0 +1,166 @@
+#include "storage/formulas/user_formula_entries.h"
+#include "support/main_window_start.h"
+#include "support/recorded_prompts.h"
+#include "ui/main_window.h"
+#include "ui/network_plan_view.h"
+#include "ui/network_profile_view.h"
+#include "ui/network_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+class NetworkWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void designsAnOpenedFileAndShowsEveryResult();
+    void rowsPastedFromASpreadsheetDesignAsTheFile();
+    void aBadCellIsNamedAndNothingIsDesigned();
+    void theToolsMenuOpensOneWindow();
+
+private:
+    NetworkWindow* Open();
+    template <typename T> T* Find(const QString& name) {
+        T* w = network_->findChild<T*>(name);
+        if (!w)
+            qFatal("no control %s", qPrintable(name));
+        return w;
+    }
+    // Answers the next message box, keeping its text.
+    void AnswerNextMessage() {
+        QTimer::singleShot(0, this, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                message_ = box->text();
+                box->accept();
+            }
+        });
+    }
+    void Paste(QTableWidget* table, const QString& text) {
+        table->setFocus();
+        table->setCurrentCell(0, 0);
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(table, Qt::Key_V, Qt::ControlModifier);
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TFormStormCalc> window_;
+    NetworkWindow* network_ = nullptr;
+    RecordedPrompts prompts_;
+    QString message_;
+};
+
+void NetworkWindowTest::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    UseTestFolders(*dir_);
+    prompts_ = RecordedPrompts();
+    message_.clear();
+}
+
+void NetworkWindowTest::cleanup() {
+    window_.reset();
+    dir_.reset();
+}
+
+NetworkWindow* NetworkWindowTest::Open() {
+    window_ = StartMainWindow(TestFileLocations(*dir_), prompts_);
+    ShowNetworkWindow(window_.get(), window_->Model());
+    network_ = window_->findChild<NetworkWindow*>(u"NetworkWindow"_s);
+    if (!network_)
+        qFatal("no network window");
+    return network_;
+}
+
+void NetworkWindowTest::designsAnOpenedFileAndShowsEveryResult() {
+    NetworkWindow* w = Open();
+    QVERIFY(w->OpenFile(QStringLiteral(RAINDESK_NETWORK_EXAMPLE)));
+    QCOMPARE(Find<QTableWidget>(u"NodeTable"_s)->item(1, 0)->text(), u"Y2"_s);
+    QVERIFY(w->DesignNow());
+    auto* results = Find<QTableWidget>(u"ResultTable"_s);
+    QCOMPARE(results->rowCount(), 5);
+    // The last row is the pipe into the outfall, as the command line's table has it.
+    QCOMPARE(results->item(4, 0)->text(), u"W5"_s);
+    QCOMPARE(results->item(4, 13)->text(), u"d700"_s);
+    QVERIFY(Find<QLabel>(u"Summary"_s)->text().contains(u"全部满足设计规定"_s));
+    // The plan puts the manholes at their coordinates, north up.
+    const auto* plan = Find<NetworkPlanView>(u"NetworkPlanView"_s);
+    QCOMPARE(plan->Positions().size(), 6);
+    QCOMPARE(plan->Positions()[3], QPointF(80, -70));
+    // The profile of the first pipe's head is drawn; another node picked on the plan redraws it.
+    const auto* profile = Find<NetworkProfileView>(u"NetworkProfileView"_s);
+    QVERIFY(profile->Drawing().has_value());
+    w->ShowProfileFrom(u"O1"_s);
+    QVERIFY(!profile->Drawing());
+    QVERIFY(profile->Message().contains(u"O1"_s));
+    w->ShowProfileFrom(u"Y5"_s);
+    QVERIFY(profile->Drawing().has_value());
+}
+
+void NetworkWindowTest::rowsPastedFromASpreadsheetDesignAsTheFile() {
+    NetworkWindow* w = Open();
+    w->Model().File().province = u"北京"_s;
+    w->Model().File().city = u"北京[I区]"_s;
+    w->Model().File().formula = 0;
+    Paste(Find<QTableWidget>(u"NodeTable"_s),
+          u"Y1\t12.6\t0\t0\r\nY2\t12.45\t80\t0\r\nY3\t12.3\t160\t0\r\nY4\t12.7\t80\t70\r\n"
+          u"Y5\t12.5\t160\t-60\r\nO1\t12.1\t230\t0\t\t是\t9.5\r\n"_s);
+    Paste(Find<QTableWidget>(u"PipeTable"_s),
+          u"W1\tY1\tY2\t\t0.85\t0.65\t钢筋混凝土管\nW2\tY4\tY2\t\t0.6\t0.7\t钢筋混凝土管\n"
+          u"W3\tY2\tY3\t\t0.4\t0.6\t钢筋混凝土管\nW4\tY5\tY3\t\t0.5\t0.55\t钢筋混凝土管\n"
+          u"W5\tY3\tO1\t\t0.2\t0.5\t钢筋混凝土管\n"_s);
+    // A free row stays at the end to type into.
+    QCOMPARE(Find<QTableWidget>(u"PipeTable"_s)->rowCount(), 6);
+    QVERIFY(w->DesignNow());
+    const NetworkWindowModel& pasted = w->Model();
+    QCOMPARE(pasted.LastDesign()->pipes.size(), 5);
+
+    NetworkWindowModel fromFile;
+    const Result<NetworkFile> file = ReadNetworkFile(QStringLiteral(RAINDESK_NETWORK_EXAMPLE));
+    QVERIFY(file.ok());
+    fromFile.File() = *file;
+    MainWindowModel& main = window_->Model();
+    QVERIFY(
+        fromFile
+            .Design(main.Database(), UserFormulaEntries{}, main.Calculation().Store(), main.Pipes())
+            .ok());
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(pasted.LastDesign()->pipes[i].nominal_mm,
+                 fromFile.LastDesign()->pipes[i].nominal_mm);
+        QCOMPARE(pasted.LastDesign()->pipes[i].invertDown_m,
+                 fromFile.LastDesign()->pipes[i].invertDown_m);
+    }
+}
+
+void NetworkWindowTest::aBadCellIsNamedAndNothingIsDesigned() {
+    NetworkWindow* w = Open();
+    QVERIFY(w->OpenFile(QStringLiteral(RAINDESK_NETWORK_EXAMPLE)));
+    QVERIFY(w->DesignNow());
+    Find<QTableWidget>(u"PipeTable"_s)->item(2, 4)->setText(u"abc"_s);
+    AnswerNextMessage();
+    QVERIFY(!w->DesignNow());
+    QCOMPARE(message_, u"管段表第 3 行「汇水面积(ha)」“abc” 不是数"_s);
+    QVERIFY(!w->Model().LastDesign());
+    QCOMPARE(Find<QTableWidget>(u"ResultTable"_s)->rowCount(), 0);
+}
+
+void NetworkWindowTest::theToolsMenuOpensOneWindow() {
+    Open();
+    auto* action = window_->findChild<QAction*>(u"Menu_NetworkDesign"_s);
+    QVERIFY(action);
+    QCOMPARE(action->shortcut(), QKeySequence(u"Ctrl+Shift+N"_s));
+    action->trigger();
+    QCOMPARE(window_->findChildren<NetworkWindow*>().size(), 1);
+    QVERIFY(network_->isVisible());
+}
+
+QTEST_MAIN(NetworkWindowTest)
+#include "network_window_test.moc"
