@@ -308,10 +308,12 @@ bool NetworkWindow::ReadTables() {
 bool NetworkWindow::DesignNow() {
     if (!ReadTables())
         return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     const Status designed =
         model_.Design(main_.Database(), ReadUserFormulaEntries(main_.Choice().UserFormulaLines()),
                       main_.Calculation().Store(), main_.Pipes());
     ShowResults();
+    QApplication::restoreOverrideCursor();
     if (!designed) {
         Fail(designed.error().Text());
         return false;
