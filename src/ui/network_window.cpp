@@ -463,8 +463,10 @@ void NetworkWindow::WriteBook() {
         path += u".xlsx"_s;
     const NetworkBookHeading heading{model_.File().province, model_.File().city,
                                      model_.FormulasUsed()};
-    if (const auto error =
-            SaveNetworkBook(model_.File().network, *model_.LastDesign(), heading, path))
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto error = SaveNetworkBook(model_.File().network, *model_.LastDesign(), heading, path);
+    QApplication::restoreOverrideCursor();
+    if (error)
         Fail(*error);
 }
 
