@@ -7,6 +7,7 @@
 #include "cli/detail_command.h"
 #include "cli/network_command.h"
 #include "cli/self_test_command.h"
+#include "cli/storm_command.h"
 #include "cli/table_command.h"
 #include "cli/tool_commands.h"
 #include "common/number_text.h"
@@ -334,6 +335,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(QString::fromLatin1(FormulaDatabase::ProgramVersion));
     if (argc > 1 && qstrcmp(argv[1], "network") == 0)
         return RunNetworkCommand(app.arguments().mid(2));
+    if (argc > 1 && qstrcmp(argv[1], "storm") == 0)
+        return RunStormCommand(app.arguments().mid(2));
     if (argc > 1 && qstrcmp(argv[1], "detail") == 0)
         return RunDetailCommand(app.arguments().mid(2));
     if (argc > 1 && qstrcmp(argv[1], "pipe-tool") == 0)
@@ -357,6 +360,8 @@ int main(int argc, char** argv) {
         u"  network FILE [--json|--csv] [--xlsx OUT] [--save OUT] [--strict]\n"
         u"        [--profile NODE --svg OUT --pdf OUT --dxf OUT]   storm-sewer network design\n"
         u"  network --import NODES PIPES --save FILE   network from node and pipe tables\n"
+        u"  storm --province .. --city .. [-P 5] [--duration 120] [--step 5] [--peak 0.4]\n"
+        u"        [--method depth|end-point] [--csv|--json|--xlsx OUT]   Chicago design storm\n"
         u"  pipe-tool --flow 10 [--material ..] [--slope ..|--diameter ..]   rain-pipe tool\n"
         u"  ditch-tool [--kind ..] [--depth ..|--flow ..]   open-ditch tool\n"
         u"  table --province .. --city .. [-P ..] [-t ..] [--unit ..]\n"

@@ -4,7 +4,7 @@
 #include "cli/cli_session.h"
 #include "common/number_text.h"
 #include "engine/network/network_table.h"
-#include "models/network_intensity.h"
+#include "models/design_intensity.h"
 #include "storage/books/network_book.h"
 #include "storage/drawings/profile_drawing.h"
 #include "storage/files/network_file.h"
@@ -37,7 +37,7 @@ QString CsvField(const QString& text) {
 }
 
 void PrintText(const Network& network, const NetworkDesign& design,
-               const NetworkIntensity& intensity, const NetworkFile& file) {
+               const DesignIntensity& intensity, const NetworkFile& file) {
     Out(file.province + u'-' + file.city + u" 雨水管道水力计算表\n"_s);
     for (const QString& formula : intensity.FormulasUsed())
         Out(u"暴雨强度公式："_s + formula + u"\n"_s);
@@ -108,7 +108,7 @@ QJsonObject PipeJson(const Network& network, const DesignedPipe& p) {
 }
 
 void PrintJson(const NetworkFile& file, const NetworkDesign& design,
-               const NetworkIntensity& intensity) {
+               const DesignIntensity& intensity) {
     QJsonArray pipes;
     for (const DesignedPipe& p : design.pipes)
         pipes.append(PipeJson(file.network, p));
@@ -241,7 +241,7 @@ int RunNetworkCommand(const QStringList& arguments) {
     CliSession session(LocationsFromOptions(args));
     if (!session.Start())
         return kNoResult;
-    Result<std::unique_ptr<NetworkIntensity>> intensity = NetworkIntensity::For(
+    Result<std::unique_ptr<DesignIntensity>> intensity = DesignIntensity::For(
         session.Database(), session.UserFormulas(), session.Store(), session.Pipes(), file.province,
         file.city, file.formula, settings.returnPeriod_y, settings.t1_min);
     if (!intensity) {

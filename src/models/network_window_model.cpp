@@ -2,7 +2,7 @@
 
 #include "common/number_text.h"
 #include "engine/hydraulics/ditch_kinds.h"
-#include "models/network_intensity.h"
+#include "models/design_intensity.h"
 #include "storage/files/pipe_catalogue.h"
 
 using namespace Qt::StringLiterals;
@@ -161,8 +161,8 @@ Status NetworkWindowModel::Design(FormulaDatabase& db, const UserFormulaEntries&
     if (file_.province.isEmpty() || file_.city.isEmpty())
         return Error::Message(u"还没有选择省和城市"_s);
     const NetworkDesignSettings& s = file_.network.settings;
-    Result<std::unique_ptr<NetworkIntensity>> intensity =
-        NetworkIntensity::For(db, user, store, pipes, file_.province, file_.city, file_.formula,
+    Result<std::unique_ptr<DesignIntensity>> intensity =
+        DesignIntensity::For(db, user, store, pipes, file_.province, file_.city, file_.formula,
                               s.returnPeriod_y, s.t1_min);
     if (!intensity)
         return intensity.error();

@@ -29,9 +29,10 @@ import sys
 
 # The manual must keep at least these: a roof, an outdoor ditch, a detailed calculation, a tool,
 # a city's table and a network, so that a reader can repeat each kind of work.
-REQUIRED_EXAMPLES = {"roof", "outdoor-ditch", "detail", "ditch-tool", "table", "network"}
+REQUIRED_EXAMPLES = {"roof", "outdoor-ditch", "detail", "ditch-tool", "table", "network", "storm"}
 # Commands that read the formula database or pipes; the example runs without the user's own files.
-USES_USER_FORMULAS = {"provinces", "cities", "formulas", "calc", "detail", "table", "network"}
+USES_USER_FORMULAS = {"provinces", "cities", "formulas", "calc", "detail", "table", "network",
+                      "storm"}
 USES_PIPES = USES_USER_FORMULAS | {"pipe-tool"}
 # The commands block of `raindesk-cli --help`: "commands:", then one indented line a command.
 COMMANDS_BLOCK = re.compile(r"^commands:\n((?:[ \t]+\S.*\n)+)", re.M)

@@ -15,31 +15,41 @@ class FormulaStore;
 class PipeCatalogue;
 class UserFormulaEntries;
 
-// The design intensity of a network, determined as the detailed calculation determines a
-// segment's: the city's formula list as the main window fills it, the formula picked in it (or,
-// for a city whose formula is chosen by P and t, the one the choice takes for each duration),
-// tabulated values and all. Durations repeat across a network (every head has t = t1), so each is
-// determined once.
-class NetworkIntensity {
+// The design intensity of a network or a design storm, determined as the detailed calculation
+// determines a segment's: the city's formula list as the main window fills it, the formula picked
+// in it (or, for a city whose formula is chosen by P and t, the one the choice takes for each
+// duration), tabulated values and all. Durations repeat across a network (every head has t = t1),
+// so each is determined once.
+class DesignIntensity {
 public:
     // formulaNumber: the item of the city's formula list from 1, 0 for the first (the window's
     // own starting choice). Refused: an unknown province or city, a number outside the list.
-    static Result<std::unique_ptr<NetworkIntensity>>
+    static Result<std::unique_ptr<DesignIntensity>>
     For(FormulaDatabase& db, const UserFormulaEntries& user, const FormulaStore& store,
         const PipeCatalogue& pipes, const QString& province, const QString& city, int formulaNumber,
         double returnPeriod_y, double t1_min);
-    ~NetworkIntensity();
+    ~DesignIntensity();
 
     // Refers to this object, which must outlive it.
     IntensityAt Function();
+    // The intensity in mm/min, for a design storm.
+    Result<double> MmPerMinute(double duration_min);
+    // From now on every duration takes the formula determined for this one (a design storm is
+    // one formula's curve): the formula the automatic choice takes for it, or the picked one. A
+    // city's tabulated intensity is refused; an interpolation between periods stays one.
+    Status PinFormulaAt(double duration_min);
     // The display texts of the formulas the design used, each once, in the order first used.
     const QStringList& FormulasUsed() const { return used_; }
     // The formula list item picked ("1、…"), or the automatic-choice item.
     const QString& ItemText() const { return itemText_; }
 
 private:
-    NetworkIntensity() = default;
+    DesignIntensity() = default;
     Result<double> At(double duration_min);
+    struct Value {
+        double lsha = 0, mmmin = 0;
+    };
+    Result<Value> Determine(double duration_min);
 
     const FormulaStore* store_ = nullptr;
     const PipeCatalogue* pipes_ = nullptr;
@@ -49,6 +59,7 @@ private:
     const TFormulaObject* picked_ = nullptr;
     double returnPeriod_y_ = 0, t1_min_ = 0;
     QString itemText_;
-    QMap<double, double> known_; // duration → q
+    bool pinned_ = false;
+    QMap<double, Value> known_; // duration → q
     QStringList used_;
 };

@@ -1,0 +1,134 @@
+#include "models/design_intensity.h"
+
+#include "common/error.h"
+#include "common/number_text.h"
+#include "engine/design/calculate.h"
+#include "engine/formula/intensity_helpers.h"
+#include "storage/files/pipe_catalogue.h"
+#include "storage/formulas/formula_store.h"
+
+using namespace Qt::StringLiterals;
+
+DesignIntensity::~DesignIntensity() = default;
+
+Result<std::unique_ptr<DesignIntensity>>
+DesignIntensity::For(FormulaDatabase& db, const UserFormulaEntries& user, const FormulaStore& store,
+                     const PipeCatalogue& pipes, const QString& province, const QString& city,
+                     int formulaNumber, double returnPeriod_y, double t1_min) {
+    if (!LoadProvinceCatalogue(db, user).Contains(province))
+        return Error::Message(u"未知的省/直辖市：%1"_s.arg(province));
+    if (!LoadCityCatalogue(db, user, province).Contains(city))
+        return Error::Message(u"%1没有城市：%2"_s.arg(province, city));
+    std::unique_ptr<DesignIntensity> n(new DesignIntensity);
+    n->store_ = &store;
+    n->pipes_ = &pipes;
+    n->province_ = province;
+    n->city_ = city;
+    n->formulas_ = LoadCityFormulas(db, user, province, city);
+    n->compiled_ = std::make_unique<CompiledCityFormulas>(n->formulas_);
+    n->returnPeriod_y_ = returnPeriod_y;
+    n->t1_min_ = t1_min;
+    const FormulaItems items =
+        MakeFormulaItems(n->formulas_, store.AutoCity(province, city).has_value());
+    if (items.texts.isEmpty())
+        return Error::Message(u"%1-%2 没有可以计算的公式"_s.arg(province, city));
+    if (formulaNumber < 0 || formulaNumber > items.texts.size())
+        return Error::Message(u"公式编号应在1到%1之间"_s.arg(items.texts.size()));
+    const int item = formulaNumber == 0 ? 0 : formulaNumber - 1;
+    n->itemText_ = items.texts[item];
+    if (items.formulas[item] >= 0)
+        n->picked_ = n->formulas_[size_t(items.formulas[item])].get();
+    return n;
+}
+
+IntensityAt DesignIntensity::Function() {
+    return [this](double duration_min) { return At(duration_min); };
+}
+
+Result<double> DesignIntensity::At(double duration_min) {
+    const Result<Value> v = Determine(duration_min);
+    if (!v)
+        return v.error();
+    return v->lsha;
+}
+
+Result<double> DesignIntensity::MmPerMinute(double duration_min) {
+    const Result<Value> v = Determine(duration_min);
+    if (!v)
+        return v.error();
+    return v->mmmin;
+}
+
+namespace {
+
+CalcInputs InputsAt(const QString& province, const QString& city, double returnPeriod_y,
+                    double duration_min, double t1_min) {
+    CalcInputs inputs;
+    inputs.mode = CalcMode::OutdoorDetailed;
+    TAllData& r = inputs.record;
+    r.Province = province;
+    r.City = city;
+    r.A_重现期 = returnPeriod_y;
+    r.A_降雨历时 = duration_min;
+    r.A_地面集水时间t1 = t1_min;
+    r.A_汇水面积 = 10000; // one hectare, so that the flow is q itself
+    r.A_综合径流系数 = 1;
+    r.A_管道数量 = 1;
+    r.A_流量校正系数 = 1;
+    return inputs;
+}
+
+Error Failure(const CalcResult& result, double returnPeriod_y, double duration_min) {
+    switch (result.outcome) {
+    case CalcOutcome::NoFormulaPicked:
+        return Error::Message(u"没有找到适用的暴雨强度公式，无法计算暴雨强度"_s);
+    case CalcOutcome::NoFormulaFound:
+    case CalcOutcome::NoFormulaForPeriod:
+        return Error::Message(
+            u"重现期P=%1年、汇流时间t=%2分钟没有适用的暴雨强度公式，无法计算暴雨强度"_s.arg(
+                FormatG(returnPeriod_y), FormatG(duration_min)));
+    default:
+        return Error::Message(u"出错："_s + result.error);
+    }
+}
+
+} // namespace
+
+Status DesignIntensity::PinFormulaAt(double duration_min) {
+    CalcInputs inputs = InputsAt(province_, city_, returnPeriod_y_, duration_min, t1_min_);
+    inputs.formulas = &formulas_;
+    inputs.compiled = compiled_.get();
+    inputs.picked = picked_;
+    const CalcResult result = Calculate(inputs, *store_, *pipes_->Current());
+    if (result.outcome != CalcOutcome::Completed)
+        return Failure(result, returnPeriod_y_, duration_min);
+    if (result.trace.table)
+        return Error::Message(
+            u"%1-%2 在 P=%3 年、t=%4 min 取暴雨强度查算表中的数值，不是公式，不能由它生成设计雨型"_s
+                .arg(province_, city_, FormatG(returnPeriod_y_), FormatG(duration_min)));
+    if (!result.trace.interpolated && result.formulaIndex >= 0) {
+        picked_ = formulas_[size_t(result.formulaIndex)].get();
+        pinned_ = true;
+    }
+    known_.clear();
+    used_.clear();
+    return {};
+}
+
+Result<DesignIntensity::Value> DesignIntensity::Determine(double duration_min) {
+    if (const auto known = known_.constFind(duration_min); known != known_.cend())
+        return *known;
+    CalcInputs inputs = InputsAt(province_, city_, returnPeriod_y_, duration_min, t1_min_);
+    inputs.formulas = &formulas_;
+    inputs.compiled = compiled_.get();
+    inputs.picked = picked_;
+    inputs.mainFormulaFirst = pinned_;
+    const CalcResult result = Calculate(inputs, *store_, *pipes_->Current());
+    if (result.outcome != CalcOutcome::Completed)
+        return Failure(result, returnPeriod_y_, duration_min);
+    if (result.formula && !used_.contains(result.formula->A_显示公式))
+        used_ << result.formula->A_显示公式;
+    const Value value{result.data.A_暴雨强度_LSha, result.data.A_暴雨强度_MmMin};
+    known_.insert(duration_min, value);
+    return value;
+}
