@@ -21,7 +21,7 @@ DesignIntensity::For(FormulaDatabase& db, const UserFormulaEntries& user, const 
         return Error::Message(u"%1没有城市：%2"_s.arg(province, city));
     std::unique_ptr<DesignIntensity> n(new DesignIntensity);
     n->store_ = &store;
-    n->pipes_ = &pipes;
+    n->pipes_ = pipes.Current();
     n->province_ = province;
     n->city_ = city;
     n->formulas_ = LoadCityFormulas(db, user, province, city);
@@ -38,6 +38,27 @@ DesignIntensity::For(FormulaDatabase& db, const UserFormulaEntries& user, const 
     n->itemText_ = items.texts[item];
     if (items.formulas[item] >= 0)
         n->picked_ = n->formulas_[size_t(items.formulas[item])].get();
+    return n;
+}
+
+
+std::unique_ptr<DesignIntensity>
+DesignIntensity::ForList(const FormulaStore& store, const QString& province, const QString& city,
+                         const CityFormulaList& formulas, const TFormulaObject* picked,
+                         bool mainFormulaFirst, double returnPeriod_y) {
+    std::unique_ptr<DesignIntensity> n(new DesignIntensity);
+    n->store_ = &store;
+    n->pipes_ = std::make_shared<NoPipeSeries>(); // the intensity sizes nothing
+    n->province_ = province;
+    n->city_ = city;
+    for (const auto& f : formulas) {
+        n->formulas_.push_back(std::make_unique<TFormulaObject>(*f));
+        if (f.get() == picked)
+            n->picked_ = n->formulas_.back().get();
+    }
+    n->compiled_ = std::make_unique<CompiledCityFormulas>(n->formulas_);
+    n->pinned_ = mainFormulaFirst && n->picked_;
+    n->returnPeriod_y_ = returnPeriod_y;
     return n;
 }
 
@@ -99,7 +120,7 @@ Status DesignIntensity::PinFormulaAt(double duration_min) {
     inputs.formulas = &formulas_;
     inputs.compiled = compiled_.get();
     inputs.picked = picked_;
-    const CalcResult result = Calculate(inputs, *store_, *pipes_->Current());
+    const CalcResult result = Calculate(inputs, *store_, *pipes_);
     if (result.outcome != CalcOutcome::Completed)
         return Failure(result, returnPeriod_y_, duration_min);
     if (result.trace.table)
@@ -123,7 +144,7 @@ Result<DesignIntensity::Value> DesignIntensity::Determine(double duration_min) {
     inputs.compiled = compiled_.get();
     inputs.picked = picked_;
     inputs.mainFormulaFirst = pinned_;
-    const CalcResult result = Calculate(inputs, *store_, *pipes_->Current());
+    const CalcResult result = Calculate(inputs, *store_, *pipes_);
     if (result.outcome != CalcOutcome::Completed)
         return Failure(result, returnPeriod_y_, duration_min);
     if (result.formula && !used_.contains(result.formula->A_显示公式))

@@ -13,6 +13,7 @@ class CompiledCityFormulas;
 class FormulaDatabase;
 class FormulaStore;
 class PipeCatalogue;
+class PipeSeriesSource;
 class UserFormulaEntries;
 
 // The design intensity of a network or a design storm, determined as the detailed calculation
@@ -28,6 +29,13 @@ public:
     For(FormulaDatabase& db, const UserFormulaEntries& user, const FormulaStore& store,
         const PipeCatalogue& pipes, const QString& province, const QString& city, int formulaNumber,
         double returnPeriod_y, double t1_min);
+    // From a city's formula list as a window holds it (copied), the one picked in it and
+    // 总公式优先, for a window that has no pipe catalogue: the intensity needs none.
+    static std::unique_ptr<DesignIntensity> ForList(const FormulaStore& store,
+                                                    const QString& province, const QString& city,
+                                                    const CityFormulaList& formulas,
+                                                    const TFormulaObject* picked,
+                                                    bool mainFormulaFirst, double returnPeriod_y);
     ~DesignIntensity();
 
     // Refers to this object, which must outlive it.
@@ -52,14 +60,14 @@ private:
     Result<Value> Determine(double duration_min);
 
     const FormulaStore* store_ = nullptr;
-    const PipeCatalogue* pipes_ = nullptr;
+    std::shared_ptr<const PipeSeriesSource> pipes_;
     QString province_, city_;
     CityFormulaList formulas_;
     std::unique_ptr<CompiledCityFormulas> compiled_;
     const TFormulaObject* picked_ = nullptr;
     double returnPeriod_y_ = 0, t1_min_ = 0;
     QString itemText_;
-    bool pinned_ = false;
+    bool pinned_ = false; // the picked formula holds for every duration
     QMap<double, Value> known_; // duration → q
     QStringList used_;
 };
