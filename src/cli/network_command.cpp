@@ -139,7 +139,8 @@ bool NumberOption(const QCommandLineParser& args, const QString& name, double& t
         return true;
     const std::optional<double> value = ParseNumber(args.value(name));
     if (!value || !(*value > 0)) {
-        Err(u"--"_s + name + u" 应为正数：“"_s + args.value(name) + u"”"_s);
+        Err((name.size() == 1 ? u"-"_s : u"--"_s) + name + u" 应为正数：“"_s + args.value(name) +
+            u"”"_s);
         return false;
     }
     target = *value;
@@ -255,6 +256,18 @@ int RunNetworkCommand(const QStringList& arguments) {
         return kNoResult;
     }
 
+    // A start the profile cannot take is refused before anything is printed or written.
+    std::optional<NetworkProfile> profile;
+    if (drawing) {
+        const Result<NetworkProfile> path =
+            ProfileFrom(file.network, *design, args.value(u"profile"_s).trimmed());
+        if (!path) {
+            Err(path.error().Text());
+            return kNoResult;
+        }
+        profile = *path;
+    }
+
     if (args.isSet(u"json"_s))
         PrintJson(file, *design, **intensity);
     else if (args.isSet(u"csv"_s))
@@ -271,13 +284,7 @@ int RunNetworkCommand(const QStringList& arguments) {
             return kNoResult;
         }
     }
-    if (drawing) {
-        const Result<NetworkProfile> profile =
-            ProfileFrom(file.network, *design, args.value(u"profile"_s).trimmed());
-        if (!profile) {
-            Err(profile.error().Text());
-            return kNoResult;
-        }
+    if (profile) {
         const struct {
             const char16_t* option;
             Status (*write)(const QString&, const NetworkProfile&, const ProfileSettings&);

@@ -23,7 +23,7 @@ const QColor kUndesigned(0x90, 0x90, 0x90);
 
 NetworkPlanView::NetworkPlanView(QWidget* parent) : QWidget(parent) {
     setObjectName(u"NetworkPlanView"_s);
-    setMinimumSize(240, 180);
+    setMinimumSize(160, 100);
     setAccessibleName(u"管网平面图"_s);
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);

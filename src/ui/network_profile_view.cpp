@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 NetworkProfileView::NetworkProfileView(QWidget* parent) : QWidget(parent) {
     setObjectName(u"NetworkProfileView"_s);
-    setMinimumSize(240, 160);
+    setMinimumSize(160, 100);
     setAccessibleName(u"纵断面图"_s);
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);

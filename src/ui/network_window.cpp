@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -111,12 +112,15 @@ NetworkWindow::NetworkWindow(MainWindowModel& main, QWidget* parent)
     setWindowTitle(u"管网设计"_s);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    auto* buttons = new QHBoxLayout;
+    // Two rows of buttons, so that a narrow or magnified screen keeps them all.
+    auto* buttons = new QGridLayout;
+    int buttonCount = 0;
     const auto button = [&](const QString& text, const QString& name, auto slot) {
         auto* b = new QPushButton(text);
         b->setObjectName(name);
         connect(b, &QPushButton::clicked, this, slot);
-        buttons->addWidget(b);
+        buttons->addWidget(b, buttonCount / 4, buttonCount % 4);
+        ++buttonCount;
         return b;
     };
     button(u"打开(&O)..."_s, u"OpenButton"_s, [this] { Open(); });
@@ -126,8 +130,8 @@ NetworkWindow::NetworkWindow(MainWindowModel& main, QWidget* parent)
     QPushButton* design = button(u"设计(&D)"_s, u"DesignButton"_s, [this] { DesignNow(); });
     design->setDefault(true);
     button(u"计算书(&B)..."_s, u"BookButton"_s, [this] { WriteBook(); });
-    button(u"纵断面图(&P)..."_s, u"ProfileButton"_s, [this] { WriteProfile(); });
-    buttons->addStretch();
+    button(u"纵断面图(&G)..."_s, u"ProfileButton"_s, [this] { WriteProfile(); });
+    buttons->setColumnStretch(4, 1);
     auto* designKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(designKey, &QShortcut::activated, this, [this] { DesignNow(); });
 
@@ -174,9 +178,17 @@ NetworkWindow::NetworkWindow(MainWindowModel& main, QWidget* parent)
     summary_->setWordWrap(true);
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+    // The buttons and settings scroll on a screen too small for them; the tables and drawings
+    // take the rest.
+    auto* top = new QWidget;
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->addLayout(buttons);
+    topLayout->addWidget(settings);
+    auto* topArea = new FittingScrollArea(top);
+    topArea->setFrameShape(QFrame::NoFrame);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(buttons);
-    layout->addWidget(settings);
+    layout->addWidget(topArea);
     layout->addWidget(split, 1);
     layout->addWidget(summary_);
 
@@ -193,7 +205,7 @@ void NetworkWindow::BuildSettings(QWidget* box) {
     take->setObjectName(u"TakeChoiceButton"_s);
     connect(take, &QPushButton::clicked, this, [this] {
         TakeMainWindowChoice();
-        changed_ = true;
+        Edited();
     });
     returnPeriod_ = Spin(0.1, 1000, 2, 1, u" 年"_s, u"ReturnPeriod"_s);
     t1_ = Spin(1, 60, 1, 1, u" min"_s, u"T1"_s);
@@ -219,19 +231,20 @@ void NetworkWindow::BuildSettings(QWidget* box) {
         grid->addWidget(label, row, column * 2);
         grid->addWidget(field, row, column * 2 + 1);
     };
-    grid->addWidget(place_, 0, 0, 1, 5);
-    grid->addWidget(take, 0, 5, 1, 3);
+    grid->addWidget(place_, 0, 0, 1, 4);
+    grid->addWidget(take, 0, 4, 1, 2);
     labelled(1, 0, u"重现期P(&P)："_s, returnPeriod_);
     labelled(1, 1, u"地面集水时间t1(&T)："_s, t1_);
     labelled(1, 2, u"最小覆土(&C)："_s, minCover_);
-    labelled(1, 3, u"最小流速(&V)："_s, minVelocity_);
-    labelled(2, 0, u"最大埋深(&X)："_s, maxDepth_);
-    labelled(2, 1, u"检查井衔接(&J)："_s, alignment_);
-    grid->addWidget(allowSmaller_, 2, 4, 1, 2);
+    labelled(2, 0, u"最小流速(&V)："_s, minVelocity_);
+    labelled(2, 1, u"最大埋深(&X)："_s, maxDepth_);
+    labelled(2, 2, u"检查井衔接(&J)："_s, alignment_);
+    grid->addWidget(allowSmaller_, 3, 0, 1, 4);
 }
 
 void NetworkWindow::Edited() {
     changed_ = true;
+    setWindowModified(true);
     if (model_.LastDesign()) {
         model_.ForgetDesign();
         ShowResults();
@@ -277,8 +290,9 @@ void NetworkWindow::ShowFile() {
     ShowPlace();
     ShowResults();
     setWindowTitle(model_.Path().isEmpty()
-                       ? u"管网设计"_s
-                       : u"管网设计 - "_s + QFileInfo(model_.Path()).fileName());
+                       ? u"管网设计[*]"_s
+                       : u"管网设计 - "_s + QFileInfo(model_.Path()).fileName() + u"[*]"_s);
+    setWindowModified(false);
 }
 
 void NetworkWindow::ReadSettings() {
@@ -319,6 +333,11 @@ bool NetworkWindow::DesignNow() {
         return false;
     }
     tabs_->setCurrentWidget(results_);
+    // A node of an earlier network is no start for this one's profile.
+    const auto& nodes = model_.File().network.nodes;
+    if (std::none_of(nodes.cbegin(), nodes.cend(),
+                     [this](const NetworkNode& n) { return n.id == profileNode_; }))
+        profileNode_.clear();
     if (profileNode_.isEmpty() && !model_.File().network.pipes.isEmpty())
         profileNode_ =
             model_.LastDesign()->pipes.isEmpty()
@@ -344,7 +363,7 @@ void NetworkWindow::ShowResults() {
     results_->setRowCount(int(rows.size()));
     const QColor flagged(0xfd, 0xe0, 0xe0);
     for (int r = 0; r < rows.size(); ++r)
-        if (!rows[r].last().isEmpty())
+        if (!model_.LastDesign()->pipes[r].flags.isEmpty())
             for (int c = 0; c < results_->columnCount(); ++c)
                 results_->item(r, c)->setBackground(flagged);
     const int flags = model_.LastDesign()->FlagCount();
@@ -392,6 +411,8 @@ bool NetworkWindow::OpenFile(const QString& path) {
 }
 
 void NetworkWindow::Open() {
+    if (!MayDiscardChanges())
+        return;
     const QString path =
         QFileDialog::getOpenFileName(this, u"打开管网文件"_s, QString(), kNetworkFilter);
     if (!path.isEmpty())
@@ -399,6 +420,8 @@ void NetworkWindow::Open() {
 }
 
 void NetworkWindow::Import() {
+    if (!MayDiscardChanges())
+        return;
     const QStringList paths = QFileDialog::getOpenFileNames(
         this, u"导入：检查井表和管段表（两个文件），或含两张工作表的一个xlsx"_s, QString(),
         u"表格 (*.csv *.xlsx);;所有文件 (*)"_s);
@@ -429,6 +452,7 @@ void NetworkWindow::Import() {
     profileNode_.clear();
     ShowFile();
     changed_ = true;
+    setWindowModified(true);
 }
 
 bool NetworkWindow::Save(bool askPath) {
@@ -448,15 +472,25 @@ bool NetworkWindow::Save(bool askPath) {
     }
     model_.SetPath(path);
     changed_ = false;
-    setWindowTitle(u"管网设计 - "_s + QFileInfo(path).fileName());
+    setWindowTitle(u"管网设计 - "_s + QFileInfo(path).fileName() + u"[*]"_s);
+    setWindowModified(false);
     return true;
+}
+
+// "管网 计算书.xlsx" beside the network file, or the place's name for a network not saved yet.
+QString NetworkWindow::BookFileName() const {
+    if (!model_.Path().isEmpty()) {
+        const QFileInfo file(model_.Path());
+        return file.dir().filePath(file.completeBaseName() + u" 计算书.xlsx"_s);
+    }
+    return model_.File().city + u" 管网计算书.xlsx"_s;
 }
 
 void NetworkWindow::WriteBook() {
     if (!model_.LastDesign() && !DesignNow())
         return;
-    QString path =
-        QFileDialog::getSaveFileName(this, u"保存计算书"_s, QString(), u"Excel 工作簿 (*.xlsx)"_s);
+    QString path = QFileDialog::getSaveFileName(this, u"保存计算书"_s, BookFileName(),
+                                                u"Excel 工作簿 (*.xlsx)"_s);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
@@ -527,19 +561,20 @@ bool NetworkWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void NetworkWindow::closeEvent(QCloseEvent* event) {
-    if (!changed_) {
-        event->accept();
-        return;
-    }
+bool NetworkWindow::MayDiscardChanges() {
+    if (!changed_)
+        return true;
     const auto answer = QMessageBox::question(
         this, u"管网设计"_s, u"管网已修改，是否保存？"_s,
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
-    if (answer == QMessageBox::Cancel || (answer == QMessageBox::Save && !Save(false))) {
+    return answer == QMessageBox::Discard || (answer == QMessageBox::Save && Save(false));
+}
+
+void NetworkWindow::closeEvent(QCloseEvent* event) {
+    if (MayDiscardChanges())
+        event->accept();
+    else
         event->ignore();
-        return;
-    }
-    event->accept();
 }
 
 void ShowNetworkWindow(QWidget* mainWindow, MainWindowModel& model) {

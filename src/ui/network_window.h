@@ -51,6 +51,9 @@ private:
     void WriteBook();
     void WriteProfile();
     void Fail(const QString& text);
+    // Unsaved tables: asks to save, discard or cancel; false when the user cancels.
+    bool MayDiscardChanges();
+    QString BookFileName() const;
 
     MainWindowModel& main_;
     NetworkWindowModel model_;

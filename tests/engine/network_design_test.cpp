@@ -296,3 +296,22 @@ TEST(NetworkDesign, ADitchTakesTheDepthThatCarriesItsFlow) {
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().code, ErrorCode::NetworkDitchMaterial);
 }
+
+// A short pipe down steep ground: it runs at the maximum velocity's slope and drops at its
+// upstream manhole instead of following the ground, and the pipes below keep their sizes.
+TEST(NetworkDesign, SteepGroundGivesADropNotTheLargestSizeDownstream) {
+    Network n = Chain();
+    n.nodes[1].ground_m = 8.5; // P1 falls 1.5 m over 50 m (30 ‰), P2 rises
+    n.pipes[0].length_m = 5;   // 300 ‰
+    const Result<NetworkDesign> d = DesignNetwork(n, Intensity, OneSeries());
+    ASSERT_TRUE(d.ok()) << d.error().Text().toStdString();
+    const DesignedPipe& p1 = Row(*d, n, u"P1"_s);
+    EXPECT_TRUE(p1.sized);
+    EXPECT_TRUE(p1.flags.isEmpty()) << p1.flags.join(u"; "_s).toStdString();
+    EXPECT_LE(p1.velocity_ms, 5 + 1e-9);
+    EXPECT_GT(p1.dropUp_m, 0.5);
+    // The drop keeps the minimum cover at the downstream end.
+    EXPECT_NEAR(p1.coverDown_m, 0.7, 1e-9);
+    EXPECT_NEAR(p1.invertUp_m, 10 - 0.7 - p1.inner_mm / 1000 - p1.dropUp_m, 1e-9);
+    EXPECT_LT(Row(*d, n, u"P3"_s).nominal_mm, 1000);
+}

@@ -33,6 +33,7 @@ double SlopeForVelocity(double inner_mm, double roughness, double velocity_ms) {
 struct Trial {
     double nominal_mm = 0, inner_mm = 0, slope_permille = 0;
     double invertUp_m = 0;
+    double drop_m = 0; // at the upstream manhole, below where the alignment puts the pipe
     SectionFlow full;
 };
 
@@ -162,10 +163,20 @@ Result<NetworkDesign> DesignNetwork(const Network& network, const IntensityAt& i
                     const double coverSlope_permille =
                         (t.invertUp_m + diameter_m - (d.groundDown_m - s.minCover_m)) / d.length_m *
                         1000.0;
+                    // Steep ground is not followed beyond the maximum velocity: the pipe drops
+                    // at its upstream manhole instead (跌水井), so that one steep pipe does not
+                    // make every pipe below it the largest size.
+                    const double steepest_permille =
+                        SlopeForVelocity(inner_mm, material->CrudeRadio, maxVelocity_ms);
                     t.slope_permille = std::max(
                         {nominal_mm <= s.smallDiameter_mm ? minSlopeSmall_permille : 0.0,
                          SlopeForVelocity(inner_mm, material->CrudeRadio, s.minVelocity_ms),
-                         groundSlope_permille, coverSlope_permille});
+                         std::min(groundSlope_permille, steepest_permille),
+                         std::min(coverSlope_permille, steepest_permille)});
+                    if (coverSlope_permille > t.slope_permille + kTolerance) {
+                        t.drop_m = (coverSlope_permille - t.slope_permille) / 1000.0 * d.length_m;
+                        t.invertUp_m -= t.drop_m;
+                    }
                 }
                 return CircularSectionFlow(inner_mm, 1.0, t.slope_permille, material->CrudeRadio,
                                            t.full);
@@ -232,6 +243,7 @@ Result<NetworkDesign> DesignNetwork(const Network& network, const IntensityAt& i
             d.velocity_ms = chosen.full.velocity_ms;
             d.capacity_ls = chosen.full.flow_m3s * 1000.0;
             d.invertUp_m = chosen.invertUp_m;
+            d.dropUp_m = chosen.drop_m;
         }
         d.flowTime_min = d.velocity_ms > 0 ? d.length_m / (60.0 * d.velocity_ms) : 0;
         d.fall_m = d.slope_permille / 1000.0 * d.length_m;

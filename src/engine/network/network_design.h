@@ -39,6 +39,9 @@ struct DesignedPipe {
     double crownUp_m = 0, crownDown_m = 0; // a ditch's: its water surface
     double coverUp_m = 0, coverDown_m = 0; // ground − crown
     double depthUp_m = 0, depthDown_m = 0; // ground − invert
+    // The drop at the upstream manhole (跌水) where falling ground is steeper than the maximum
+    // velocity allows: the pipe starts this much below where the alignment would put it.
+    double dropUp_m = 0;
     bool sized = true; // false: no size met the rules; the largest is used and flagged
     QStringList flags; // what the engineer has to look at, in Chinese
 };

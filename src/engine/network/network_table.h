@@ -18,7 +18,8 @@ struct NetworkTableColumn {
 
 QList<NetworkTableColumn> NetworkTableColumns();
 
-// The texts of each row, one per column; the last column holds the flags joined by "；".
+// The texts of each row, one per column; the last column holds a drop at the upstream manhole
+// and the flags, joined by "；".
 QList<QStringList> NetworkTableRows(const Network& network, const NetworkDesign& design);
 
 // A designed pipe's size as the table shows it: "DN400", or a ditch's "B×H 0.60×0.45".
