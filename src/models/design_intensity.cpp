@@ -41,7 +41,6 @@ DesignIntensity::For(FormulaDatabase& db, const UserFormulaEntries& user, const 
     return n;
 }
 
-
 std::unique_ptr<DesignIntensity>
 DesignIntensity::ForList(const FormulaStore& store, const QString& province, const QString& city,
                          const CityFormulaList& formulas, const TFormulaObject* picked,

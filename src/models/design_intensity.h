@@ -67,7 +67,7 @@ private:
     const TFormulaObject* picked_ = nullptr;
     double returnPeriod_y_ = 0, t1_min_ = 0;
     QString itemText_;
-    bool pinned_ = false; // the picked formula holds for every duration
+    bool pinned_ = false;       // the picked formula holds for every duration
     QMap<double, Value> known_; // duration → q
     QStringList used_;
 };

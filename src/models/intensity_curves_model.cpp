@@ -3,8 +3,10 @@
 #include "common/number_text.h"
 #include "common/rain_error.h"
 #include "common/text_codec.h"
-#include "storage/books/intensity_table_book.h"
 #include "engine/curves/intensity_table_text.h"
+#include "engine/hydraulics/unit_conversion.h"
+#include "models/design_intensity.h"
+#include "storage/books/intensity_table_book.h"
 #include "storage/formulas/formula_store.h"
 
 using namespace Qt::StringLiterals;
@@ -111,4 +113,40 @@ std::optional<QString> IntensityCurvesModel::SaveTableCsv(const QString& path) c
 
 std::optional<QString> IntensityCurvesModel::SaveTableBook(const QString& path) const {
     return SaveIntensityTableBook(table_, unit, ChoiceText(), path);
+}
+
+Result<ChicagoStorm> IntensityCurvesModel::DesignStorm(const ChicagoStormInputs& inputs,
+                                                       double returnPeriod_y,
+                                                       const FormulaStore& store,
+                                                       QStringList* formulasUsed) const {
+    if (province_.isEmpty() || city_.isEmpty())
+        return Error::Message(u"还没有选择城市"_s);
+    if (!(returnPeriod_y > 0))
+        return Error::Message(u"重现期P应为正数"_s);
+    const TFormulaObject* picked =
+        pickedIndex_ >= 0 ? formulas_[size_t(pickedIndex_)].get() : nullptr;
+    const std::unique_ptr<DesignIntensity> intensity = DesignIntensity::ForList(
+        store, province_, city_, formulas_, picked, mainFormulaFirst_, returnPeriod_y);
+    try {
+        if (inputs.duration_min > 0)
+            if (const Status pinned = intensity->PinFormulaAt(inputs.duration_min); !pinned)
+                return pinned.error();
+        Result<ChicagoStorm> storm =
+            MakeChicagoStorm(inputs, [&intensity](double t) { return intensity->MmPerMinute(t); });
+        if (formulasUsed)
+            *formulasUsed = intensity->FormulasUsed();
+        return storm;
+    } catch (const RainError& e) {
+        return Error::Message(e.message());
+    }
+}
+
+QList<double> IntensityCurvesModel::StormIntensities(const ChicagoStorm& storm) const {
+    QList<double> values;
+    for (const StormStep& step : storm.steps) {
+        double lsha = 0, mmmin = step.intensity_mmmin, mmh = 0;
+        ConvertIntensity(lsha, mmmin, mmh);
+        values << (unit == IntensityUnit::LSha ? lsha : unit == IntensityUnit::MmH ? mmh : mmmin);
+    }
+    return values;
 }

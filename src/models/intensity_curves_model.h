@@ -1,6 +1,8 @@
 #pragma once
 
+#include "common/result.h"
 #include "engine/curves/intensity_table.h"
+#include "engine/storm/chicago_storm.h"
 
 #include <QList>
 #include <QPointF>
@@ -53,6 +55,14 @@ public:
     std::optional<QString> SaveTableCsv(const QString& path) const;
     // Writes the table as shown as an xlsx workbook, with the citations of its formulas.
     std::optional<QString> SaveTableBook(const QString& path) const;
+
+    // The Chicago design storm of the shown choice at the return period: the formula the choice
+    // determines for the storm's duration, for every step. The display texts of the formula used
+    // come back in formulasUsed.
+    Result<ChicagoStorm> DesignStorm(const ChicagoStormInputs& inputs, double returnPeriod_y,
+                                     const FormulaStore& store, QStringList* formulasUsed) const;
+    // The storm's steps in the shown unit.
+    QList<double> StormIntensities(const ChicagoStorm& storm) const;
 
 private:
     QString province_;

@@ -10,13 +10,18 @@
 #include "ui/ui_fonts.h"
 
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QBuffer>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
@@ -28,6 +33,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QSvgGenerator>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -160,16 +166,26 @@ TFormIntensityCurves::TFormIntensityCurves(FormulaDatabase& db, UserPrompts& pro
     splitter->setStretchFactor(1, 2);
     splitter->setSizes({720, 500});
 
+    auto* curvesPage = new QWidget(this);
+    auto* curvesLayout = new QVBoxLayout(curvesPage);
+    curvesLayout->setContentsMargins(0, 0, 0, 0);
+    curvesLayout->addLayout(bar);
+    curvesLayout->addWidget(splitter, 1);
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(u"tabs"_s);
+    tabs_->addTab(curvesPage, u"曲线与查算表"_s);
+    tabs_->addTab(BuildStormPage(), u"设计雨型"_s);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(lbl_Caption);
-    layout->addLayout(bar);
-    layout->addWidget(splitter, 1);
+    layout->addWidget(tabs_, 1);
     resize(1240, 620);
 
     connect(cbb_Unit, &QComboBox::currentIndexChanged, this, [this](int index) {
         model_.unit = IntensityUnit(cbb_Unit->itemData(index).toInt());
         Render();
+        RenderStorm();
     });
     connect(chk_LogTime, &QCheckBox::toggled, this, [this](bool checked) {
         model_.logTimeAxis = checked;
@@ -179,11 +195,144 @@ TFormIntensityCurves::TFormIntensityCurves(FormulaDatabase& db, UserPrompts& pro
     connect(btn_ExportTable, &QPushButton::clicked, this, &TFormIntensityCurves::ChooseTableFile);
 }
 
+QWidget* TFormIntensityCurves::BuildStormPage() {
+    auto* page = new QWidget(this);
+    const auto spin = [page](double min, double max, int decimals, double value,
+                             const QString& suffix, const QString& name) {
+        auto* box = new QDoubleSpinBox(page);
+        box->setObjectName(name);
+        box->setRange(min, max);
+        box->setDecimals(decimals);
+        box->setValue(value);
+        box->setSuffix(suffix);
+        return box;
+    };
+    spn_StormPeriod = spin(0.1, 1000, 1, 5, u" 年"_s, u"spn_StormPeriod"_s);
+    spn_StormDuration = spin(5, 1440, 0, 120, u" min"_s, u"spn_StormDuration"_s);
+    spn_StormStep = spin(1, 60, 0, 5, u" min"_s, u"spn_StormStep"_s);
+    spn_StormPeak = spin(0.05, 0.95, 3, 0.4, QString(), u"spn_StormPeak"_s);
+    spn_StormPeak->setSingleStep(0.05);
+    cbb_StormMethod = new QComboBox(page);
+    cbb_StormMethod->setObjectName(u"cbb_StormMethod"_s);
+    cbb_StormMethod->addItem(u"雨量守恒（累计雨量之差）"_s);
+    cbb_StormMethod->addItem(u"时段末瞬时强度×Δt"_s);
+    auto* btn_ExportStorm = new QPushButton(u"导出雨型图..."_s, page);
+    btn_ExportStorm->setObjectName(u"btn_ExportStorm"_s);
+
+    auto* inputs = new QGridLayout;
+    const auto labelled = [&](int row, int column, const QString& caption, QWidget* field) {
+        auto* label = new QLabel(caption, page);
+        label->setBuddy(field);
+        inputs->addWidget(label, row, column * 2);
+        inputs->addWidget(field, row, column * 2 + 1);
+    };
+    labelled(0, 0, u"重现期P"_s, spn_StormPeriod);
+    labelled(0, 1, u"总历时T"_s, spn_StormDuration);
+    labelled(0, 2, u"步长Δt"_s, spn_StormStep);
+    labelled(1, 0, u"雨峰系数r"_s, spn_StormPeak);
+    labelled(1, 1, u"方法"_s, cbb_StormMethod);
+    inputs->addWidget(btn_ExportStorm, 1, 4, 1, 2);
+    inputs->setColumnStretch(6, 1);
+
+    stormChart_ = new QChart;
+    stormChart_->setBackgroundRoundness(0);
+    stormChart_->setMargins(QMargins(6, 6, 6, 6));
+    stormChart_->legend()->hide();
+    stormChart_->setTitleFont(UiFont(11));
+    stormView_ = new QChartView(stormChart_, page);
+    stormView_->setObjectName(u"stormView"_s);
+    stormView_->setRenderHint(QPainter::Antialiasing);
+    stormView_->setMinimumSize(280, 200);
+    lbl_StormTotals = new QLabel(page);
+    lbl_StormTotals->setObjectName(u"lbl_StormTotals"_s);
+    lbl_StormTotals->setWordWrap(true);
+    lbl_StormTotals->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(inputs);
+    layout->addWidget(stormView_, 1);
+    layout->addWidget(lbl_StormTotals);
+
+    for (QDoubleSpinBox* box : {spn_StormPeriod, spn_StormDuration, spn_StormStep, spn_StormPeak})
+        connect(box, &QDoubleSpinBox::valueChanged, this, [this] { RenderStorm(); });
+    connect(cbb_StormMethod, &QComboBox::currentIndexChanged, this, [this] { RenderStorm(); });
+    connect(btn_ExportStorm, &QPushButton::clicked, this, [this] {
+        const QString path = AskExportPath(
+            this, u"导出雨型图"_s, model_.Caption().section(u' ', 0, 0) + u" 芝加哥雨型"_s,
+            {{u"PNG图片 (*.png)"_s, u"png"_s}, {u"SVG矢量图 (*.svg)"_s, u"svg"_s}});
+        if (path.isEmpty())
+            return;
+        if (const auto error = ExportStormChart(path))
+            prompts_.ShowMessage(*error, u"错误"_s, MessageIcon::Error);
+    });
+    return page;
+}
+
+void TFormIntensityCurves::RenderStorm() {
+    stormChart_->removeAllSeries();
+    for (QAbstractAxis* axis : stormChart_->axes()) {
+        stormChart_->removeAxis(axis);
+        delete axis;
+    }
+    ChicagoStormInputs inputs;
+    inputs.duration_min = spn_StormDuration->value();
+    inputs.step_min = spn_StormStep->value();
+    inputs.peak = spn_StormPeak->value();
+    inputs.method = cbb_StormMethod->currentIndex() == 1 ? StormStepMethod::EndPoint
+                                                         : StormStepMethod::DepthConserving;
+    QStringList formulas;
+    const Result<ChicagoStorm> storm =
+        model_.DesignStorm(inputs, spn_StormPeriod->value(), store_, &formulas);
+    if (!storm) {
+        storm_.reset();
+        stormChart_->setTitle(QString());
+        lbl_StormTotals->setText(storm.error().Text());
+        return;
+    }
+    storm_ = *storm;
+    auto* bars = new QBarSet(UnitText(model_.unit));
+    bars->setColor(QColor(0x1f, 0x6f, 0xb4));
+    for (double v : model_.StormIntensities(*storm))
+        *bars << v;
+    auto* series = new QBarSeries;
+    series->setBarWidth(1.0);
+    series->append(bars);
+    stormChart_->addSeries(series);
+    auto* steps = new QValueAxis;
+    steps->setRange(0, inputs.duration_min);
+    steps->setTitleText(u"t (min)"_s);
+    steps->setLabelFormat(u"%.0f"_s);
+    // The bars stand on a category axis of their own, hidden behind the time axis they fill.
+    auto* categories = new QBarCategoryAxis;
+    for (const StormStep& step : storm->steps)
+        categories->append(FormatG(step.start_min));
+    categories->setVisible(false);
+    stormChart_->addAxis(categories, Qt::AlignBottom);
+    stormChart_->addAxis(steps, Qt::AlignBottom);
+    series->attachAxis(categories);
+    auto* values = new QValueAxis;
+    values->setTitleText(u"i ("_s + UnitText(model_.unit) + u")"_s);
+    values->setMin(0);
+    stormChart_->addAxis(values, Qt::AlignLeft);
+    series->attachAxis(values);
+    values->applyNiceNumbers();
+    stormChart_->setTitle(u"P=%1年 T=%2min Δt=%3min r=%4"_s.arg(
+        FormatG(spn_StormPeriod->value()), FormatG(inputs.duration_min), FormatG(inputs.step_min),
+        FormatG(inputs.peak)));
+    lbl_StormTotals->setText(
+        u"公式：%1\n雨峰时刻 %2 min；合计雨量 %3 mm；公式在 T 内的雨量 %4 mm"_s.arg(
+            formulas.join(u"；"_s), FormatG(storm->peakTime_min),
+            QString::number(storm->totalDepth_mm, 'f', 3),
+            QString::number(storm->formulaDepth_mm, 'f', 3)));
+}
+
 void TFormIntensityCurves::ShowChoice(const QString& province, const QString& city,
                                       const CityFormulaList& formulas, const TFormulaObject* picked,
                                       bool mainFormulaFirst) {
     model_.SetChoice(province, city, formulas, picked, mainFormulaFirst, store_);
     Render();
+    RenderStorm();
 }
 
 void TFormIntensityCurves::Render() {
@@ -286,23 +435,23 @@ void TFormIntensityCurves::RenderTable() {
                             u")    列：重现期P(年)，行：降雨历时t(min)"_s);
 }
 
-std::optional<QString> TFormIntensityCurves::ExportChart(const QString& path) {
-    if (model_.Curves().isEmpty())
-        return u"没有曲线可以保存！"_s;
-    // Drawn in memory and written as every file of the program is: whole or not at all, and
-    // only over a regular file.
+namespace {
+
+// A chart drawn in memory and written as every file of the program is: whole or not at all, and
+// only over a regular file. SVG for a name ending in .svg, else PNG at twice the screen's pixels.
+std::optional<QString> WriteChartView(QChartView* view, const QString& title, const QString& path) {
     QByteArray bytes;
     QBuffer file(&bytes);
     file.open(QIODevice::WriteOnly);
-    const QSize size = chartView_->size();
+    const QSize size = view->size();
     if (path.endsWith(u".svg"_s, Qt::CaseInsensitive)) {
         QSvgGenerator svg;
         svg.setOutputDevice(&file);
         svg.setSize(size);
         svg.setViewBox(QRect(QPoint(0, 0), size));
-        svg.setTitle(model_.ChartFileBaseName());
+        svg.setTitle(title);
         QPainter painter(&svg);
-        chartView_->render(&painter);
+        view->render(&painter);
     } else {
         // Twice the screen's pixels, so the picture stays sharp in a printed report.
         QImage image(size * 2, QImage::Format_ARGB32);
@@ -311,7 +460,7 @@ std::optional<QString> TFormIntensityCurves::ExportChart(const QString& path) {
         {
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing);
-            chartView_->render(&painter);
+            view->render(&painter);
         }
         if (!image.save(&file, "PNG"))
             return u"图片无法写入："_s + path;
@@ -320,6 +469,20 @@ std::optional<QString> TFormIntensityCurves::ExportChart(const QString& path) {
     if (!WriteFileAtomically(path, bytes, &error))
         return u"创建文件不成功："_s + error;
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> TFormIntensityCurves::ExportChart(const QString& path) {
+    if (model_.Curves().isEmpty())
+        return u"没有曲线可以保存！"_s;
+    return WriteChartView(chartView_, model_.ChartFileBaseName(), path);
+}
+
+std::optional<QString> TFormIntensityCurves::ExportStormChart(const QString& path) {
+    if (!storm_)
+        return u"没有雨型可以保存！"_s;
+    return WriteChartView(stormView_, model_.Caption() + u" 芝加哥雨型"_s, path);
 }
 
 std::optional<QString> TFormIntensityCurves::ExportTable(const QString& path) {

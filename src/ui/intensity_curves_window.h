@@ -12,13 +12,16 @@ class QChart;
 class QChartView;
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
+class QTabWidget;
 class QLabel;
 class QTableWidget;
 class TFormStormCalc;
 class UserPrompts;
 
 // 暴雨强度曲线与查算表: the q–t curves of a city, one per return period, beside its intensity
-// table, with the chart exported as PNG or SVG and the table as an xlsx workbook or CSV.
+// table, with the chart exported as PNG or SVG and the table as an xlsx workbook or CSV; and in a
+// second tab 设计雨型, the Chicago design storm of the same choice as a bar chart.
 class TFormIntensityCurves : public QWidget {
     Q_OBJECT
 public:
@@ -33,12 +36,17 @@ public:
     // is empty.
     std::optional<QString> ExportChart(const QString& path);
     std::optional<QString> ExportTable(const QString& path);
+    // The design storm's bar chart, as ExportChart writes the curves.
+    std::optional<QString> ExportStormChart(const QString& path);
+    const std::optional<ChicagoStorm>& Storm() const { return storm_; }
 
     IntensityCurvesModel& Model() { return model_; }
     QChart* Chart() const { return chart_; }
 
 private:
     void Render();
+    QWidget* BuildStormPage();
+    void RenderStorm();
     void RenderChart();
     void RenderTable();
     void ChooseChartFile();
@@ -54,6 +62,17 @@ private:
     QChart* chart_;
     QLabel* lbl_TableTitle;
     QTableWidget* grid_Table;
+    QTabWidget* tabs_;
+    // 设计雨型: the Chicago storm of the shown choice.
+    QDoubleSpinBox* spn_StormPeriod;
+    QDoubleSpinBox* spn_StormDuration;
+    QDoubleSpinBox* spn_StormStep;
+    QDoubleSpinBox* spn_StormPeak;
+    QComboBox* cbb_StormMethod;
+    QChart* stormChart_;
+    QChartView* stormView_;
+    QLabel* lbl_StormTotals;
+    std::optional<ChicagoStorm> storm_;
 };
 
 // The menu entry of the main window: opens the window (one per main window) on the main window's

@@ -11,6 +11,7 @@
 #include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void exportsChartAndTable();
     void followsTheMainWindowWhileOpen();
     void theExportButtonsAskForAFileOfTheChosenKind();
+    void theStormTabShowsTheChicagoStormOfTheChoice();
 
 private:
     TFormIntensityCurves* Open();
@@ -228,6 +230,28 @@ void IntensityCurvesWindowTest::theExportButtonsAskForAFileOfTheChosenKind() {
         QVERIFY2(QFile::exists(dir_->filePath(c.written)), qPrintable(c.written));
     }
     QVERIFY(prompts_.messages.isEmpty());
+}
+
+void IntensityCurvesWindowTest::theStormTabShowsTheChicagoStormOfTheChoice() {
+    Open();
+    // P 5, T 120, Δt 5, r 0.4 by default: 北京[I区] takes its formula for 120 min,
+    // 2719(1+0.960lg5)/(t+11.591)^0.902 L/(s·ha), for every step.
+    const std::optional<ChicagoStorm>& storm = curves_->Storm();
+    QVERIFY(storm.has_value());
+    QCOMPARE(storm->steps.size(), 24);
+    const double q120 = 2719 * (1 + 0.960 * std::log10(5.0)) / std::pow(120 + 11.591, 0.902);
+    const double depth = 120 * q120 * 0.006;
+    QVERIFY(std::abs(storm->totalDepth_mm - depth) < 1e-9 * depth);
+    QVERIFY(Find<QLabel>(u"lbl_StormTotals"_s)->text().contains(u"(t+11.591)^0.902"_s));
+    const QString svg = dir_->filePath(u"storm.svg"_s);
+    QCOMPARE(curves_->ExportStormChart(svg), std::nullopt);
+    QVERIFY(QFileInfo(svg).size() > 0);
+
+    // A step that does not divide T: no storm, and the reason in its place.
+    Find<QDoubleSpinBox>(u"spn_StormStep"_s)->setValue(7);
+    QVERIFY(!curves_->Storm());
+    QVERIFY(Find<QLabel>(u"lbl_StormTotals"_s)->text().contains(u"不能整除"_s));
+    QVERIFY(curves_->ExportStormChart(svg).has_value());
 }
 
 QTEST_MAIN(IntensityCurvesWindowTest)

@@ -40,6 +40,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -335,6 +336,11 @@ private:
         ShowIntensityCurves(&window_);
         auto* curves = Main<TFormIntensityCurves>(u"TFormIntensityCurves"_s);
         shot_.Shot(curves, u"curves"_s);
+        if (auto* tabs = curves ? Find<QTabWidget>(curves, u"tabs"_s) : nullptr) {
+            tabs->setCurrentIndex(1);
+            shot_.Shot(curves, u"curves-storm"_s);
+            tabs->setCurrentIndex(0);
+        }
         if (curves)
             curves->hide();
     }
