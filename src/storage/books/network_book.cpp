@@ -99,12 +99,17 @@ SheetBook NetworkBook(const Network& network, const NetworkDesign& design,
         {SheetCell::Text(flags == 0 ? u"全部管段满足设计规定。"_s
                                     : u"需要注意的问题：%1 处，见“说明”列。"_s.arg(flags))});
 
-    // Wide enough for the header (a CJK character takes two widths), the flags wider still.
+    // Wide enough for the header (a CJK character takes two widths), the remarks wider still
+    // where there are any, so that a book without them prints larger.
+    bool anyRemark = false;
+    for (const DesignedPipe& p : design.pipes)
+        anyRemark = anyRemark || !p.flags.isEmpty() || p.dropUp_m > 0.0005;
     for (const NetworkTableColumn& c : columns) {
         double width = 2;
         for (const QChar ch : c.header)
             width += ch.unicode() >= 0x2E80 ? 2 : 1;
-        book.columnWidths.append(c.header == u"说明"_s ? 36 : std::max(width, 9.0));
+        book.columnWidths.append(c.header == u"说明"_s ? (anyRemark ? 36 : 8)
+                                                       : std::max(width, 9.0));
     }
     return book;
 }
