@@ -138,6 +138,10 @@ cp "$work/net.inp" "$work/old.inp"
 rc=$?
 [ "$rc" -eq 1 ] && cmp -s "$work/net.inp" "$work/old.inp" ||
     { echo "a step that does not divide T: exit $rc"; cat "$work/step.err"; exit 1; }
+"$cli" network "$example" --swmm "$work/no/such/dir/a.inp" "${isolated[@]}" >/dev/null 2>"$work/unwritable.err"
+rc=$?
+[ "$rc" -eq 1 ] && grep -q "无法保存 SWMM 输入文件" "$work/unwritable.err" ||
+    { echo "an unwritable .inp: exit $rc"; cat "$work/unwritable.err"; exit 1; }
 for bad in "--swmm $work/net.inp --storm 5,x" "--swmm $work/net.inp --storm 1,2,3,4,5" \
            "--storm 5" "--swmm $work/net.inp --swmm-runoff 0.9,0.1"; do
     # shellcheck disable=SC2086

@@ -1,6 +1,7 @@
 #include "engine/network/network_design.h"
 #include "engine/swmm/swmm_input.h"
 
+#include <QFile>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
