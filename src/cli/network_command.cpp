@@ -2,13 +2,16 @@
 
 #include "cli/cli_output.h"
 #include "cli/cli_session.h"
+#include "common/decimal_rounding.h"
 #include "common/number_text.h"
 #include "engine/network/network_table.h"
+#include "engine/swmm/swmm_input.h"
 #include "models/design_intensity.h"
 #include "storage/books/network_book.h"
 #include "storage/drawings/profile_drawing.h"
 #include "storage/files/network_file.h"
 #include "storage/files/network_tables.h"
+#include "storage/files/swmm_file.h"
 
 #include <QCommandLineParser>
 #include <QJsonArray>
@@ -147,6 +150,84 @@ bool NumberOption(const QCommandLineParser& args, const QString& name, double& t
     return true;
 }
 
+// "P,T,Δt,r" with any field left empty for its default; false after printing why not.
+bool StormOption(const QString& text, double& returnPeriod, ChicagoStormInputs& storm) {
+    const QStringList fields = text.split(u',');
+    double* targets[] = {&returnPeriod, &storm.duration_min, &storm.step_min, &storm.peak};
+    if (fields.size() > 4) {
+        Err(u"--storm 应为 P,T,Δt,r（重现期、总历时、时间步长、雨峰位置系数）：“"_s + text +
+            u"”"_s);
+        return false;
+    }
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (fields[i].trimmed().isEmpty())
+            continue;
+        const std::optional<double> value = ParseNumber(fields[i]);
+        if (!value || !(*value > 0)) {
+            Err(u"--storm 的第 %1 项应为正数：“%2”"_s.arg(i + 1).arg(fields[i]));
+            return false;
+        }
+        *targets[i] = *value;
+    }
+    return true;
+}
+
+// "ψ1,ψ2": the runoff coefficients taken as 0 % and 100 % impervious.
+bool RunoffRangeOption(const QString& text, SwmmSettings& swmm) {
+    const QStringList fields = text.split(u',');
+    const std::optional<double> low = fields.size() == 2 ? ParseNumber(fields[0]) : std::nullopt;
+    const std::optional<double> high = fields.size() == 2 ? ParseNumber(fields[1]) : std::nullopt;
+    if (!low || !high || !(*low >= 0 && *low < *high && *high <= 1)) {
+        Err(u"--swmm-runoff 应为两个径流系数 ψ1,ψ2，0 ≤ ψ1 < ψ2 ≤ 1：“"_s + text + u"”"_s);
+        return false;
+    }
+    swmm.runoffPervious = *low;
+    swmm.runoffImpervious = *high;
+    return true;
+}
+
+// The design storm of the network's city and formula at its own return period, and the SWMM
+// input file of the design with it; false after printing why not.
+bool WriteSwmm(CliSession& session, const NetworkFile& file, const NetworkDesign& design,
+               double returnPeriod, const ChicagoStormInputs& inputs, SwmmSettings swmm,
+               const QString& path) {
+    Result<std::unique_ptr<DesignIntensity>> made = DesignIntensity::For(
+        session.Database(), session.UserFormulas(), session.Store(), session.Pipes(), file.province,
+        file.city, file.formula, returnPeriod, file.network.settings.t1_min);
+    if (!made) {
+        Err(made.error().Text());
+        return false;
+    }
+    DesignIntensity& intensity = **made;
+    if (const Status pinned = intensity.PinFormulaAt(inputs.duration_min); !pinned) {
+        Err(pinned.error().Text());
+        return false;
+    }
+    const Result<ChicagoStorm> storm =
+        MakeChicagoStorm(inputs, [&intensity](double t) { return intensity.MmPerMinute(t); });
+    if (!storm) {
+        Err(storm.error().Text());
+        return false;
+    }
+    const Result<QList<double>> roughness = SwmmRoughness(file.network, *session.Pipes().Current());
+    if (!roughness) {
+        Err(roughness.error().Text());
+        return false;
+    }
+    swmm.titleLines = {file.province + u'-' + file.city + u" 雨水管网设计（澜衡雨强通）"_s,
+                       u"暴雨强度公式："_s + intensity.FormulasUsed().join(u"；"_s),
+                       u"芝加哥雨型：P=%1 年，T=%2 min，Δt=%3 min，r=%4，总雨量 %5 mm"_s.arg(
+                           FormatG(returnPeriod), FormatG(inputs.duration_min),
+                           FormatG(inputs.step_min), FormatG(inputs.peak),
+                           FormatDecimals(3, storm->totalDepth_mm))};
+    const QString text = SwmmInputText(file.network, design, *storm, swmm, *roughness);
+    if (const Status written = WriteSwmmFile(path, text); !written) {
+        Err(written.error().Text());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int RunNetworkCommand(const QStringList& arguments) {
@@ -172,6 +253,17 @@ int RunNetworkCommand(const QStringList& arguments) {
     args.addOption({u"dxf"_s, u"纵断面图（DXF）"_s, u"file"_s});
     args.addOption({u"horizontal-scale"_s, u"纵断面图横向比例 1:N（默认1000）"_s, u"N"_s});
     args.addOption({u"vertical-scale"_s, u"纵断面图竖向比例 1:N（默认100）"_s, u"N"_s});
+    args.addOption(
+        {u"swmm"_s, u"写出设计管网的 SWMM 5 输入文件（.inp），降雨为芝加哥雨型"_s, u"file"_s});
+    args.addOption({u"storm"_s,
+                    u"SWMM 的设计降雨 P,T,Δt,r（默认：设计重现期,120,5,0.4；空项取默认）"_s,
+                    u"P,T,dt,r"_s});
+    args.addOption({u"swmm-flow-length"_s,
+                    u"SWMM 子汇水区的地面漫流长度(m)，宽度=面积/长度（默认40）"_s, u"m"_s});
+    args.addOption({u"swmm-slope"_s, u"SWMM 子汇水区的地面坡度(%)（默认1）"_s, u"percent"_s});
+    args.addOption({u"swmm-runoff"_s,
+                    u"SWMM 不透水率 0% 与 100% 对应的径流系数 ψ1,ψ2（默认0.15,0.9）"_s,
+                    u"psi1,psi2"_s});
     args.addOption({u"strict"_s, u"有需要注意的问题时以退出码3结束"_s});
     args.addOption({u"user-formulas"_s, u"自定义暴雨强度公式文件"_s, u"file"_s});
     args.addOption({u"pipes"_s, u"自定义管道文件"_s, u"file"_s});
@@ -223,6 +315,20 @@ int RunNetworkCommand(const QStringList& arguments) {
     if (!NumberOption(args, u"P"_s, settings.returnPeriod_y) ||
         !NumberOption(args, u"t1"_s, settings.t1_min))
         return kUsage;
+    const bool swmmOptions = args.isSet(u"storm"_s) || args.isSet(u"swmm-flow-length"_s) ||
+                             args.isSet(u"swmm-slope"_s) || args.isSet(u"swmm-runoff"_s);
+    if (swmmOptions && !args.isSet(u"swmm"_s))
+        return Usage(u"--storm、--swmm-flow-length、--swmm-slope 与 --swmm-runoff 要和 --swmm "
+                     u"一起使用"_s);
+    double stormPeriod = settings.returnPeriod_y;
+    ChicagoStormInputs stormInputs;
+    SwmmSettings swmm;
+    if ((args.isSet(u"storm"_s) &&
+         !StormOption(args.value(u"storm"_s), stormPeriod, stormInputs)) ||
+        !NumberOption(args, u"swmm-flow-length"_s, swmm.overlandFlowLength_m) ||
+        !NumberOption(args, u"swmm-slope"_s, swmm.slope_percent) ||
+        (args.isSet(u"swmm-runoff"_s) && !RunoffRangeOption(args.value(u"swmm-runoff"_s), swmm)))
+        return kUsage;
 
     if (args.isSet(u"save"_s)) {
         if (const Status saved = WriteNetworkFile(args.value(u"save"_s), file); !saved) {
@@ -231,7 +337,8 @@ int RunNetworkCommand(const QStringList& arguments) {
         }
     }
     const bool wantsDesign = !importing || args.isSet(u"json"_s) || args.isSet(u"csv"_s) ||
-                             args.isSet(u"xlsx"_s) || drawing || !file.city.isEmpty();
+                             args.isSet(u"xlsx"_s) || args.isSet(u"swmm"_s) || drawing ||
+                             !file.city.isEmpty();
     if (!wantsDesign)
         return 0;
     if (file.province.isEmpty() || file.city.isEmpty()) {
@@ -284,6 +391,9 @@ int RunNetworkCommand(const QStringList& arguments) {
             return kNoResult;
         }
     }
+    if (args.isSet(u"swmm"_s) &&
+        !WriteSwmm(session, file, *design, stormPeriod, stormInputs, swmm, args.value(u"swmm"_s)))
+        return kNoResult;
     if (profile) {
         const struct {
             const char16_t* option;

@@ -85,6 +85,8 @@ QString TemplateOf(ErrorCode code) {
         return u"以下管段不通向任何出水口：%1"_s;
     case ErrorCode::NetworkDitchMaterial:
         return u"管段 %1 是沟渠（%2），应给出大于 0 的沟底宽和粗糙系数、不小于 0 的边坡系数"_s;
+    case ErrorCode::NetworkRoughnessMissing:
+        return u"管段 %1 的材料“%2”没有粗糙系数，无法写出 SWMM 模型"_s;
     case ErrorCode::NetworkProfileNodeMissing:
         return u"管网中没有检查井 %1，无法绘制纵断面图"_s;
     case ErrorCode::NetworkProfileNoOutlet:
@@ -95,6 +97,8 @@ QString TemplateOf(ErrorCode code) {
         return u"纵断面图的%1“%2”无效，%3"_s;
     case ErrorCode::ProfileDrawingUnwritable:
         return u"无法保存纵断面图 %1：%2"_s;
+    case ErrorCode::SwmmFileUnwritable:
+        return u"无法保存 SWMM 输入文件 %1：%2"_s;
     case ErrorCode::NetworkFileUnreadable:
         return u"无法读取管网文件 %1：%2"_s;
     case ErrorCode::NetworkFileFault:
@@ -196,6 +200,7 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::NetworkTableOutfallMarker,
     ErrorCode::NetworkTableCellOutsideHeader,
     ErrorCode::ProfileDrawingUnwritable,
+    ErrorCode::SwmmFileUnwritable,
     ErrorCode::SegmentLengthNegative,
     ErrorCode::SegmentAreaNegative,
     ErrorCode::SegmentAreaZero,
@@ -214,6 +219,7 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::NetworkLoop,
     ErrorCode::NetworkNoOutfall,
     ErrorCode::NetworkDitchMaterial,
+    ErrorCode::NetworkRoughnessMissing,
     ErrorCode::NetworkProfileNodeMissing,
     ErrorCode::NetworkProfileNoOutlet,
     ErrorCode::NetworkProfileNotDesigned,

@@ -62,6 +62,7 @@ enum class ErrorCode : int {
     NetworkTableOutfallMarker = 338,     // the place, the row, the header, the cell's text
     NetworkTableCellOutsideHeader = 339, // the place, the row, the column's letters, the text
     ProfileDrawingUnwritable = 340,      // a profile drawing's file, the reason
+    SwmmFileUnwritable = 341,            // the SWMM input file, the reason
 
     // The detailed calculation: the field is the segment's number.
     SegmentLengthNegative = 401,  // the length
@@ -84,6 +85,7 @@ enum class ErrorCode : int {
     NetworkLoop = 611,             // the pipes of the loop
     NetworkNoOutfall = 612,        // the pipes that reach no outfall
     NetworkDitchMaterial = 613,    // the pipe, the ditch kind: its section is incomplete
+    NetworkRoughnessMissing = 614, // the pipe, the material: it has no Manning's n
     // The profile of a path: the field is the node, the pipe or the drawing's setting.
     NetworkProfileNodeMissing = 620, // the node's id
     NetworkProfileNoOutlet = 621,    // what the node is (检查井/出水口), its id

@@ -102,4 +102,51 @@ grep -q "AC1015" "$work/p.dxf" || { echo "no DXF"; exit 1; }
 rc=$?
 [ "$rc" -eq 1 ] && [ ! -e "$work/none.dxf" ] && grep -q "Y9" "$work/none.err" ||
     { echo "an unknown node: exit $rc"; exit 1; }
+# The SWMM input file: its conduits are the network's pipes, its rain the storm command's steps
+# in mm/h; a storm that cannot be made or options without --swmm leave the old file alone.
+"$cli" network "$example" --swmm "$work/net.inp" --storm 5,60,5,0.4 "${isolated[@]}" >/dev/null ||
+    { echo "--swmm failed"; exit 1; }
+"$cli" storm --province 北京 --city 北京[I区] -P 5 --duration 60 --step 5 --json "${isolated[@]}" \
+    >"$work/storm.json" || { echo "storm failed"; exit 1; }
+"$python" - "$example" "$work/net.inp" "$work/storm.json" <<'PY' || exit 1
+import json, sys
+n = json.load(open(sys.argv[1], encoding="utf-8"))
+storm = json.load(open(sys.argv[3], encoding="utf-8"))
+sections, name = {}, None
+for line in open(sys.argv[2], encoding="utf-8"):
+    if name != "TITLE":
+        line = line.split(";")[0]
+    line = line.strip()
+    if not line:
+        continue
+    if line.startswith("["):
+        name = line[1:line.index("]")]
+        sections[name] = []
+    else:
+        sections[name].append(line if name == "TITLE" else line.split())
+assert "北京-北京[I区]" in sections["TITLE"][0], sections["TITLE"]
+assert sorted(r[0] for r in sections["CONDUITS"]) == sorted(p["id"] for p in n["pipes"])
+rain = [float(r[2]) for r in sections["TIMESERIES"]]
+assert len(rain) == len(storm["steps"]) + 1 and rain[-1] == 0, rain
+for got, step in zip(rain, storm["steps"]):
+    assert abs(got - step["intensity_mmh"]) < 1e-4, (got, step)
+options = dict(r[:2] for r in sections["OPTIONS"])
+assert options["FLOW_UNITS"] == "LPS" and options["END_TIME"] == "03:00:00", options
+PY
+cp "$work/net.inp" "$work/old.inp"
+"$cli" network "$example" --swmm "$work/net.inp" --storm ,60,7 "${isolated[@]}" >/dev/null 2>"$work/step.err"
+rc=$?
+[ "$rc" -eq 1 ] && cmp -s "$work/net.inp" "$work/old.inp" ||
+    { echo "a step that does not divide T: exit $rc"; cat "$work/step.err"; exit 1; }
+"$cli" network "$example" --swmm "$work/no/such/dir/a.inp" "${isolated[@]}" >/dev/null 2>"$work/unwritable.err"
+rc=$?
+[ "$rc" -eq 1 ] && grep -q "无法保存 SWMM 输入文件" "$work/unwritable.err" ||
+    { echo "an unwritable .inp: exit $rc"; cat "$work/unwritable.err"; exit 1; }
+for bad in "--swmm $work/net.inp --storm 5,x" "--swmm $work/net.inp --storm 1,2,3,4,5" \
+           "--storm 5" "--swmm $work/net.inp --swmm-runoff 0.9,0.1"; do
+    # shellcheck disable=SC2086
+    "$cli" network "$example" $bad "${isolated[@]}" >/dev/null 2>&1
+    rc=$?
+    [ "$rc" -eq 2 ] && cmp -s "$work/net.inp" "$work/old.inp" || { echo "$bad: exit $rc"; exit 1; }
+done
 echo ok

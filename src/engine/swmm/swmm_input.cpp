@@ -1,0 +1,387 @@
+#include "engine/swmm/swmm_input.h"
+
+#include "common/error.h"
+#include "engine/hydraulics/ditch_kinds.h"
+
+#include <QDate>
+#include <QHash>
+#include <QPointF>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString Fixed(double x, int decimals) {
+    QString text = QString::number(x, 'f', decimals);
+    if (text.startsWith(u'-') && text.count(u'0') == text.size() - 2) // "-0.000"
+        text.remove(0, 1);
+    return text;
+}
+
+double RoundTo(double x, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::round(x * scale) / scale;
+}
+
+// SWMM splits a line at blanks, ends it at ";", takes a '"' as the start of a quoted name and a
+// line starting with "[" as a new section.
+QString Clean(const QString& id) {
+    QString name = id;
+    for (QChar& c : name)
+        if (c.isSpace() || c == u';' || c == u'"' || c.category() == QChar::Other_Control)
+            c = u'_';
+    if (name.startsWith(u'['))
+        name[0] = u'_';
+    return name;
+}
+
+// The names of one kind of object (SWMM keeps nodes and links apart and compares names without
+// letter case): an id SWMM reads as written keeps it unless an earlier one took it; the others,
+// cleaned, get "_2", "_3", ... where they meet a name already taken.
+QStringList UniqueNames(const QStringList& ids, const QString& what, QStringList& renamed) {
+    QSet<QString> taken;
+    QList<bool> kept(ids.size(), false);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (Clean(ids[i]) == ids[i] && !taken.contains(ids[i].toUpper())) {
+            taken.insert(ids[i].toUpper());
+            kept[i] = true;
+        }
+    }
+    QStringList names;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (kept[i]) {
+            names << ids[i];
+            continue;
+        }
+        const QString clean = Clean(ids[i]);
+        QString name = clean;
+        for (int k = 2; taken.contains(name.toUpper()); ++k)
+            name = clean + u'_' + QString::number(k);
+        taken.insert(name.toUpper());
+        names << name;
+        renamed << u"%1 \"%2\" 改名为 %3"_s.arg(what, ids[i], name);
+    }
+    return names;
+}
+
+QString TwoDigits(qint64 x) {
+    return QString::number(x).rightJustified(2, u'0');
+}
+
+// hours:minutes where the time is whole minutes, else decimal hours (SWMM rounds to seconds).
+QString HoursText(double minutes) {
+    const double whole = std::round(minutes);
+    if (std::abs(minutes - whole) < 1e-9) {
+        const qint64 m = qint64(whole);
+        return QString::number(m / 60) + u':' + TwoDigits(m % 60);
+    }
+    return QString::number(minutes / 60.0, 'g', 12);
+}
+
+QString ClockText(qint64 seconds) {
+    return TwoDigits(seconds / 3600) + u':' + TwoDigits(seconds / 60 % 60) + u':' +
+           TwoDigits(seconds % 60);
+}
+
+// The largest whole number of seconds up to a minute that divides the step, so that reports
+// fall on the rain's step boundaries.
+qint64 ReportStep_s(double step_min) {
+    const qint64 step = std::max<qint64>(1, std::llround(step_min * 60));
+    for (qint64 s = std::min<qint64>(60, step); s > 1; --s)
+        if (step % s == 0)
+            return s;
+    return 1;
+}
+
+class Table {
+public:
+    explicit Table(QString& out) : out_(out) {}
+    void Row(const QStringList& fields) { rows_ << fields; }
+    // The columns padded to their widest field, the header as a comment.
+    void Write(const QString& section, const QStringList& header) {
+        out_ += u"\n["_s + section + u"]\n"_s;
+        QList<qsizetype> widths(header.size(), 0);
+        const auto widen = [&widths](const QStringList& fields) {
+            for (qsizetype i = 0; i < fields.size(); ++i) {
+                if (i >= widths.size())
+                    widths << 0;
+                widths[i] = std::max(widths[i], fields[i].size());
+            }
+        };
+        QStringList commented = header;
+        commented[0] = u";;"_s + commented[0];
+        widen(commented);
+        for (const QStringList& r : rows_)
+            widen(r);
+        const auto line = [&widths](const QStringList& fields) {
+            QString text;
+            for (qsizetype i = 0; i < fields.size(); ++i)
+                text += i + 1 < fields.size() ? fields[i].leftJustified(widths[i] + 1) : fields[i];
+            return text + u'\n';
+        };
+        out_ += line(commented);
+        for (const QStringList& r : rows_)
+            out_ += line(r);
+        rows_.clear();
+    }
+
+private:
+    QString& out_;
+    QList<QStringList> rows_;
+};
+
+// Plan positions where the network has no coordinates for every node: each node a column left
+// of the node it drains to, the heads one row each, a node between the rows draining into it.
+QList<QPointF> Positions(const Network& network) {
+    QList<QPointF> at;
+    if (std::all_of(network.nodes.cbegin(), network.nodes.cend(),
+                    [](const NetworkNode& n) { return n.x_m && n.y_m; })) {
+        for (const NetworkNode& n : network.nodes)
+            at << QPointF(*n.x_m, *n.y_m);
+        return at;
+    }
+    QHash<QString, int> index;
+    for (int i = 0; i < network.nodes.size(); ++i)
+        index.insert(network.nodes[i].id, i);
+    QList<QList<int>> upstream(network.nodes.size());
+    QList<int> downstream(network.nodes.size(), -1);
+    for (const NetworkPipe& p : network.pipes) {
+        const int from = index.value(p.from, -1), to = index.value(p.to, -1);
+        if (from < 0 || to < 0 || downstream[from] >= 0)
+            continue;
+        downstream[from] = to;
+        upstream[to] << from;
+    }
+    at = QList<QPointF>(network.nodes.size(), QPointF());
+    QList<bool> done(network.nodes.size(), false);
+    double row = 0;
+    std::function<double(int, int)> place = [&](int node, int depth) -> double {
+        done[node] = true;
+        double sum = 0;
+        int count = 0;
+        for (int up : upstream[node]) {
+            if (done[up])
+                continue;
+            sum += place(up, depth + 1);
+            ++count;
+        }
+        const double y = count > 0 ? sum / count : row++;
+        at[node] = QPointF(-depth * 50.0, -y * 30.0); // north up: later rows further south
+        return y;
+    };
+    for (int i = 0; i < network.nodes.size(); ++i)
+        if (downstream[i] < 0 && !done[i])
+            place(i, 0);
+    return at;
+}
+
+} // namespace
+
+Result<QList<double>> SwmmRoughness(const Network& network, const PipeSeriesSource& series) {
+    QList<double> n;
+    for (const NetworkPipe& pipe : network.pipes) {
+        if (IsDitch(pipe.material)) {
+            n << pipe.ditchRoughness;
+            continue;
+        }
+        const Result<PipeDescriptor> material = series.Series(pipe.material);
+        if (!material)
+            return material.error();
+        if (!(material->CrudeRadio > 0))
+            return Error::Of(ErrorCode::NetworkRoughnessMissing, pipe.id, {pipe.id, pipe.material});
+        n << material->CrudeRadio;
+    }
+    return n;
+}
+
+QString SwmmInputText(const Network& network, const NetworkDesign& design,
+                      const ChicagoStorm& storm, const SwmmSettings& settings,
+                      const QList<double>& roughness) {
+    QStringList renamed;
+    QStringList nodeIds, pipeIds;
+    for (const NetworkNode& n : network.nodes)
+        nodeIds << n.id;
+    for (const NetworkPipe& p : network.pipes)
+        pipeIds << p.id;
+    const QStringList nodeNames = UniqueNames(nodeIds, u"检查井"_s, renamed);
+    const QStringList pipeNames = UniqueNames(pipeIds, u"管段"_s, renamed);
+    QHash<QString, int> nodeIndex;
+    for (int i = 0; i < network.nodes.size(); ++i)
+        nodeIndex.insert(network.nodes[i].id, i);
+
+    // Each node's invert is the lowest of its pipes' ends, rounded as written, so that a node's
+    // elevation plus a conduit's offset gives the pipe's invert as written.
+    QList<std::optional<double>> invert(network.nodes.size());
+    const auto lower = [&invert](int node, double z) {
+        z = RoundTo(z, 3);
+        if (!invert[node] || z < *invert[node])
+            invert[node] = z;
+    };
+    for (const DesignedPipe& d : design.pipes) {
+        const NetworkPipe& p = network.pipes[d.pipe];
+        lower(nodeIndex.value(p.from), d.invertUp_m);
+        lower(nodeIndex.value(p.to), d.invertDown_m);
+    }
+
+    QString out = u"[TITLE]\n"_s;
+    for (const QString& line : settings.titleLines)
+        out += (line.startsWith(u'[') ? u"_"_s + line.mid(1) : line) + u'\n';
+    for (const QString& line : renamed)
+        out += line + u'\n';
+
+    const double step_min =
+        storm.steps.isEmpty() ? 5 : storm.steps.first().end_min - storm.steps.first().start_min;
+    const double stormEnd_min = storm.steps.isEmpty() ? 0 : storm.steps.last().end_min;
+    const qint64 end_s = std::llround((stormEnd_min + settings.tail_min) * 60);
+    const qint64 report_s = ReportStep_s(step_min);
+    const QDate start(2000, 1, 1);
+    const QString startDate = start.toString(u"MM/dd/yyyy"_s);
+    const QString endDate = start.addDays(end_s / 86400).toString(u"MM/dd/yyyy"_s);
+    const double routing_s = std::min(settings.routingStep_s, double(report_s));
+
+    Table table(out);
+    const QList<QStringList> options{
+        {u"FLOW_UNITS"_s, u"LPS"_s},
+        {u"INFILTRATION"_s, u"HORTON"_s},
+        {u"FLOW_ROUTING"_s, u"DYNWAVE"_s},
+        {u"LINK_OFFSETS"_s, u"DEPTH"_s},
+        {u"MIN_SLOPE"_s, u"0"_s},
+        {u"ALLOW_PONDING"_s, u"NO"_s},
+        {u"SKIP_STEADY_STATE"_s, u"NO"_s},
+        {u"START_DATE"_s, startDate},
+        {u"START_TIME"_s, u"00:00:00"_s},
+        {u"REPORT_START_DATE"_s, startDate},
+        {u"REPORT_START_TIME"_s, u"00:00:00"_s},
+        {u"END_DATE"_s, endDate},
+        {u"END_TIME"_s, ClockText(end_s % 86400)},
+        {u"DRY_DAYS"_s, u"0"_s},
+        {u"REPORT_STEP"_s, ClockText(report_s)},
+        {u"WET_STEP"_s, ClockText(report_s)},
+        {u"DRY_STEP"_s, u"01:00:00"_s},
+        {u"ROUTING_STEP"_s, QString::number(routing_s, 'g', 6)},
+        {u"INERTIAL_DAMPING"_s, u"PARTIAL"_s},
+        {u"NORMAL_FLOW_LIMITED"_s, u"BOTH"_s},
+        {u"FORCE_MAIN_EQUATION"_s, u"H-W"_s},
+        {u"VARIABLE_STEP"_s, u"0.75"_s},
+        {u"LENGTHENING_STEP"_s, u"0"_s},
+        {u"MIN_SURFAREA"_s, u"0"_s},
+    };
+    for (const QStringList& o : options)
+        table.Row(o);
+    table.Write(u"OPTIONS"_s, {u"Option"_s, u"Value"_s});
+
+    const QString gage = u"RG1"_s, series = u"DesignStorm"_s;
+    table.Row({gage, u"INTENSITY"_s, HoursText(step_min), u"1.0"_s, u"TIMESERIES"_s, series});
+    table.Write(u"RAINGAGES"_s,
+                {u"Name"_s, u"Format"_s, u"Interval"_s, u"SCF"_s, u"Source"_s, u"Series"_s});
+
+    // Subcatchments in flow order, named as their pipes (SWMM keeps subcatchments apart too).
+    const double span = settings.runoffImpervious - settings.runoffPervious;
+    QList<int> drained; // pipe indices with an own area
+    for (const DesignedPipe& d : design.pipes)
+        if (network.pipes[d.pipe].area_ha > 0)
+            drained << d.pipe;
+    for (int i : drained) {
+        const NetworkPipe& p = network.pipes[i];
+        const double impervious =
+            span > 0 ? std::clamp((p.runoff - settings.runoffPervious) / span, 0.0, 1.0) * 100
+                     : (p.runoff >= settings.runoffImpervious ? 100.0 : 0.0);
+        const double width_m = p.area_ha * 10000 / settings.overlandFlowLength_m;
+        table.Row({pipeNames[i], gage, nodeNames[nodeIndex.value(p.from)], Fixed(p.area_ha, 4),
+                   Fixed(impervious, 2), Fixed(width_m, 2), Fixed(settings.slope_percent, 2),
+                   u"0"_s});
+    }
+    table.Write(u"SUBCATCHMENTS"_s, {u"Name"_s, u"RainGage"_s, u"Outlet"_s, u"Area"_s, u"%Imperv"_s,
+                                     u"Width"_s, u"%Slope"_s, u"CurbLen"_s});
+    for (int i : drained)
+        table.Row({pipeNames[i], Fixed(settings.nImpervious, 4), Fixed(settings.nPervious, 4),
+                   Fixed(settings.storageImpervious_mm, 2), Fixed(settings.storagePervious_mm, 2),
+                   Fixed(settings.zeroStoragePercent, 2), u"OUTLET"_s});
+    table.Write(u"SUBAREAS"_s, {u"Subcatchment"_s, u"N-Imperv"_s, u"N-Perv"_s, u"S-Imperv"_s,
+                                u"S-Perv"_s, u"PctZero"_s, u"RouteTo"_s});
+    for (int i : drained)
+        table.Row({pipeNames[i], Fixed(settings.hortonMaxRate_mmh, 2),
+                   Fixed(settings.hortonMinRate_mmh, 2), Fixed(settings.hortonDecay_perh, 2),
+                   Fixed(settings.hortonDryTime_d, 2), Fixed(settings.hortonMaxVolume_mm, 2)});
+    table.Write(u"INFILTRATION"_s, {u"Subcatchment"_s, u"MaxRate"_s, u"MinRate"_s, u"Decay"_s,
+                                    u"DryTime"_s, u"MaxInfil"_s});
+
+    for (int i = 0; i < network.nodes.size(); ++i) {
+        const NetworkNode& n = network.nodes[i];
+        if (n.outfall || !invert[i])
+            continue;
+        const double depth =
+            std::max(0.0, RoundTo(n.ground_m.value_or(*invert[i]), 3) - *invert[i]);
+        table.Row({nodeNames[i], Fixed(*invert[i], 3), Fixed(depth, 3), u"0"_s, u"0"_s, u"0"_s});
+    }
+    table.Write(u"JUNCTIONS"_s, {u"Name"_s, u"Elevation"_s, u"MaxDepth"_s, u"InitDepth"_s,
+                                 u"SurDepth"_s, u"Aponded"_s});
+    for (int i = 0; i < network.nodes.size(); ++i) {
+        const NetworkNode& n = network.nodes[i];
+        if (!n.outfall || !invert[i])
+            continue;
+        if (n.lowestInvert_m)
+            table.Row({nodeNames[i], Fixed(*invert[i], 3), u"FIXED"_s, Fixed(*n.lowestInvert_m, 3),
+                       u"NO"_s});
+        else
+            table.Row({nodeNames[i], Fixed(*invert[i], 3), u"FREE"_s, u"NO"_s});
+    }
+    table.Write(u"OUTFALLS"_s, {u"Name"_s, u"Elevation"_s, u"Type"_s, u"Stage"_s, u"Gated"_s});
+
+    for (const DesignedPipe& d : design.pipes) {
+        const NetworkPipe& p = network.pipes[d.pipe];
+        const int from = nodeIndex.value(p.from), to = nodeIndex.value(p.to);
+        const double z1 = RoundTo(d.invertUp_m, 3) - *invert[from];
+        const double z2 = RoundTo(d.invertDown_m, 3) - *invert[to];
+        table.Row({pipeNames[d.pipe], nodeNames[from], nodeNames[to], Fixed(d.length_m, 3),
+                   Fixed(roughness.value(d.pipe), 4), Fixed(z1, 3), Fixed(z2, 3), u"0"_s, u"0"_s});
+    }
+    table.Write(u"CONDUITS"_s, {u"Name"_s, u"FromNode"_s, u"ToNode"_s, u"Length"_s, u"Roughness"_s,
+                                u"InOffset"_s, u"OutOffset"_s, u"InitFlow"_s, u"MaxFlow"_s});
+
+    for (const DesignedPipe& d : design.pipes) {
+        const NetworkPipe& p = network.pipes[d.pipe];
+        if (!d.ditch) {
+            table.Row({pipeNames[d.pipe], u"CIRCULAR"_s, Fixed(d.inner_mm / 1000, 3), u"0"_s,
+                       u"0"_s, u"0"_s, u"1"_s});
+            continue;
+        }
+        const QString height = Fixed(d.ditchDepth_m + settings.ditchFreeboard_m, 3);
+        const QString width = Fixed(d.ditchWidth_m, 3);
+        if (d.ditchSideSlope > 0) // SWMM has no covered trapezoid: the cover is left out
+            table.Row({pipeNames[d.pipe], u"TRAPEZOIDAL"_s, height, width,
+                       Fixed(d.ditchSideSlope, 3), Fixed(d.ditchSideSlope, 3), u"1"_s});
+        else
+            table.Row({pipeNames[d.pipe],
+                       IsOpenDitch(p.material) ? u"RECT_OPEN"_s : u"RECT_CLOSED"_s, height, width,
+                       u"0"_s, u"0"_s, u"1"_s});
+    }
+    table.Write(u"XSECTIONS"_s, {u"Link"_s, u"Shape"_s, u"Geom1"_s, u"Geom2"_s, u"Geom3"_s,
+                                 u"Geom4"_s, u"Barrels"_s});
+
+    // The rain: each value holds from its time to the next; a last zero closes the storm.
+    for (const StormStep& s : storm.steps)
+        table.Row({series, HoursText(s.start_min), Fixed(s.intensity_mmmin * 60, 4)});
+    if (!storm.steps.isEmpty())
+        table.Row({series, HoursText(stormEnd_min), u"0"_s});
+    table.Write(u"TIMESERIES"_s, {u"Name"_s, u"Time"_s, u"Value"_s});
+
+    table.Row({u"INPUT"_s, u"NO"_s});
+    table.Row({u"CONTROLS"_s, u"NO"_s});
+    table.Row({u"SUBCATCHMENTS"_s, u"ALL"_s});
+    table.Row({u"NODES"_s, u"ALL"_s});
+    table.Row({u"LINKS"_s, u"ALL"_s});
+    table.Write(u"REPORT"_s, {u"Reporting"_s, u"Options"_s});
+
+    const QList<QPointF> at = Positions(network);
+    for (int i = 0; i < network.nodes.size(); ++i)
+        if (invert[i])
+            table.Row({nodeNames[i], Fixed(at[i].x(), 3), Fixed(at[i].y(), 3)});
+    table.Write(u"COORDINATES"_s, {u"Node"_s, u"X-Coord"_s, u"Y-Coord"_s});
+    return out;
+}

@@ -1,0 +1,459 @@
+#include "engine/network/network_design.h"
+#include "engine/swmm/swmm_input.h"
+
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One plastic series with inner = nominal, n = 0.013; any other material is unknown (n = 0).
+class OneSeries final : public PipeSeriesSource {
+public:
+    Result<PipeDescriptor> Series(const QString& name) const override {
+        PipeDescriptor d;
+        if (name != u"HDPE"_s)
+            return d;
+        d.PipeName = name;
+        d.NominalDiameters = {u"300"_s, u"400"_s, u"500"_s, u"600"_s, u"800"_s, u"1000"_s};
+        d.InnerDiameters = d.NominalDiameters;
+        d.Prefix = u"DN"_s;
+        d.CrudeRadio = 0.013;
+        d.PipeType = u"塑料管"_s;
+        return d;
+    }
+    Result<PipeDescriptor> UsableSeries(const QString& name, bool) const override {
+        return Series(name);
+    }
+    DownpipeChoice SmallestDownpipe(const QString&, double) const override { return {}; }
+    bool ServesAsDownpipe(const QString&) const override { return true; }
+};
+
+Result<double> Intensity(double t_min) {
+    return 2000.0 / std::pow(t_min + 10.0, 0.7);
+}
+
+NetworkNode Node(const QString& id, double ground, bool outfall = false) {
+    NetworkNode n;
+    n.id = id;
+    n.ground_m = ground;
+    n.outfall = outfall;
+    return n;
+}
+
+NetworkPipe Pipe(const QString& id, const QString& from, const QString& to, double length,
+                 double area, double runoff) {
+    NetworkPipe p;
+    p.id = id;
+    p.from = from;
+    p.to = to;
+    p.length_m = length;
+    p.area_ha = area;
+    p.runoff = runoff;
+    p.material = u"HDPE"_s;
+    return p;
+}
+
+// Three pipes in a row, no coordinates: the file lays the plan out itself.
+Network Chain() {
+    Network n;
+    n.nodes = {Node(u"Y1"_s, 10.0), Node(u"Y2"_s, 9.8), Node(u"Y3"_s, 9.7),
+               Node(u"O1"_s, 9.5, true)};
+    n.pipes = {Pipe(u"P1"_s, u"Y1"_s, u"Y2"_s, 50, 0.5, 0.6),
+               Pipe(u"P2"_s, u"Y2"_s, u"Y3"_s, 60, 0.8, 0.7),
+               Pipe(u"P3"_s, u"Y3"_s, u"O1"_s, 40, 0.3, 0.5)};
+    return n;
+}
+
+// Two branches joining at J, on plan coordinates, the outfall at a fixed water level; the last
+// pipe has no own area.
+Network Wye() {
+    Network n;
+    n.nodes = {Node(u"A1"_s, 10.0), Node(u"A2"_s, 9.9), Node(u"B1"_s, 10.0), Node(u"J"_s, 9.8),
+               Node(u"O"_s, 9.6, true)};
+    const double xy[][2] = {{0, 100}, {100, 100}, {200, 150}, {200, 100}, {250, 100}};
+    for (int i = 0; i < n.nodes.size(); ++i) {
+        n.nodes[i].x_m = xy[i][0];
+        n.nodes[i].y_m = xy[i][1];
+    }
+    n.nodes[4].lowestInvert_m = 7.5;
+    n.pipes = {Pipe(u"A-1"_s, u"A1"_s, u"A2"_s, 120, 0.4, 0.6),
+               Pipe(u"A-2"_s, u"A2"_s, u"J"_s, 120, 0.4, 0.6),
+               Pipe(u"B-1"_s, u"B1"_s, u"J"_s, 30, 0.6, 0.9),
+               Pipe(u"J-O"_s, u"J"_s, u"O"_s, 50, 0, 0.5)};
+    return n;
+}
+
+// i = 12 / (t + 10)^0.7 mm/min, 60 minutes in steps of 5, peak at 0.4.
+ChicagoStorm Storm(double duration = 60, double step = 5) {
+    ChicagoStormInputs in;
+    in.duration_min = duration;
+    in.step_min = step;
+    in.peak = 0.4;
+    Result<ChicagoStorm> storm =
+        MakeChicagoStorm(in, [](double t) -> Result<double> { return 12 / std::pow(t + 10, 0.7); });
+    EXPECT_TRUE(storm.ok());
+    return *storm;
+}
+
+// A SWMM input file read as SWMM reads it: "[" starts a section, ";" a comment, blanks part the
+// fields; the title's lines are kept whole.
+struct Inp {
+    QStringList title;
+    QMap<QString, QList<QStringList>> sections;
+
+    const QList<QStringList>& Rows(const QString& section) const {
+        static const QList<QStringList> none;
+        const auto it = sections.find(section);
+        return it == sections.end() ? none : *it;
+    }
+    // The rows of a section by their first field; a name given twice fails.
+    QMap<QString, QStringList> ByName(const QString& section) const {
+        QMap<QString, QStringList> rows;
+        for (const QStringList& r : Rows(section)) {
+            EXPECT_FALSE(rows.contains(r[0])) << section.toStdString() << " " << r[0].toStdString();
+            rows.insert(r[0], r);
+        }
+        return rows;
+    }
+};
+
+Inp Parse(const QString& text) {
+    Inp inp;
+    QString section;
+    for (QString line : text.split(u'\n')) {
+        if (section != u"TITLE"_s && line.contains(u';'))
+            line.truncate(line.indexOf(u';'));
+        line = line.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(u'[')) {
+            section = line.mid(1, line.indexOf(u']') - 1).toUpper();
+            EXPECT_FALSE(inp.sections.contains(section)) << section.toStdString();
+            inp.sections[section];
+            continue;
+        }
+        if (section == u"TITLE"_s)
+            inp.title << line;
+        else
+            inp.sections[section] << line.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
+    }
+    return inp;
+}
+
+double Num(const QString& text) {
+    bool ok = false;
+    const double x = text.toDouble(&ok);
+    EXPECT_TRUE(ok) << text.toStdString();
+    return x;
+}
+
+double Minutes(const QString& hours) { // "h:mm" or decimal hours
+    const qsizetype colon = hours.indexOf(u':');
+    if (colon < 0)
+        return Num(hours) * 60;
+    return Num(hours.left(colon)) * 60 + Num(hours.mid(colon + 1));
+}
+
+struct Exported {
+    Network network;
+    NetworkDesign design;
+    ChicagoStorm storm;
+    QString text;
+};
+
+Exported Export(const Network& network, const ChicagoStorm& storm,
+                const SwmmSettings& settings = {}) {
+    Exported e{network, {}, storm, {}};
+    const Result<NetworkDesign> d = DesignNetwork(network, Intensity, OneSeries());
+    EXPECT_TRUE(d.ok()) << d.error().Text().toStdString();
+    e.design = *d;
+    const Result<QList<double>> n = SwmmRoughness(network, OneSeries());
+    EXPECT_TRUE(n.ok());
+    e.text = SwmmInputText(network, e.design, storm, settings, *n);
+    return e;
+}
+
+// Every section against the network, the design and the storm, through the file alone.
+void CheckAgainstNetwork(const Exported& e, const SwmmSettings& s) {
+    const Inp inp = Parse(e.text);
+    const Network& n = e.network;
+
+    const auto options = inp.ByName(u"OPTIONS"_s);
+    EXPECT_EQ(options.value(u"FLOW_UNITS"_s).value(1), u"LPS"_s);
+    EXPECT_EQ(options.value(u"FLOW_ROUTING"_s).value(1), u"DYNWAVE"_s);
+    EXPECT_EQ(options.value(u"INFILTRATION"_s).value(1), u"HORTON"_s);
+    EXPECT_EQ(options.value(u"LINK_OFFSETS"_s).value(1), u"DEPTH"_s);
+    const double stormEnd = e.storm.steps.last().end_min;
+    EXPECT_DOUBLE_EQ(Minutes(options.value(u"END_TIME"_s).value(1).chopped(3)),
+                     stormEnd + s.tail_min);
+
+    // The rain: one gage, the series at the step starts in mm/h, then a zero at the end.
+    ASSERT_EQ(inp.Rows(u"RAINGAGES"_s).size(), 1);
+    const QStringList gage = inp.Rows(u"RAINGAGES"_s).first();
+    EXPECT_EQ(gage[1], u"INTENSITY"_s);
+    EXPECT_DOUBLE_EQ(Minutes(gage[2]), 5);
+    EXPECT_EQ(gage[4], u"TIMESERIES"_s);
+    const QList<QStringList>& rain = inp.Rows(u"TIMESERIES"_s);
+    ASSERT_EQ(rain.size(), e.storm.steps.size() + 1);
+    double depth = 0;
+    for (qsizetype k = 0; k < e.storm.steps.size(); ++k) {
+        EXPECT_EQ(rain[k][0], gage[5]);
+        EXPECT_DOUBLE_EQ(Minutes(rain[k][1]), e.storm.steps[k].start_min);
+        EXPECT_NEAR(Num(rain[k][2]), e.storm.steps[k].intensity_mmmin * 60, 5e-5);
+        depth += Num(rain[k][2]) * 5 / 60;
+    }
+    EXPECT_NEAR(depth, e.storm.totalDepth_mm, 1e-3);
+    EXPECT_DOUBLE_EQ(Minutes(rain.last()[1]), stormEnd);
+    EXPECT_EQ(Num(rain.last()[2]), 0);
+
+    // Nodes: every node with a pipe once, at the lowest invert of its pipes.
+    const auto junctions = inp.ByName(u"JUNCTIONS"_s);
+    const auto outfalls = inp.ByName(u"OUTFALLS"_s);
+    QMap<QString, double> lowest;
+    for (const DesignedPipe& d : e.design.pipes) {
+        const NetworkPipe& p = n.pipes[d.pipe];
+        lowest[p.from] = std::min(lowest.value(p.from, 1e9), d.invertUp_m);
+        lowest[p.to] = std::min(lowest.value(p.to, 1e9), d.invertDown_m);
+    }
+    EXPECT_EQ(junctions.size() + outfalls.size(), lowest.size());
+    for (const NetworkNode& node : n.nodes) {
+        SCOPED_TRACE(node.id.toStdString());
+        const QStringList row = node.outfall ? outfalls.value(node.id) : junctions.value(node.id);
+        ASSERT_FALSE(row.isEmpty());
+        EXPECT_NEAR(Num(row[1]), lowest[node.id], 5e-4);
+        if (!node.outfall) {
+            EXPECT_NEAR(Num(row[2]), *node.ground_m - lowest[node.id], 1e-3);
+        } else if (node.lowestInvert_m) {
+            EXPECT_EQ(row[2], u"FIXED"_s);
+            EXPECT_NEAR(Num(row[3]), *node.lowestInvert_m, 5e-4);
+        } else {
+            EXPECT_EQ(row[2], u"FREE"_s);
+        }
+    }
+    const auto nodeElevation = [&](const QString& name) {
+        return Num((junctions.contains(name) ? junctions : outfalls).value(name).value(1));
+    };
+
+    // Links: the node ends, length, n, the offsets giving back the pipe inverts, the section.
+    const auto conduits = inp.ByName(u"CONDUITS"_s);
+    const auto sections = inp.ByName(u"XSECTIONS"_s);
+    EXPECT_EQ(conduits.size(), n.pipes.size());
+    for (const DesignedPipe& d : e.design.pipes) {
+        const NetworkPipe& p = n.pipes[d.pipe];
+        SCOPED_TRACE(p.id.toStdString());
+        const QStringList c = conduits.value(p.id);
+        ASSERT_EQ(c.size(), 9);
+        EXPECT_EQ(c[1], p.from);
+        EXPECT_EQ(c[2], p.to);
+        EXPECT_NEAR(Num(c[3]), d.length_m, 5e-4);
+        EXPECT_NEAR(Num(c[4]), 0.013, 1e-9);
+        EXPECT_GE(Num(c[5]), 0);
+        EXPECT_GE(Num(c[6]), 0);
+        EXPECT_NEAR(nodeElevation(c[1]) + Num(c[5]), d.invertUp_m, 1e-3);
+        EXPECT_NEAR(nodeElevation(c[2]) + Num(c[6]), d.invertDown_m, 1e-3);
+        const QStringList x = sections.value(p.id);
+        ASSERT_EQ(x.size(), 7);
+        EXPECT_EQ(x[1], u"CIRCULAR"_s);
+        EXPECT_NEAR(Num(x[2]), d.inner_mm / 1000, 1e-9);
+    }
+
+    // Subcatchments: one per pipe with an own area, into its upstream node.
+    const auto catchments = inp.ByName(u"SUBCATCHMENTS"_s);
+    const auto subareas = inp.ByName(u"SUBAREAS"_s);
+    const auto infiltration = inp.ByName(u"INFILTRATION"_s);
+    int drained = 0;
+    for (const NetworkPipe& p : n.pipes) {
+        SCOPED_TRACE(p.id.toStdString());
+        if (p.area_ha <= 0) {
+            EXPECT_FALSE(catchments.contains(p.id));
+            continue;
+        }
+        ++drained;
+        const QStringList c = catchments.value(p.id);
+        ASSERT_EQ(c.size(), 8);
+        EXPECT_EQ(c[1], gage[0]);
+        EXPECT_EQ(c[2], p.from);
+        EXPECT_NEAR(Num(c[3]), p.area_ha, 5e-5);
+        const double imperv = std::clamp(
+            (p.runoff - s.runoffPervious) / (s.runoffImpervious - s.runoffPervious), 0.0, 1.0);
+        EXPECT_NEAR(Num(c[4]), 100 * imperv, 5e-3);
+        EXPECT_NEAR(Num(c[5]), p.area_ha * 1e4 / s.overlandFlowLength_m, 5e-3);
+        EXPECT_NEAR(Num(c[6]), s.slope_percent, 5e-3);
+        EXPECT_EQ(subareas.value(p.id).size(), 7);
+        EXPECT_EQ(infiltration.value(p.id).size(), 6);
+    }
+    EXPECT_EQ(catchments.size(), drained);
+    EXPECT_EQ(subareas.size(), drained);
+    EXPECT_EQ(infiltration.size(), drained);
+
+    EXPECT_EQ(inp.ByName(u"COORDINATES"_s).size(), lowest.size());
+    EXPECT_EQ(inp.ByName(u"REPORT"_s).value(u"LINKS"_s).value(1), u"ALL"_s);
+}
+
+QString DataFile(const QString& name) {
+    return QStringLiteral(RAINDESK_ENGINE_TEST_DATA) + u"/swmm/"_s + name;
+}
+
+} // namespace
+
+TEST(SwmmInput, EverySectionAgreesWithTheNetworkItModels) {
+    SwmmSettings wider;
+    wider.overlandFlowLength_m = 25;
+    wider.slope_percent = 2.5;
+    wider.runoffPervious = 0.2;
+    wider.runoffImpervious = 0.8;
+    wider.tail_min = 30;
+    const struct {
+        const char* what;
+        Network network;
+        SwmmSettings settings;
+    } cases[] = {
+        {"chain", Chain(), {}}, {"wye", Wye(), {}}, {"chain, own settings", Chain(), wider}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CheckAgainstNetwork(Export(c.network, Storm(), c.settings), c.settings);
+    }
+}
+
+// The golden files were checked by hand (the design's inverts are those of the network design's
+// own hand-worked chain):
+// - subcatchment P2 of the chain: 0.8 ha, ψ 0.7 → (0.7 − 0.15) / (0.9 − 0.15) = 73.33 %
+//   impervious, width 8000 m² / 40 m = 200 m, into Y2;
+// - conduit P1 of the chain: DN400 from 8.9 to 8.7; Y2's lowest invert is P2's 8.5 (DN600,
+//   crowns aligned at 9.1), so P1 enters Y2 0.2 m above its invert: offsets 0 and 0.2;
+// - the rain from 20 to 25 min (peak at 24): depth 0.6·H(1/0.6) + 0.4·H(10) with
+//   H(t) = 12 t / (t + 10)^0.7, = 0.6·3.58234 + 0.4·14.73874 = 8.04490 mm, 96.5388 mm/h.
+TEST(SwmmInput, ChainAndWyeAsGolden) {
+    const struct {
+        const char* file;
+        Network network;
+    } cases[] = {{"chain.inp", Chain()}, {"wye.inp", Wye()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        SwmmSettings s;
+        s.titleLines = {u"golden "_s + QString::fromLatin1(c.file)};
+        const QString text = Export(c.network, Storm(), s).text;
+        QFile golden(DataFile(QString::fromLatin1(c.file)));
+        ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << golden.fileName().toStdString();
+        const QString expected = QString::fromUtf8(golden.readAll());
+        if (text != expected) {
+            QFile actual(QString::fromLatin1(c.file) + u".actual"_s);
+            if (actual.open(QIODevice::WriteOnly))
+                actual.write(text.toUtf8());
+        }
+        EXPECT_EQ(text.toStdString(), expected.toStdString());
+    }
+}
+
+TEST(SwmmInput, NamesSwmmWouldMisreadAreReplacedUniqueAndListed) {
+    Network n = Chain();
+    const QStringList nodes{u"Y 1"_s, u"Y_1"_s, u"[Y3"_s, u"O;1"_s};
+    const QStringList pipes{u"P 1"_s, u"p_1"_s, u"P\"3"_s};
+    for (int i = 0; i < 4; ++i) {
+        for (NetworkPipe& p : n.pipes) {
+            if (p.from == n.nodes[i].id)
+                p.from = nodes[i];
+            if (p.to == n.nodes[i].id)
+                p.to = nodes[i];
+        }
+        n.nodes[i].id = nodes[i];
+    }
+    for (int i = 0; i < 3; ++i)
+        n.pipes[i].id = pipes[i];
+    const Inp inp = Parse(Export(n, Storm()).text);
+
+    // "Y 1" meets the untouched "Y_1" and takes a suffix, as "P 1" does "p_1" (SWMM ignores letter
+    // case); each replacement is in the title.
+    const QStringList nodeNames{u"Y_1_2"_s, u"Y_1"_s, u"_Y3"_s, u"O_1"_s};
+    const QStringList pipeNames{u"P_1_2"_s, u"p_1"_s, u"P_3"_s};
+    const auto junctions = inp.ByName(u"JUNCTIONS"_s);
+    EXPECT_EQ(QStringList(junctions.keys()), (QStringList{u"Y_1"_s, u"Y_1_2"_s, u"_Y3"_s}));
+    EXPECT_TRUE(inp.ByName(u"OUTFALLS"_s).contains(u"O_1"_s));
+    const auto conduits = inp.ByName(u"CONDUITS"_s);
+    for (int i = 0; i < 3; ++i) {
+        const QStringList c = conduits.value(pipeNames[i]);
+        ASSERT_EQ(c.size(), 9) << i;
+        EXPECT_EQ(c[1], nodeNames[i]);
+        EXPECT_EQ(c[2], nodeNames[i + 1]);
+        EXPECT_EQ(inp.ByName(u"SUBCATCHMENTS"_s).value(pipeNames[i]).value(2), nodeNames[i]);
+    }
+    const QStringList renamed{
+        u"检查井 \"Y 1\" 改名为 Y_1_2"_s, u"检查井 \"[Y3\" 改名为 _Y3"_s,
+        u"检查井 \"O;1\" 改名为 O_1"_s,   u"管段 \"P 1\" 改名为 P_1_2"_s,
+        u"管段 \"P\"3\" 改名为 P_3"_s,
+    };
+    EXPECT_EQ(inp.title, renamed);
+}
+
+TEST(SwmmInput, DitchesTakeTheirShapeTheirNAndAFreeboard) {
+    const struct {
+        const char16_t* material;
+        double sideSlope;
+        const char16_t* shape;
+    } cases[] = {
+        {u"矩形明沟", 0, u"RECT_OPEN"},
+        {u"矩形暗沟", 0, u"RECT_CLOSED"},
+        {u"梯形明沟", 1.5, u"TRAPEZOIDAL"},
+        {u"梯形暗沟", 1.0, u"TRAPEZOIDAL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.material).toStdString());
+        Network n = Chain();
+        NetworkPipe& ditch = n.pipes[2];
+        ditch.material = QString::fromUtf16(c.material);
+        ditch.ditchWidth_m = 0.6;
+        ditch.ditchSideSlope = c.sideSlope;
+        ditch.ditchRoughness = 0.025;
+        const Exported e = Export(n, Storm());
+        const DesignedPipe& d = e.design.pipes.last();
+        ASSERT_TRUE(d.ditch);
+        const Inp inp = Parse(e.text);
+        const QStringList x = inp.ByName(u"XSECTIONS"_s).value(u"P3"_s);
+        ASSERT_EQ(x.size(), 7);
+        EXPECT_EQ(x[1], QString::fromUtf16(c.shape));
+        EXPECT_NEAR(Num(x[2]), d.ditchDepth_m + 0.2, 1e-3);
+        EXPECT_NEAR(Num(x[3]), 0.6, 1e-9);
+        EXPECT_NEAR(Num(x[4]), c.sideSlope, 1e-9);
+        EXPECT_NEAR(Num(x[5]), c.sideSlope, 1e-9);
+        EXPECT_NEAR(Num(inp.ByName(u"CONDUITS"_s).value(u"P3"_s).value(4)), 0.025, 1e-9);
+    }
+}
+
+TEST(SwmmInput, AMaterialWithoutNIsRefused) {
+    Network n = Chain();
+    n.pipes[1].material = u"无糙率管"_s;
+    const Result<QList<double>> refused = SwmmRoughness(n, OneSeries());
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, ErrorCode::NetworkRoughnessMissing);
+    EXPECT_EQ(refused.error().field, u"P2"_s);
+}
+
+// The report step divides the rain's step; a run past midnight ends on the next day.
+TEST(SwmmInput, StepsAndTheEndFollowTheStorm) {
+    const struct {
+        double duration, step;
+        const char16_t *reportStep, *gageInterval, *endDate, *endTime;
+    } cases[] = {
+        {60, 5, u"00:01:00", u"0:05", u"01/01/2000", u"03:00:00"},
+        {60, 2.5, u"00:00:50", u"0.0416666666667", u"01/01/2000", u"03:00:00"},
+        {1440, 10, u"00:01:00", u"0:10", u"01/02/2000", u"02:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        const Inp inp = Parse(Export(Chain(), Storm(c.duration, c.step)).text);
+        const auto options = inp.ByName(u"OPTIONS"_s);
+        EXPECT_EQ(options.value(u"REPORT_STEP"_s).value(1), QString::fromUtf16(c.reportStep));
+        EXPECT_EQ(options.value(u"END_DATE"_s).value(1), QString::fromUtf16(c.endDate));
+        EXPECT_EQ(options.value(u"END_TIME"_s).value(1), QString::fromUtf16(c.endTime));
+        EXPECT_LE(Num(options.value(u"ROUTING_STEP"_s).value(1)), 5);
+        EXPECT_EQ(inp.Rows(u"RAINGAGES"_s).value(0).value(2), QString::fromUtf16(c.gageInterval));
+    }
+}
