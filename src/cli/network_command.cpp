@@ -7,6 +7,7 @@
 #include "engine/network/network_table.h"
 #include "engine/swmm/swmm_input.h"
 #include "models/design_intensity.h"
+#include "models/network_swmm.h"
 #include "storage/books/network_book.h"
 #include "storage/drawings/profile_drawing.h"
 #include "storage/files/network_file.h"
@@ -186,42 +187,18 @@ bool RunoffRangeOption(const QString& text, SwmmSettings& swmm) {
     return true;
 }
 
-// The design storm of the network's city and formula at its own return period, and the SWMM
-// input file of the design with it; false after printing why not.
+// The SWMM input file of the design with its storm; false after printing why not.
 bool WriteSwmm(CliSession& session, const NetworkFile& file, const NetworkDesign& design,
-               double returnPeriod, const ChicagoStormInputs& inputs, SwmmSettings swmm,
+               double returnPeriod, const ChicagoStormInputs& inputs, const SwmmSettings& swmm,
                const QString& path) {
-    Result<std::unique_ptr<DesignIntensity>> made = DesignIntensity::For(
-        session.Database(), session.UserFormulas(), session.Store(), session.Pipes(), file.province,
-        file.city, file.formula, returnPeriod, file.network.settings.t1_min);
-    if (!made) {
-        Err(made.error().Text());
+    const Result<QString> text =
+        NetworkSwmmText(session.Database(), session.UserFormulas(), session.Store(),
+                        session.Pipes(), file, design, returnPeriod, inputs, swmm);
+    if (!text) {
+        Err(text.error().Text());
         return false;
     }
-    DesignIntensity& intensity = **made;
-    if (const Status pinned = intensity.PinFormulaAt(inputs.duration_min); !pinned) {
-        Err(pinned.error().Text());
-        return false;
-    }
-    const Result<ChicagoStorm> storm =
-        MakeChicagoStorm(inputs, [&intensity](double t) { return intensity.MmPerMinute(t); });
-    if (!storm) {
-        Err(storm.error().Text());
-        return false;
-    }
-    const Result<QList<double>> roughness = SwmmRoughness(file.network, *session.Pipes().Current());
-    if (!roughness) {
-        Err(roughness.error().Text());
-        return false;
-    }
-    swmm.titleLines = {file.province + u'-' + file.city + u" 雨水管网设计（澜衡雨强通）"_s,
-                       u"暴雨强度公式："_s + intensity.FormulasUsed().join(u"；"_s),
-                       u"芝加哥雨型：P=%1 年，T=%2 min，Δt=%3 min，r=%4，总雨量 %5 mm"_s.arg(
-                           FormatG(returnPeriod), FormatG(inputs.duration_min),
-                           FormatG(inputs.step_min), FormatG(inputs.peak),
-                           FormatDecimals(3, storm->totalDepth_mm))};
-    const QString text = SwmmInputText(file.network, design, *storm, swmm, *roughness);
-    if (const Status written = WriteSwmmFile(path, text); !written) {
+    if (const Status written = WriteSwmmFile(path, *text); !written) {
         Err(written.error().Text());
         return false;
     }

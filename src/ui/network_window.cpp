@@ -2,9 +2,11 @@
 
 #include "engine/network/network_table.h"
 #include "models/main_window_model.h"
+#include "models/network_swmm.h"
 #include "storage/books/network_book.h"
 #include "storage/drawings/profile_drawing.h"
 #include "storage/files/network_tables.h"
+#include "storage/files/swmm_file.h"
 #include "storage/formulas/user_formula_entries.h"
 #include "ui/network_plan_view.h"
 #include "ui/network_profile_view.h"
@@ -131,6 +133,7 @@ NetworkWindow::NetworkWindow(MainWindowModel& main, QWidget* parent)
     design->setDefault(true);
     button(u"计算书(&B)..."_s, u"BookButton"_s, [this] { WriteBook(); });
     button(u"纵断面图(&G)..."_s, u"ProfileButton"_s, [this] { WriteProfile(); });
+    button(u"SWMM 模型(&W)..."_s, u"SwmmButton"_s, [this] { WriteSwmm(); });
     buttons->setColumnStretch(4, 1);
     auto* designKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(designKey, &QShortcut::activated, this, [this] { DesignNow(); });
@@ -535,6 +538,29 @@ void NetworkWindow::WriteProfile() {
                            : suffix == u"dxf"_s ? WriteProfileDxf(path, *profile, settings)
                                                 : WriteProfileSvg(path, *profile, settings);
     if (!written)
+        Fail(written.error().Text());
+}
+
+// The SWMM input file with the Chicago storm of the design's own return period, 120 min in steps
+// of 5 min peaking at 0.4 (the command line's --storm sets others).
+void NetworkWindow::WriteSwmm() {
+    if (!model_.LastDesign() && !DesignNow())
+        return;
+    QString path = QFileDialog::getSaveFileName(this, u"保存 SWMM 输入文件"_s, QString(),
+                                                u"SWMM 输入文件 (*.inp)"_s);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += u".inp"_s;
+    const Result<QString> text = NetworkSwmmText(
+        main_.Database(), ReadUserFormulaEntries(main_.Choice().UserFormulaLines()),
+        main_.Calculation().Store(), main_.Pipes(), model_.File(), *model_.LastDesign(),
+        model_.File().network.settings.returnPeriod_y, ChicagoStormInputs{}, SwmmSettings{});
+    if (!text) {
+        Fail(text.error().Text());
+        return;
+    }
+    if (const Status written = WriteSwmmFile(path, *text); !written)
         Fail(written.error().Text());
 }
 

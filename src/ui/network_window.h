@@ -50,6 +50,7 @@ private:
     bool Save(bool askPath);
     void WriteBook();
     void WriteProfile();
+    void WriteSwmm();
     void Fail(const QString& text);
     // Unsaved tables: asks to save, discard or cancel; false when the user cancels.
     bool MayDiscardChanges();

@@ -1,0 +1,37 @@
+#include "models/network_swmm.h"
+
+#include "common/decimal_rounding.h"
+#include "common/number_text.h"
+#include "models/design_intensity.h"
+#include "storage/files/pipe_catalogue.h"
+
+using namespace Qt::StringLiterals;
+
+Result<QString> NetworkSwmmText(FormulaDatabase& db, const UserFormulaEntries& user,
+                                const FormulaStore& store, const PipeCatalogue& pipes,
+                                const NetworkFile& file, const NetworkDesign& design,
+                                double stormPeriod_y, const ChicagoStormInputs& inputs,
+                                SwmmSettings settings) {
+    Result<std::unique_ptr<DesignIntensity>> made =
+        DesignIntensity::For(db, user, store, pipes, file.province, file.city, file.formula,
+                             stormPeriod_y, file.network.settings.t1_min);
+    if (!made)
+        return made.error();
+    DesignIntensity& intensity = **made;
+    if (const Status pinned = intensity.PinFormulaAt(inputs.duration_min); !pinned)
+        return pinned.error();
+    const Result<ChicagoStorm> storm =
+        MakeChicagoStorm(inputs, [&intensity](double t) { return intensity.MmPerMinute(t); });
+    if (!storm)
+        return storm.error();
+    const Result<QList<double>> roughness = SwmmRoughness(file.network, *pipes.Current());
+    if (!roughness)
+        return roughness.error();
+    settings.titleLines = {file.province + u'-' + file.city + u" 雨水管网设计（澜衡雨强通）"_s,
+                           u"暴雨强度公式："_s + intensity.FormulasUsed().join(u"；"_s),
+                           u"芝加哥雨型：P=%1 年，T=%2 min，Δt=%3 min，r=%4，总雨量 %5 mm"_s.arg(
+                               FormatG(stormPeriod_y), FormatG(inputs.duration_min),
+                               FormatG(inputs.step_min), FormatG(inputs.peak),
+                               FormatDecimals(3, storm->totalDepth_mm))};
+    return SwmmInputText(file.network, design, *storm, settings, *roughness);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "common/result.h"
+#include "engine/storm/chicago_storm.h"
+#include "engine/swmm/swmm_input.h"
+#include "storage/files/network_file.h"
+
+class FormulaDatabase;
+class FormulaStore;
+class PipeCatalogue;
+struct NetworkDesign;
+struct UserFormulaEntries;
+
+// The SWMM input file of a designed network with the Chicago storm of its city and formula at
+// the storm's return period (the formula the city takes for the storm's duration, for every
+// step), its title naming the place, the formula and the storm. Refused: what makes no storm, a
+// material without Manning's n.
+Result<QString> NetworkSwmmText(FormulaDatabase& db, const UserFormulaEntries& user,
+                                const FormulaStore& store, const PipeCatalogue& pipes,
+                                const NetworkFile& file, const NetworkDesign& design,
+                                double stormPeriod_y, const ChicagoStormInputs& storm,
+                                SwmmSettings settings);
