@@ -65,8 +65,15 @@ protected:
         static char name[] = "test_storage";
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance())
-            new QGuiApplication(argc, argv);
+            app_ = new QGuiApplication(argc, argv);
     }
+    // The application takes the font configuration down with it; left alive, the leak checker
+    // counts fontconfig's state as lost.
+    static void TearDownTestSuite() {
+        delete app_;
+        app_ = nullptr;
+    }
+    static inline QGuiApplication* app_ = nullptr;
 
     QString Path(const QString& name) const { return dir.filePath(name); }
     QTemporaryDir dir;
