@@ -3,16 +3,20 @@
 #include "cli/cli_output.h"
 
 #include "cli/cli_session.h"
+#include "cli/swmm_options.h"
 #include "common/number_text.h"
 #include "common/text_metric.h"
 #include "common/user_prompts.h"
 #include "engine/detail/detailed_calculation.h"
+#include "engine/swmm/chain_network.h"
 #include "models/main_window_model.h"
 #include "models/segment_calculator.h"
 #include "storage/books/calc_book.h"
 #include "storage/embedded/embedded_database.h"
 #include "storage/files/detail_data_file.h"
 #include "storage/files/file_locations.h"
+#include "storage/files/network_file.h"
+#include "storage/formulas/user_formula_entries.h"
 
 #include <QCommandLineParser>
 #include <QJsonArray>
@@ -126,6 +130,7 @@ int RunDetailCommand(const QStringList& arguments) {
     args.addOption({u"xlsx"_s, u"输出计算书（xlsx）"_s, u"file"_s});
     args.addOption({u"save"_s, u"保存计算后的数据文件（版本1.20）"_s, u"file"_s});
     args.addOption({u"json"_s, u"以JSON输出表格"_s});
+    AddSwmmOptions(args, u"管段链（地面取水平的假定标高）"_s);
     args.addOption({u"user-formulas"_s, u"自定义暴雨强度公式文件"_s, u"file"_s});
     args.addOption({u"pipes"_s, u"自定义管道文件"_s, u"file"_s});
     if (const auto exit = ParseCommandLine(args, QStringList{u"raindesk-cli detail"_s} + arguments))
@@ -134,6 +139,10 @@ int RunDetailCommand(const QStringList& arguments) {
         Err(u"用法：raindesk-cli detail FILE [--initial] [--xlsx OUT] [--save OUT] [--json]"_s);
         return 2;
     }
+
+    // The storm's P defaults to the first segment's, read once the file is loaded.
+    if (!ReadSwmmOptions(args, 0))
+        return 2;
 
     DetailFile file;
     if (const auto error = LoadDetailedData(args.positionalArguments().first(), file)) {
@@ -195,6 +204,20 @@ int RunDetailCommand(const QStringList& arguments) {
             Err(*error);
             return 1;
         }
+    }
+    if (args.isSet(u"swmm"_s)) {
+        if (file.segments.empty()) {
+            Err(u"没有管段，不能写出 SWMM 文件"_s);
+            return 1;
+        }
+        const std::optional<SwmmOptions> swmm = ReadSwmmOptions(args, file.segments[0].D_重现期_y);
+        const ChainNetwork designed = ChainAsNetwork(file.segments, ChainElevations());
+        NetworkFile chain{c.cbb_Province.SelectedText(), c.cbb_City.SelectedText(),
+                          c.ComboBoxFormulaInCity.itemIndex + 1, designed.network};
+        chain.network.settings.t1_min = settings.t1_min;
+        if (!WriteSwmm(model.Database(), ReadUserFormulaEntries(model.Choice().UserFormulaLines()),
+                       calc.Store(), calc.Pipes(), chain, designed.design, *swmm))
+            return 1;
     }
     if (args.isSet(u"save"_s)) {
         if (file.segments.empty()) {

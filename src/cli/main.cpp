@@ -162,6 +162,8 @@ private:
             u" c="_s + f.c + u" a1c="_s + f.a1c + u" b="_s + f.b + u" n="_s + f.n + u"\n"_s);
         if (!f.A_condition.trimmed().isEmpty())
             Out(u"    适用条件："_s + f.A_condition + u"\n"_s);
+        if (!f.A_range.trimmed().isEmpty())
+            Out(u"    资料范围："_s + f.A_range + u"\n"_s);
         if (!f.A_Area.trimmed().isEmpty())
             Out(u"    适用地区："_s + f.A_Area + u"\n"_s);
         if (!f.A_source.trimmed().isEmpty())
@@ -301,6 +303,8 @@ int Commands::Calc(const QCommandLineParser& args) {
         object[KeyText(kCalcJsonReport)] =
             result.outcome == CalcOutcome::NoFormulaPicked ? QString() : report.text;
         object[KeyText(kCalcJsonData)] = AllDataToJson(result.data);
+        if (!result.rangeNotice.isEmpty())
+            object[u"notice"_s] = result.rangeNotice;
         OutJson(object);
     } else {
         Out(shown);

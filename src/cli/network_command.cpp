@@ -2,17 +2,16 @@
 
 #include "cli/cli_output.h"
 #include "cli/cli_session.h"
+#include "cli/swmm_options.h"
 #include "common/decimal_rounding.h"
 #include "common/number_text.h"
 #include "engine/network/network_table.h"
 #include "engine/swmm/swmm_input.h"
 #include "models/design_intensity.h"
-#include "models/network_swmm.h"
 #include "storage/books/network_book.h"
 #include "storage/drawings/profile_drawing.h"
 #include "storage/files/network_file.h"
 #include "storage/files/network_tables.h"
-#include "storage/files/swmm_file.h"
 
 #include <QCommandLineParser>
 #include <QJsonArray>
@@ -45,6 +44,8 @@ void PrintText(const Network& network, const NetworkDesign& design,
     Out(file.province + u'-' + file.city + u" 雨水管道水力计算表\n"_s);
     for (const QString& formula : intensity.FormulasUsed())
         Out(u"暴雨强度公式："_s + formula + u"\n"_s);
+    for (const QString& notice : intensity.RangeNotices())
+        Out(notice + u"\n"_s);
     for (const QString& line : NetworkSettingsLines(network.settings))
         Out(line + u"\n"_s);
     Out(OneLineHeaders().join(u'\t') + u"\n"_s);
@@ -126,6 +127,7 @@ void PrintJson(const NetworkFile& file, const NetworkDesign& design,
         {u"columns"_s, QJsonArray::fromStringList(OneLineHeaders())},
         {u"pipes"_s, pipes},
         {u"flagCount"_s, design.FlagCount()},
+        {u"notices"_s, QJsonArray::fromStringList(intensity.RangeNotices())},
     };
     OutJson(out);
 }
@@ -148,60 +150,6 @@ bool NumberOption(const QCommandLineParser& args, const QString& name, double& t
         return false;
     }
     target = *value;
-    return true;
-}
-
-// "P,T,Δt,r" with any field left empty for its default; false after printing why not.
-bool StormOption(const QString& text, double& returnPeriod, ChicagoStormInputs& storm) {
-    const QStringList fields = text.split(u',');
-    double* targets[] = {&returnPeriod, &storm.duration_min, &storm.step_min, &storm.peak};
-    if (fields.size() > 4) {
-        Err(u"--storm 应为 P,T,Δt,r（重现期、总历时、时间步长、雨峰位置系数）：“"_s + text +
-            u"”"_s);
-        return false;
-    }
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (fields[i].trimmed().isEmpty())
-            continue;
-        const std::optional<double> value = ParseNumber(fields[i]);
-        if (!value || !(*value > 0)) {
-            Err(u"--storm 的第 %1 项应为正数：“%2”"_s.arg(i + 1).arg(fields[i]));
-            return false;
-        }
-        *targets[i] = *value;
-    }
-    return true;
-}
-
-// "ψ1,ψ2": the runoff coefficients taken as 0 % and 100 % impervious.
-bool RunoffRangeOption(const QString& text, SwmmSettings& swmm) {
-    const QStringList fields = text.split(u',');
-    const std::optional<double> low = fields.size() == 2 ? ParseNumber(fields[0]) : std::nullopt;
-    const std::optional<double> high = fields.size() == 2 ? ParseNumber(fields[1]) : std::nullopt;
-    if (!low || !high || !(*low >= 0 && *low < *high && *high <= 1)) {
-        Err(u"--swmm-runoff 应为两个径流系数 ψ1,ψ2，0 ≤ ψ1 < ψ2 ≤ 1：“"_s + text + u"”"_s);
-        return false;
-    }
-    swmm.runoffPervious = *low;
-    swmm.runoffImpervious = *high;
-    return true;
-}
-
-// The SWMM input file of the design with its storm; false after printing why not.
-bool WriteSwmm(CliSession& session, const NetworkFile& file, const NetworkDesign& design,
-               double returnPeriod, const ChicagoStormInputs& inputs, const SwmmSettings& swmm,
-               const QString& path) {
-    const Result<QString> text =
-        NetworkSwmmText(session.Database(), session.UserFormulas(), session.Store(),
-                        session.Pipes(), file, design, returnPeriod, inputs, swmm);
-    if (!text) {
-        Err(text.error().Text());
-        return false;
-    }
-    if (const Status written = WriteSwmmFile(path, *text); !written) {
-        Err(written.error().Text());
-        return false;
-    }
     return true;
 }
 
@@ -230,17 +178,7 @@ int RunNetworkCommand(const QStringList& arguments) {
     args.addOption({u"dxf"_s, u"纵断面图（DXF）"_s, u"file"_s});
     args.addOption({u"horizontal-scale"_s, u"纵断面图横向比例 1:N（默认1000）"_s, u"N"_s});
     args.addOption({u"vertical-scale"_s, u"纵断面图竖向比例 1:N（默认100）"_s, u"N"_s});
-    args.addOption(
-        {u"swmm"_s, u"写出设计管网的 SWMM 5 输入文件（.inp），降雨为芝加哥雨型"_s, u"file"_s});
-    args.addOption({u"storm"_s,
-                    u"SWMM 的设计降雨 P,T,Δt,r（默认：设计重现期,120,5,0.4；空项取默认）"_s,
-                    u"P,T,dt,r"_s});
-    args.addOption({u"swmm-flow-length"_s,
-                    u"SWMM 子汇水区的地面漫流长度(m)，宽度=面积/长度（默认40）"_s, u"m"_s});
-    args.addOption({u"swmm-slope"_s, u"SWMM 子汇水区的地面坡度(%)（默认1）"_s, u"percent"_s});
-    args.addOption({u"swmm-runoff"_s,
-                    u"SWMM 不透水率 0% 与 100% 对应的径流系数 ψ1,ψ2（默认0.15,0.9）"_s,
-                    u"psi1,psi2"_s});
+    AddSwmmOptions(args, u"设计管网"_s);
     args.addOption({u"strict"_s, u"有需要注意的问题时以退出码3结束"_s});
     args.addOption({u"user-formulas"_s, u"自定义暴雨强度公式文件"_s, u"file"_s});
     args.addOption({u"pipes"_s, u"自定义管道文件"_s, u"file"_s});
@@ -292,19 +230,8 @@ int RunNetworkCommand(const QStringList& arguments) {
     if (!NumberOption(args, u"P"_s, settings.returnPeriod_y) ||
         !NumberOption(args, u"t1"_s, settings.t1_min))
         return kUsage;
-    const bool swmmOptions = args.isSet(u"storm"_s) || args.isSet(u"swmm-flow-length"_s) ||
-                             args.isSet(u"swmm-slope"_s) || args.isSet(u"swmm-runoff"_s);
-    if (swmmOptions && !args.isSet(u"swmm"_s))
-        return Usage(u"--storm、--swmm-flow-length、--swmm-slope 与 --swmm-runoff 要和 --swmm "
-                     u"一起使用"_s);
-    double stormPeriod = settings.returnPeriod_y;
-    ChicagoStormInputs stormInputs;
-    SwmmSettings swmm;
-    if ((args.isSet(u"storm"_s) &&
-         !StormOption(args.value(u"storm"_s), stormPeriod, stormInputs)) ||
-        !NumberOption(args, u"swmm-flow-length"_s, swmm.overlandFlowLength_m) ||
-        !NumberOption(args, u"swmm-slope"_s, swmm.slope_percent) ||
-        (args.isSet(u"swmm-runoff"_s) && !RunoffRangeOption(args.value(u"swmm-runoff"_s), swmm)))
+    const std::optional<SwmmOptions> swmm = ReadSwmmOptions(args, settings.returnPeriod_y);
+    if (!swmm)
         return kUsage;
 
     if (args.isSet(u"save"_s)) {
@@ -354,22 +281,25 @@ int RunNetworkCommand(const QStringList& arguments) {
 
     if (args.isSet(u"json"_s))
         PrintJson(file, *design, **intensity);
-    else if (args.isSet(u"csv"_s))
+    else if (args.isSet(u"csv"_s)) {
         PrintCsv(file.network, *design);
-    else
+        for (const QString& notice : (*intensity)->RangeNotices())
+            Err(notice); // the table itself stays data only
+    } else
         PrintText(file.network, *design, **intensity, file);
     ReportFlags(file.network, *design);
 
     if (args.isSet(u"xlsx"_s)) {
-        const NetworkBookHeading heading{file.province, file.city, (*intensity)->FormulasUsed()};
+        const NetworkBookHeading heading{file.province, file.city, (*intensity)->FormulasUsed(),
+                                         (*intensity)->RangeNotices()};
         if (const auto error =
                 SaveNetworkBook(file.network, *design, heading, args.value(u"xlsx"_s))) {
             Err(*error);
             return kNoResult;
         }
     }
-    if (args.isSet(u"swmm"_s) &&
-        !WriteSwmm(session, file, *design, stormPeriod, stormInputs, swmm, args.value(u"swmm"_s)))
+    if (!swmm->path.isEmpty() && !WriteSwmm(session.Database(), session.UserFormulas(),
+                                            session.Store(), session.Pipes(), file, *design, *swmm))
         return kNoResult;
     if (profile) {
         const struct {

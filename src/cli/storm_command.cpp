@@ -70,6 +70,8 @@ int RunStormCommand(const QStringList& arguments) {
     args.addOption({u"peak"_s, u"雨峰位置系数r，0<r<1"_s, u"r"_s, u"0.4"_s});
     args.addOption({u"method"_s, u"depth（默认，雨量守恒）或 end-point（时段末瞬时强度×Δt）"_s,
                     u"method"_s, u"depth"_s});
+    args.addOption(
+        {u"extrapolate"_s, u"允许在公式的适用范围（重现期、历时）以外生成，输出注明外推"_s});
     args.addOption({u"csv"_s, u"以CSV输出"_s});
     args.addOption({u"json"_s, u"以JSON输出（全精度）"_s});
     args.addOption({u"xlsx"_s, u"写出xlsx表"_s, u"file"_s});
@@ -131,6 +133,12 @@ int RunStormCommand(const QStringList& arguments) {
             return kNoResult;
         }
     }
+    const QString notice = intensity.PinnedRangeNotice();
+    if (!notice.isEmpty() && !args.isSet(u"extrapolate"_s)) {
+        Err(Error::Of(ErrorCode::StormOutsideFormulaRange, {}, {notice}).Text() +
+            u"（--extrapolate）"_s);
+        return kNoResult;
+    }
     const Result<ChicagoStorm> storm =
         MakeChicagoStorm(inputs, [&intensity](double t) { return intensity.MmPerMinute(t); });
     if (!storm) {
@@ -145,6 +153,9 @@ int RunStormCommand(const QStringList& arguments) {
             .arg(FormatG(returnPeriod), FormatG(inputs.duration_min), FormatG(inputs.step_min),
                  FormatG(inputs.peak), FormatG(storm->peakTime_min)),
         u"方法："_s + MethodText(inputs.method)};
+    QStringList headLines = lines;
+    if (!notice.isEmpty())
+        headLines << notice;
     const QString totals = u"合计雨量：%1 mm；公式在 T 内的雨量 T·i(T)：%2 mm"_s.arg(
         FormatDecimals(3, storm->totalDepth_mm), FormatDecimals(3, storm->formulaDepth_mm));
     const QList<QStringList> rows = Rows(*storm);
@@ -171,13 +182,16 @@ int RunStormCommand(const QStringList& arguments) {
                             {u"peakTime_min"_s, storm->peakTime_min},
                             {u"totalDepth_mm"_s, storm->totalDepth_mm},
                             {u"formulaDepth_mm"_s, storm->formulaDepth_mm},
+                            {u"notice"_s, notice},
                             {u"steps"_s, steps}});
     } else if (args.isSet(u"csv"_s)) {
+        if (!notice.isEmpty())
+            Err(notice); // the table itself stays data only
         Out(Headers().join(u',') + u'\n');
         for (const QStringList& row : rows)
             Out(row.join(u',') + u'\n');
     } else if (!args.isSet(u"xlsx"_s)) {
-        Out(title + u'\n' + lines.join(u'\n') + u'\n' + Headers().join(u'\t') + u'\n');
+        Out(title + u'\n' + headLines.join(u'\n') + u'\n' + Headers().join(u'\t') + u'\n');
         for (const QStringList& row : rows)
             Out(row.join(u'\t') + u'\n');
         Out(totals + u'\n');
@@ -189,7 +203,7 @@ int RunStormCommand(const QStringList& arguments) {
         book.title = title;
         const SheetCellStyle header{.bold = true, .boxed = true, .centered = true};
         book.rows.append({SheetCell::Text(title, {.bold = true})});
-        for (const QString& line : lines)
+        for (const QString& line : headLines)
             book.rows.append({SheetCell::Text(line)});
         QList<SheetCell> head;
         for (const QString& h : Headers())

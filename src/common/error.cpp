@@ -47,6 +47,8 @@ QString TemplateOf(ErrorCode code) {
         return u"插值法需要至少两个公式"_s;
     case ErrorCode::IntensityNoUnit:
         return u"暴雨强度公式没有指定单位，无法计算暴雨强度"_s;
+    case ErrorCode::StormOutsideFormulaRange:
+        return u"%1。设计雨型在公式的适用范围以外是外推，需要明确允许外推才生成"_s;
     case ErrorCode::TableIntensityNoUnit:
         return u"数据库中的暴雨强度没有指定单位"_s;
     case ErrorCode::SegmentLengthNegative:
@@ -174,6 +176,7 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::IntensityNotPositive,
     ErrorCode::InterpolationNeedsTwo,
     ErrorCode::IntensityNoUnit,
+    ErrorCode::StormOutsideFormulaRange,
     ErrorCode::PipeFileUnreadable,
     ErrorCode::PipeDefinitionFault,
     ErrorCode::DatabaseNotADatabase,

@@ -4,8 +4,8 @@
 #include <QStringList>
 
 // What went wrong, by number. The hundreds say where: 1xx an input, 2xx a formula, 3xx data and
-// files, 4xx the detailed calculation, 5xx the online services, 6xx the network design. A number never changes meaning
-// once released: scripts read it from the command line's JSON answer.
+// files, 4xx the detailed calculation, 5xx the online services, 6xx the network design. A number
+// never changes meaning once released: scripts read it from the command line's JSON answer.
 enum class ErrorCode : int {
     // A text that has no number of its own yet; its one argument is the whole message.
     Message = 0,
@@ -31,6 +31,7 @@ enum class ErrorCode : int {
     IntensityNotPositive = 212,     // the intensity as computed
     InterpolationNeedsTwo = 213,    // interpolation between formulas with fewer than two
     IntensityNoUnit = 214,          // the formula names no unit of intensity
+    StormOutsideFormulaRange = 215, // a design storm beyond the formula's range: the notice line
 
     // Data and files
     PipeFileUnreadable = 302,  // the custom pipe file cannot be read: the file and the reason
@@ -45,7 +46,7 @@ enum class ErrorCode : int {
     DatabaseIoFault = 316,
     DatabaseNoMemory = 317,
     DatabaseAccessDenied = 318,
-    DatabaseFault = 319,        // any other failure of the engine
+    DatabaseFault = 319, // any other failure of the engine
     DatabaseNotConnected = 320,
     DatabaseColumnMissing = 321, // the column's name
     TableIntensityNoUnit = 322,  // a tabulated intensity names no unit
@@ -65,8 +66,8 @@ enum class ErrorCode : int {
     SwmmFileUnwritable = 341,            // the SWMM input file, the reason
 
     // The detailed calculation: the field is the segment's number.
-    SegmentLengthNegative = 401,  // the length
-    SegmentAreaNegative = 402,    // the area
+    SegmentLengthNegative = 401, // the length
+    SegmentAreaNegative = 402,   // the area
     SegmentAreaZero = 403,
     SegmentDitchFault = 404,
     SegmentVelocityZero = 405,

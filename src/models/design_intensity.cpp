@@ -1,5 +1,7 @@
 #include "models/design_intensity.h"
 
+#include "engine/formula/formula_range.h"
+
 #include "common/error.h"
 #include "common/number_text.h"
 #include "engine/design/calculate.h"
@@ -59,6 +61,24 @@ DesignIntensity::ForList(const FormulaStore& store, const QString& province, con
     n->pinned_ = mainFormulaFirst && n->picked_;
     n->returnPeriod_y_ = returnPeriod_y;
     return n;
+}
+
+void DesignIntensity::NoteOutside(const TFormulaObject& formula, double duration_min) {
+    for (Outside& o : outside_) {
+        if (o.formula.A_显示公式 == formula.A_显示公式) {
+            o.from_min = std::min(o.from_min, duration_min);
+            o.to_min = std::max(o.to_min, duration_min);
+            return;
+        }
+    }
+    outside_.append({formula, duration_min, duration_min});
+}
+
+QStringList DesignIntensity::RangeNotices() const {
+    QStringList notices;
+    for (const Outside& o : outside_)
+        notices << FormulaRangeNotice(o.formula, returnPeriod_y_, o.from_min, o.to_min);
+    return notices;
 }
 
 IntensityAt DesignIntensity::Function() {
@@ -122,7 +142,7 @@ Status DesignIntensity::PinFormulaAt(double duration_min) {
     const CalcResult result = Calculate(inputs, *store_, *pipes_);
     if (result.outcome != CalcOutcome::Completed)
         return Failure(result, returnPeriod_y_, duration_min);
-    if (result.trace.table)
+    if (result.trace.table && result.trace.table->found)
         return Error::Message(
             u"%1-%2 在 P=%3 年、t=%4 min 取暴雨强度查算表中的数值，不是公式，不能由它生成设计雨型"_s
                 .arg(province_, city_, FormatG(returnPeriod_y_), FormatG(duration_min)));
@@ -130,8 +150,10 @@ Status DesignIntensity::PinFormulaAt(double duration_min) {
         picked_ = formulas_[size_t(result.formulaIndex)].get();
         pinned_ = true;
     }
+    pinnedNotice_ = result.rangeNotice;
     known_.clear();
     used_.clear();
+    outside_.clear();
     return {};
 }
 
@@ -148,6 +170,8 @@ Result<DesignIntensity::Value> DesignIntensity::Determine(double duration_min) {
         return Failure(result, returnPeriod_y_, duration_min);
     if (result.formula && !used_.contains(result.formula->A_显示公式))
         used_ << result.formula->A_显示公式;
+    if (!result.rangeNotice.isEmpty() && result.formula)
+        NoteOutside(*result.formula, duration_min);
     const Value value{result.data.A_暴雨强度_LSha, result.data.A_暴雨强度_MmMin};
     known_.insert(duration_min, value);
     return value;

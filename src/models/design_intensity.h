@@ -48,6 +48,11 @@ public:
     Status PinFormulaAt(double duration_min);
     // The display texts of the formulas the design used, each once, in the order first used.
     const QStringList& FormulasUsed() const { return used_; }
+    // One line for each formula that was evaluated outside the P or t it states it holds for,
+    // with the span of those durations; empty when every value lay inside.
+    QStringList RangeNotices() const;
+    // The same line for the duration the formula was pinned at (a storm's whole duration T).
+    const QString& PinnedRangeNotice() const { return pinnedNotice_; }
     // The formula list item picked ("1、…"), or the automatic-choice item.
     const QString& ItemText() const { return itemText_; }
 
@@ -58,6 +63,7 @@ private:
         double lsha = 0, mmmin = 0;
     };
     Result<Value> Determine(double duration_min);
+    void NoteOutside(const TFormulaObject& formula, double duration_min);
 
     const FormulaStore* store_ = nullptr;
     std::shared_ptr<const PipeSeriesSource> pipes_;
@@ -70,4 +76,10 @@ private:
     bool pinned_ = false;       // the picked formula holds for every duration
     QMap<double, Value> known_; // duration → q
     QStringList used_;
+    struct Outside {
+        TFormulaObject formula;
+        double from_min = 0, to_min = 0;
+    };
+    QList<Outside> outside_; // in the order first met
+    QString pinnedNotice_;
 };

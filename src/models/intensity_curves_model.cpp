@@ -70,8 +70,10 @@ QList<IntensityCurve> IntensityCurvesModel::Curves() const {
         curve.period_y = table_.periods_y[r];
         curve.name = u"P="_s + FormatG(curve.period_y) + u"年"_s;
         for (qsizetype c = 0; c < table_.durations_min.size(); ++c)
-            if (table_.cells[r][c].HasValue())
-                curve.points.append({table_.durations_min[c], table_.cells[r][c].Value(unit)});
+            if (const IntensityCell& cell = table_.cells[r][c]; cell.HasValue()) {
+                curve.points.append({table_.durations_min[c], cell.Value(unit)});
+                curve.extrapolated.append(cell.extrapolated);
+            }
         if (!curve.points.isEmpty())
             curves.append(curve);
     }
@@ -115,10 +117,10 @@ std::optional<QString> IntensityCurvesModel::SaveTableBook(const QString& path) 
     return SaveIntensityTableBook(table_, unit, ChoiceText(), path);
 }
 
-Result<ChicagoStorm> IntensityCurvesModel::DesignStorm(const ChicagoStormInputs& inputs,
-                                                       double returnPeriod_y,
-                                                       const FormulaStore& store,
-                                                       QStringList* formulasUsed) const {
+Result<ChicagoStorm>
+IntensityCurvesModel::DesignStorm(const ChicagoStormInputs& inputs, double returnPeriod_y,
+                                  const FormulaStore& store, QStringList* formulasUsed,
+                                  bool allowExtrapolation, QString* notice) const {
     if (province_.isEmpty() || city_.isEmpty())
         return Error::Message(u"还没有选择城市"_s);
     if (!(returnPeriod_y > 0))
@@ -131,6 +133,11 @@ Result<ChicagoStorm> IntensityCurvesModel::DesignStorm(const ChicagoStormInputs&
         if (inputs.duration_min > 0)
             if (const Status pinned = intensity->PinFormulaAt(inputs.duration_min); !pinned)
                 return pinned.error();
+        const QString outside = intensity->PinnedRangeNotice();
+        if (!outside.isEmpty() && !allowExtrapolation)
+            return Error::Of(ErrorCode::StormOutsideFormulaRange, {}, {outside});
+        if (notice)
+            *notice = outside;
         Result<ChicagoStorm> storm =
             MakeChicagoStorm(inputs, [&intensity](double t) { return intensity->MmPerMinute(t); });
         if (formulasUsed)

@@ -17,6 +17,7 @@ struct IntensityCurve {
     double period_y = 0;
     QString name; // "P=10年"
     QList<QPointF> points;
+    QList<bool> extrapolated; // per point: outside what its formula states it holds for
 };
 
 // The window 暴雨强度曲线与查算表 without the window: it keeps its own copy of the province, city
@@ -59,8 +60,12 @@ public:
     // The Chicago design storm of the shown choice at the return period: the formula the choice
     // determines for the storm's duration, for every step. The display texts of the formula used
     // come back in formulasUsed.
+    // A storm beyond the P or T its formula states is refused unless allowExtrapolation; then
+    // *notice says how it lies outside.
     Result<ChicagoStorm> DesignStorm(const ChicagoStormInputs& inputs, double returnPeriod_y,
-                                     const FormulaStore& store, QStringList* formulasUsed) const;
+                                     const FormulaStore& store, QStringList* formulasUsed,
+                                     bool allowExtrapolation = false,
+                                     QString* notice = nullptr) const;
     // The storm's steps in the shown unit.
     QList<double> StormIntensities(const ChicagoStorm& storm) const;
 

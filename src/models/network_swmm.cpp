@@ -11,7 +11,7 @@ Result<QString> NetworkSwmmText(FormulaDatabase& db, const UserFormulaEntries& u
                                 const FormulaStore& store, const PipeCatalogue& pipes,
                                 const NetworkFile& file, const NetworkDesign& design,
                                 double stormPeriod_y, const ChicagoStormInputs& inputs,
-                                SwmmSettings settings) {
+                                SwmmSettings settings, bool allowExtrapolation, QString* notice) {
     Result<std::unique_ptr<DesignIntensity>> made =
         DesignIntensity::For(db, user, store, pipes, file.province, file.city, file.formula,
                              stormPeriod_y, file.network.settings.t1_min);
@@ -20,6 +20,11 @@ Result<QString> NetworkSwmmText(FormulaDatabase& db, const UserFormulaEntries& u
     DesignIntensity& intensity = **made;
     if (const Status pinned = intensity.PinFormulaAt(inputs.duration_min); !pinned)
         return pinned.error();
+    const QString outside = intensity.PinnedRangeNotice();
+    if (!outside.isEmpty() && !allowExtrapolation)
+        return Error::Of(ErrorCode::StormOutsideFormulaRange, {}, {outside});
+    if (notice)
+        *notice = outside;
     const Result<ChicagoStorm> storm =
         MakeChicagoStorm(inputs, [&intensity](double t) { return intensity.MmPerMinute(t); });
     if (!storm)
@@ -33,5 +38,7 @@ Result<QString> NetworkSwmmText(FormulaDatabase& db, const UserFormulaEntries& u
                                FormatG(stormPeriod_y), FormatG(inputs.duration_min),
                                FormatG(inputs.step_min), FormatG(inputs.peak),
                                FormatDecimals(3, storm->totalDepth_mm))};
+    if (!outside.isEmpty())
+        settings.titleLines << outside;
     return SwmmInputText(file.network, design, *storm, settings, *roughness);
 }

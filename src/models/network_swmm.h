@@ -14,9 +14,11 @@ struct UserFormulaEntries;
 // The SWMM input file of a designed network with the Chicago storm of its city and formula at
 // the storm's return period (the formula the city takes for the storm's duration, for every
 // step), its title naming the place, the formula and the storm. Refused: what makes no storm, a
-// material without Manning's n.
+// material without Manning's n, and a storm beyond the range its formula states unless
+// allowExtrapolation; then the notice names it in the title and comes back in *notice.
 Result<QString> NetworkSwmmText(FormulaDatabase& db, const UserFormulaEntries& user,
                                 const FormulaStore& store, const PipeCatalogue& pipes,
                                 const NetworkFile& file, const NetworkDesign& design,
                                 double stormPeriod_y, const ChicagoStormInputs& storm,
-                                SwmmSettings settings);
+                                SwmmSettings settings, bool allowExtrapolation = false,
+                                QString* notice = nullptr);

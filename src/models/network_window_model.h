@@ -42,6 +42,8 @@ public:
                   const PipeCatalogue& pipes);
     const std::optional<NetworkDesign>& LastDesign() const { return design_; }
     const QStringList& FormulasUsed() const { return formulas_; }
+    // Lines telling of intensities taken outside a formula's stated range, if any.
+    const QStringList& RangeNotices() const { return notices_; }
     void ForgetDesign() { design_.reset(); }
 
 private:
@@ -49,4 +51,5 @@ private:
     QString path_;
     std::optional<NetworkDesign> design_;
     QStringList formulas_;
+    QStringList notices_;
 };

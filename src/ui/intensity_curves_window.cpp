@@ -26,10 +26,12 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QShortcut>
 #include <QSplitter>
 #include <QSvgGenerator>
@@ -216,6 +218,9 @@ QWidget* TFormIntensityCurves::BuildStormPage() {
     cbb_StormMethod->setObjectName(u"cbb_StormMethod"_s);
     cbb_StormMethod->addItem(u"雨量守恒（累计雨量之差）"_s);
     cbb_StormMethod->addItem(u"时段末瞬时强度×Δt"_s);
+    chk_StormExtrapolate = new QCheckBox(u"允许外推"_s, page);
+    chk_StormExtrapolate->setObjectName(u"chk_StormExtrapolate"_s);
+    chk_StormExtrapolate->setToolTip(u"重现期或总历时超出公式的适用范围时仍然生成，并注明外推"_s);
     auto* btn_ExportStorm = new QPushButton(u"导出雨型图..."_s, page);
     btn_ExportStorm->setObjectName(u"btn_ExportStorm"_s);
 
@@ -231,7 +236,8 @@ QWidget* TFormIntensityCurves::BuildStormPage() {
     labelled(0, 2, u"步长Δt"_s, spn_StormStep);
     labelled(1, 0, u"雨峰系数r"_s, spn_StormPeak);
     labelled(1, 1, u"方法"_s, cbb_StormMethod);
-    inputs->addWidget(btn_ExportStorm, 1, 4, 1, 2);
+    inputs->addWidget(chk_StormExtrapolate, 1, 4);
+    inputs->addWidget(btn_ExportStorm, 1, 5);
     inputs->setColumnStretch(6, 1);
 
     stormChart_ = new QChart;
@@ -257,6 +263,7 @@ QWidget* TFormIntensityCurves::BuildStormPage() {
     for (QDoubleSpinBox* box : {spn_StormPeriod, spn_StormDuration, spn_StormStep, spn_StormPeak})
         connect(box, &QDoubleSpinBox::valueChanged, this, [this] { RenderStorm(); });
     connect(cbb_StormMethod, &QComboBox::currentIndexChanged, this, [this] { RenderStorm(); });
+    connect(chk_StormExtrapolate, &QCheckBox::toggled, this, [this] { RenderStorm(); });
     connect(btn_ExportStorm, &QPushButton::clicked, this, [this] {
         const QString path = AskExportPath(
             this, u"导出雨型图"_s, model_.Caption().section(u' ', 0, 0) + u" 芝加哥雨型"_s,
@@ -282,8 +289,10 @@ void TFormIntensityCurves::RenderStorm() {
     inputs.method = cbb_StormMethod->currentIndex() == 1 ? StormStepMethod::EndPoint
                                                          : StormStepMethod::DepthConserving;
     QStringList formulas;
+    QString notice;
     const Result<ChicagoStorm> storm =
-        model_.DesignStorm(inputs, spn_StormPeriod->value(), store_, &formulas);
+        model_.DesignStorm(inputs, spn_StormPeriod->value(), store_, &formulas,
+                           chk_StormExtrapolate->isChecked(), &notice);
     if (!storm) {
         storm_.reset();
         stormChart_->setTitle(QString());
@@ -324,7 +333,8 @@ void TFormIntensityCurves::RenderStorm() {
         u"公式：%1\n雨峰时刻 %2 min；合计雨量 %3 mm；公式在 T 内的雨量 %4 mm"_s.arg(
             formulas.join(u"；"_s), FormatG(storm->peakTime_min),
             QString::number(storm->totalDepth_mm, 'f', 3),
-            QString::number(storm->formulaDepth_mm, 'f', 3)));
+            QString::number(storm->formulaDepth_mm, 'f', 3)) +
+        (notice.isEmpty() ? QString() : u"\n"_s + notice));
 }
 
 void TFormIntensityCurves::ShowChoice(const QString& province, const QString& city,
@@ -394,18 +404,44 @@ void TFormIntensityCurves::RenderChart() {
     chart_->addAxis(timeAxis, Qt::AlignBottom);
     chart_->addAxis(qAxis, Qt::AlignLeft);
 
+    QSet<QString> legendShown;
     for (qsizetype i = 0; i < curves.size(); ++i) {
-        auto* series = new QLineSeries;
-        series->setName(curves[i].name);
-        series->append(curves[i].points);
-        QPen pen(kCurveColors[i % std::size(kCurveColors)]);
-        pen.setWidthF(2);
-        series->setPen(pen);
-        series->setPointsVisible(true);
-        series->setMarkerSize(4);
-        chart_->addSeries(series);
-        series->attachAxis(timeAxis);
-        series->attachAxis(qAxis);
+        const IntensityCurve& curve = curves[i];
+        // A piece with an extrapolated end is drawn dashed, in the same colour, without a legend
+        // entry of its own.
+        const auto addPiece = [&](qsizetype from, qsizetype to, bool dashed) {
+            auto* series = new QLineSeries;
+            series->setName(curve.name);
+            series->append(curve.points.mid(from, to - from + 1));
+            QPen pen(kCurveColors[i % std::size(kCurveColors)]);
+            pen.setWidthF(2);
+            if (dashed)
+                pen.setStyle(Qt::DashLine);
+            series->setPen(pen);
+            series->setPointsVisible(true);
+            series->setMarkerSize(4);
+            chart_->addSeries(series);
+            series->attachAxis(timeAxis);
+            series->attachAxis(qAxis);
+            const bool listed = !dashed && !legendShown.contains(curve.name);
+            for (QLegendMarker* marker : chart_->legend()->markers(series))
+                marker->setVisible(listed);
+            if (listed)
+                legendShown.insert(curve.name);
+            if (dashed)
+                series->setObjectName(u"extrapolated"_s);
+        };
+        const auto dashedAt = [&](qsizetype k) {
+            return curve.extrapolated.value(k) || curve.extrapolated.value(k + 1);
+        };
+        qsizetype start = 0;
+        for (qsizetype k = 0; k + 1 < curve.points.size(); ++k)
+            if (k + 2 == curve.points.size() || dashedAt(k) != dashedAt(k + 1)) {
+                addPiece(start, k + 1, dashedAt(k));
+                start = k + 1;
+            }
+        if (curve.points.size() == 1)
+            addPiece(0, 0, curve.extrapolated.value(0));
     }
 }
 
@@ -429,6 +465,13 @@ void TFormIntensityCurves::RenderTable() {
             auto* item = new QTableWidgetItem(text.isEmpty() ? u"-"_s : text);
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             item->setToolTip(CellTip(cell));
+            if (cell.extrapolated) {
+                QFont italic = item->font();
+                italic.setItalic(true);
+                item->setFont(italic);
+                item->setForeground(QColor(0x80, 0x80, 0x80));
+                item->setToolTip(item->toolTip() + u"\n外推：超出公式的适用范围"_s);
+            }
             grid_Table->setItem(int(c), int(r), item);
         }
     lbl_TableTitle->setText(u"暴雨强度查算表 q ("_s + UnitText(model_.unit) +

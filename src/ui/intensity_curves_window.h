@@ -68,6 +68,7 @@ private:
     QDoubleSpinBox* spn_StormDuration;
     QDoubleSpinBox* spn_StormStep;
     QDoubleSpinBox* spn_StormPeak;
+    QCheckBox* chk_StormExtrapolate = nullptr;
     QComboBox* cbb_StormMethod;
     QChart* stormChart_;
     QChartView* stormView_;

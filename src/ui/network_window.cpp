@@ -370,11 +370,13 @@ void NetworkWindow::ShowResults() {
             for (int c = 0; c < results_->columnCount(); ++c)
                 results_->item(r, c)->setBackground(flagged);
     const int flags = model_.LastDesign()->FlagCount();
-    summary_->setText(u"%1 条管段已设计；公式：%2。%3"_s.arg(rows.size())
-                          .arg(model_.FormulasUsed().join(u"；"_s),
-                               flags == 0
-                                   ? u"全部满足设计规定。"_s
-                                   : u"需要注意的问题 %1 处（红色行，见“说明”列）。"_s.arg(flags)));
+    summary_->setText(
+        u"%1 条管段已设计；公式：%2。%3"_s.arg(rows.size())
+            .arg(model_.FormulasUsed().join(u"；"_s),
+                 flags == 0 ? u"全部满足设计规定。"_s
+                            : u"需要注意的问题 %1 处（红色行，见“说明”列）。"_s.arg(flags)) +
+        (model_.RangeNotices().isEmpty() ? QString()
+                                         : u"\n"_s + model_.RangeNotices().join(u"\n"_s)));
 }
 
 void NetworkWindow::ShowProfileFrom(const QString& nodeId) {
@@ -499,7 +501,7 @@ void NetworkWindow::WriteBook() {
     if (QFileInfo(path).suffix().isEmpty())
         path += u".xlsx"_s;
     const NetworkBookHeading heading{model_.File().province, model_.File().city,
-                                     model_.FormulasUsed()};
+                                     model_.FormulasUsed(), model_.RangeNotices()};
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto error = SaveNetworkBook(model_.File().network, *model_.LastDesign(), heading, path);
     QApplication::restoreOverrideCursor();
@@ -552,10 +554,24 @@ void NetworkWindow::WriteSwmm() {
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += u".inp"_s;
-    const Result<QString> text = NetworkSwmmText(
-        main_.Database(), ReadUserFormulaEntries(main_.Choice().UserFormulaLines()),
-        main_.Calculation().Store(), main_.Pipes(), model_.File(), *model_.LastDesign(),
-        model_.File().network.settings.returnPeriod_y, ChicagoStormInputs{}, SwmmSettings{});
+    const auto make = [&](bool extrapolate) {
+        return NetworkSwmmText(main_.Database(),
+                               ReadUserFormulaEntries(main_.Choice().UserFormulaLines()),
+                               main_.Calculation().Store(), main_.Pipes(), model_.File(),
+                               *model_.LastDesign(), model_.File().network.settings.returnPeriod_y,
+                               ChicagoStormInputs{}, SwmmSettings{}, extrapolate);
+    };
+    Result<QString> text = make(false);
+    // Beyond its formula's range the storm is a guess: made only when the engineer says so, and
+    // then the file's title says it is one.
+    if (!text && text.error().code == ErrorCode::StormOutsideFormulaRange) {
+        if (QMessageBox::question(this, u"管网设计"_s,
+                                  text.error().Text() +
+                                      u"\n\n仍按外推生成设计降雨并写出文件吗？"_s) !=
+            QMessageBox::Yes)
+            return;
+        text = make(true);
+    }
     if (!text) {
         Fail(text.error().Text());
         return;

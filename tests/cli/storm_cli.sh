@@ -40,6 +40,22 @@ for bad in "--peak 1" "--step 7" "--duration 0"; do
     rc=$?
     [ "$rc" -eq 1 ] && [ -s "$work/bad.err" ] || { echo "$bad: exit $rc"; exit 1; }
 done
+# Beyond the range its formula states (深圳's basin formulas hold to 180 min) no storm is made
+# unless asked for; then every output names the extrapolation.
+shenzhen=(--province 广东 --city 深圳[西部流域] -P 5 --duration 360 --step 10)
+"$cli" storm "${shenzhen[@]}" "${isolated[@]}" >"$work/sz.out" 2>"$work/sz.err"
+rc=$?
+[ "$rc" -eq 1 ] && grep -q "t≤180分钟" "$work/sz.err" && grep -q -- "--extrapolate" "$work/sz.err" &&
+    [ ! -s "$work/sz.out" ] || { echo "storm beyond the range: exit $rc"; cat "$work/sz.err"; exit 1; }
+"$cli" storm "${shenzhen[@]}" --extrapolate "${isolated[@]}" >"$work/sz.out" || exit 1
+grep -q "^注意：降雨历时 t = 360分钟 超出公式的适用范围 t≤180分钟" "$work/sz.out" ||
+    { echo "no notice in the text"; exit 1; }
+"$cli" storm "${shenzhen[@]}" --extrapolate --json "${isolated[@]}" >"$work/sz.json" || exit 1
+"$python" -c 'import json,sys; assert "t≤180" in json.load(open(sys.argv[1]))["notice"]' \
+    "$work/sz.json" || { echo "no notice in the JSON"; exit 1; }
+"$python" -c 'import json,sys; assert json.load(open(sys.argv[1]))["notice"] == ""' \
+    "$work/storm.json" || { echo "a notice inside the range"; exit 1; }
+
 "$cli" storm "${place[@]}" --method middle "${isolated[@]}" >/dev/null 2>&1
 [ $? -eq 2 ] || { echo "an unknown method is no usage error"; exit 1; }
 echo ok

@@ -151,6 +151,9 @@ def check_options(manpage, cli, without=None):
 
 
 JSON_CALC = ["calc", "--mode", "2", "--province", "北京", "--city", "北京[I区]", "--json"]
+# A key written only for some inputs: the notice of a period below the formula's range.
+JSON_CALC_OUTSIDE = ["calc", "--mode", "3", "--province", "湖北", "--city", "武汉", "-P", "1",
+                     "--json"]
 
 
 def manpage_json_keys(page):
@@ -172,14 +175,16 @@ def check_json_keys(manpage, cli, rename):
         return 1
     scratch = os.path.join(os.getcwd(), "manual-json")
     os.makedirs(scratch, exist_ok=True)
-    args = [cli] + JSON_CALC + ["--user-formulas", os.path.join(scratch, "none.txt"),
-                                "--pipes", os.path.join(scratch, "none.ini")]
-    run = subprocess.run(args, capture_output=True)
-    if run.returncode != 0:
-        print(f"{' '.join(args[1:])}: exit code {run.returncode}", file=sys.stderr)
-        return 1
-    written = json.loads(run.stdout.decode("utf-8"))
-    keys = set(written) | {"data." + key for key in written.get("data", {})}
+    keys = set()
+    for calc in (JSON_CALC, JSON_CALC_OUTSIDE):
+        args = [cli] + calc + ["--user-formulas", os.path.join(scratch, "none.txt"),
+                               "--pipes", os.path.join(scratch, "none.ini")]
+        run = subprocess.run(args, capture_output=True)
+        if run.returncode != 0:
+            print(f"{' '.join(args[1:])}: exit code {run.returncode}", file=sys.stderr)
+            return 1
+        written = json.loads(run.stdout.decode("utf-8"))
+        keys |= set(written) | {"data." + key for key in written.get("data", {})}
     failures = []
     duplicated = sorted({key for key in listed if listed.count(key) > 1})
     if duplicated:

@@ -1,4 +1,5 @@
 #include "common/rain_error.h"
+#include "engine/formula/formula_range.h"
 #include "engine/formula/intensity_helpers.h"
 
 #include <gtest/gtest.h>
@@ -56,8 +57,7 @@ TEST(FormulaConditionsHold, ANonNumberStopsTheCalculation) {
     EXPECT_EQ(ErrorOf([] { FormulaConditionsHold(u"P≥3|p<abc"_s, 5, 10); }),
               u"“ABC”不是有效的数值"_s);
     // A trailing "|" leaves an empty item, and an empty item has no number.
-    EXPECT_EQ(ErrorOf([] { FormulaConditionsHold(u"P≥3|"_s, 5, 10); }),
-              u"“”不是有效的数值"_s);
+    EXPECT_EQ(ErrorOf([] { FormulaConditionsHold(u"P≥3|"_s, 5, 10); }), u"“”不是有效的数值"_s);
 }
 
 struct ExpressionCase {
@@ -130,10 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Values, InterpolateValueTest, ::testing::ValuesIn(Inter
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InterpolateValue, TwoFormulasWithOneReturnPeriodFail) {
-    EXPECT_EQ(ErrorOf([] { InterpolateValue(1, 2, 3, 5, 5); }),
-              u"浮点运算除数为零"_s);
-    EXPECT_EQ(ErrorOf([] { InterpolateValue(1, 1, 3, 5, 5); }),
-              u"无效的浮点运算"_s);
+    EXPECT_EQ(ErrorOf([] { InterpolateValue(1, 2, 3, 5, 5); }), u"浮点运算除数为零"_s);
+    EXPECT_EQ(ErrorOf([] { InterpolateValue(1, 1, 3, 5, 5); }), u"无效的浮点运算"_s);
 }
 
 TEST(ConditionNumber, ReadsFromTheThirdCharacter) {
@@ -141,10 +139,64 @@ TEST(ConditionNumber, ReadsFromTheThirdCharacter) {
     EXPECT_EQ(ConditionNumber(u"p=2.5"_s), 2.5);
     EXPECT_EQ(ConditionNumber(u"P=10"_s), 10);
     // Not upper-cased, unlike a condition item, and not split at "|".
-    EXPECT_EQ(ErrorOf([] { ConditionNumber(u"P=abc"_s); }),
-              u"“abc”不是有效的数值"_s);
-    EXPECT_EQ(ErrorOf([] { ConditionNumber(u"P=5|T<10"_s); }),
-              u"“5|T<10”不是有效的数值"_s);
+    EXPECT_EQ(ErrorOf([] { ConditionNumber(u"P=abc"_s); }), u"“abc”不是有效的数值"_s);
+    EXPECT_EQ(ErrorOf([] { ConditionNumber(u"P=5|T<10"_s); }), u"“5|T<10”不是有效的数值"_s);
 }
 
 } // namespace
+
+// What the user is told when P or t lies outside what a formula says it holds for: its
+// conditions and the range its source gives both count, and each input outside is named with
+// the range written as an engineer writes it.
+struct RangeCase {
+    const char* name;
+    const char16_t* condition;
+    const char16_t* range;
+    double P;
+    double t;
+    const char16_t* notice;
+};
+
+const RangeCase RangeCases[] = {
+    {"InsideSaysNothing", u"P≥2|P≤100|T≥5|T≤1440", u"", 2, 5, u""},
+    {"NoStatementSaysNothing", u"", u"", 1000, 10000, u""},
+    {"SourceRangeOnTopOfTheChoice", u"P=5", u"T≤180", 5, 200,
+     u"注意：降雨历时 t = 200分钟 超出公式的适用范围 t≤180分钟，暴雨强度为外推值"},
+    {"BothInputsNamed", u"P≥2|P≤100|T≥5|T≤1440", u"", 1, 2000,
+     u"注意：重现期 P = 1年 超出公式的适用范围 2≤P≤100年，降雨历时 t = 2000分钟 超出公式的适用范围 "
+     u"5≤t≤1440分钟，暴雨强度为外推值"},
+    {"StrictBoundsKeepTheirSign", u"P≥1|P<10|T>180|T≤1440", u"", 10, 180,
+     u"注意：重现期 P = 10年 超出公式的适用范围 1≤P<10年，降雨历时 t = 180分钟 超出公式的适用范围 "
+     u"180<t≤1440分钟，暴雨强度为外推值"},
+    {"SinglePeriod", u"P=2|T≤180", u"", 3, 60,
+     u"注意：重现期 P = 3年 超出公式的适用范围 P=2年，暴雨强度为外推值"},
+    {"LowerBoundOnly", u"P≥10", u"", 5, 60,
+     u"注意：重现期 P = 5年 超出公式的适用范围 P≥10年，暴雨强度为外推值"},
+    {"TightestBoundWins", u"T≤1440", u"T≤180", 2, 240,
+     u"注意：降雨历时 t = 240分钟 超出公式的适用范围 t≤180分钟，暴雨强度为外推值"},
+    {"LowerCaseAndBlanks", u" p≥2 | t≤120 ", u"", 2, 150,
+     u"注意：降雨历时 t = 150分钟 超出公式的适用范围 t≤120分钟，暴雨强度为外推值"},
+    {"UnreadableItemIgnored", u"P≥abc|T≤120", u"", 2, 60, u""},
+};
+
+class RangeNoticeTest : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(RangeNoticeTest, NamesEachInputOutside) {
+    const RangeCase& c = GetParam();
+    TFormulaObject f;
+    f.A_condition = QString::fromUtf16(c.condition);
+    f.A_range = QString::fromUtf16(c.range);
+    EXPECT_EQ(FormulaRangeNotice(f, c.P, c.t), QString::fromUtf16(c.notice));
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, RangeNoticeTest, ::testing::ValuesIn(RangeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FormulaRangeNotice, ASpanOfDurationsIsWrittenOnceWithTwoDecimals) {
+    TFormulaObject f;
+    f.A_range = u"T≤180"_s;
+    EXPECT_EQ(
+        FormulaRangeNotice(f, 5, 185.3149, 240.5),
+        u"注意：降雨历时 t = 185.31–240.5分钟 超出公式的适用范围 t≤180分钟，暴雨强度为外推值"_s);
+    EXPECT_EQ(FormulaRangeNotice(f, 5, 10, 180), QString());
+}

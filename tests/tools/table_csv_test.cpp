@@ -9,7 +9,7 @@ namespace {
 
 TEST(SchemaColumns, FollowTheWriterSchema) {
     const QList<SchemaColumn> storm = SchemaColumns(u"storm"_s);
-    ASSERT_EQ(storm.size(), 16);
+    ASSERT_EQ(storm.size(), 17);
     EXPECT_EQ(storm[0].name, u"id"_s);
     EXPECT_EQ(storm[0].kind, SchemaColumn::Kind::Integer);
     EXPECT_TRUE(storm[0].required); // the key, though not declared NOT NULL

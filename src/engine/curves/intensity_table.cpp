@@ -196,6 +196,7 @@ private:
             cell.formulaText = result.formula->A_显示公式;
             cell.formulaSource = result.formula->A_source;
         }
+        cell.extrapolated = !result.rangeNotice.isEmpty();
         return cell;
     }
 

@@ -30,6 +30,8 @@ struct IntensityCell {
     QString formulaTitle;  // the title of the formula used; empty for a tabulated value
     QString formulaText;   // the expression used, its parameters as evaluated for a derived one
     QString formulaSource; // its citation, or that of the city's table for a tabulated value
+    // P or t lies outside what the formula used states it holds for: the value is a guess.
+    bool extrapolated = false;
 
     bool HasValue() const { return source != CellSource::None; }
     double Value(IntensityUnit unit) const;

@@ -63,6 +63,8 @@ struct CalcResult {
     int formulaIndex = -1;
     bool derivedFormula = false;
     std::optional<FormulaPanelTexts> panelTexts;
+    // Empty, or the line telling that P or t lies outside what the formula states it holds for.
+    QString rangeNotice;
 
     bool sized = false; // the pipes or the ditch were sized (their blocks belong to the report)
     // A roof mode's material whose pipe type the downpipe table does not list (a concrete pipe):

@@ -3,6 +3,7 @@
 #include "common/number_text.h"
 #include "common/rain_error.h"
 #include "engine/design/city_rules.h"
+#include "engine/formula/formula_range.h"
 #include "engine/formula/formula_texts.h"
 #include "engine/formula/intensity_helpers.h"
 #include "engine/formula/tformula.h"
@@ -192,6 +193,7 @@ private:
         w.A_source = f.A_source;
         w.A_Area = f.A_Area;
         w.A_condition = f.A_condition;
+        w.A_range = f.A_range;
         r_.formula = std::move(w);
         r_.derivedFormula = true;
         r_.trace.parametersEvaluated = true;
@@ -311,6 +313,10 @@ private:
                     InterpolateFormula(0, 1);
                 if (p > periodOf(count - 1))
                     InterpolateFormula(count - 2, count - 1);
+                // Beyond the end pair the straight line is carried on: a guess the user is told of.
+                if (r_.formula)
+                    r_.formula->A_range =
+                        u"P≥"_s + FormatG(periodOf(0)) + u"|P≤"_s + FormatG(periodOf(count - 1));
             }
         }
         EvaluateCurrentOrReportNone();
@@ -379,6 +385,7 @@ private:
             throw RainError(FormulaFailure(f, e.message()));
         }
         SetIntensity(d, f.Formula_Type, q, ErrorCode::IntensityNoUnit);
+        r_.rangeNotice = FormulaRangeNotice(f, d.A_重现期, d.A_降雨历时);
         FillFlowsFromIntensity();
         RequireFinite(
             {d.A_单位雨水流量_ls, d.A_总雨水流量_ls, d.A_总雨水流量_m3s, d.A_总雨水流量_m3h});

@@ -21,6 +21,10 @@ struct TFormulaObject {
     QString A_url;    // the official document's address; listed with the formula, not reported
     QString A_title;
     QString A_condition;
+    // What P and t the formula's source says it holds for, where that is narrower than the
+    // conditions that choose it (in the same form, "T≤180"). Leaving it is an extrapolation the
+    // user is told of, not a refusal.
+    QString A_range;
     QString A_显示公式;
     QString A_计算公式;
 

@@ -59,8 +59,7 @@ public:
             report.failure = e.error();
         }
         report.text = r_;
-        if (res_.outcome == CalcOutcome::Failed)
-        {
+        if (res_.outcome == CalcOutcome::Failed) {
             report.error = res_.error;
             report.failure = res_.failure;
         }
@@ -198,6 +197,8 @@ private:
         r += kCrLf + u"[流量计算]"_s + kCrLf;
         r += u"      暴雨强度 q = "_s + R3(d_.A_暴雨强度_LSha) + u"(L/S.ha) = "_s +
              R0(d_.A_暴雨强度_MmH) + u"(mm/H)"_s + kCrLf;
+        if (!res_.rangeNotice.isEmpty())
+            r += u"      "_s + res_.rangeNotice + kCrLf;
         r += u"      总雨水流量Q = K*ψ*q*F/10000"_s + kCrLf;
         r += u"      = "_s + G(d_.A_流量校正系数) + u"*"_s + G(d_.A_综合径流系数) + u"*"_s +
              R3(d_.A_暴雨强度_LSha) + u"*"_s + G(d_.A_汇水面积) + u"/10000"_s + u" = "_s +

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QMap>
 #include <QPointF>
 #include <QSet>
 
@@ -363,6 +364,20 @@ QString SwmmInputText(const Network& network, const NetworkDesign& design,
     }
     table.Write(u"XSECTIONS"_s, {u"Link"_s, u"Shape"_s, u"Geom1"_s, u"Geom2"_s, u"Geom3"_s,
                                  u"Geom4"_s, u"Barrels"_s});
+
+    // A flow added to a pipe from outside the network enters at its upstream node, steady, as
+    // the design adds it; a node takes the sum of its pipes'.
+    QMap<int, double> addedAt;
+    for (const DesignedPipe& d : design.pipes)
+        if (const NetworkPipe& p = network.pipes[d.pipe]; p.addedFlow_ls > 0)
+            addedAt[nodeIndex.value(p.from)] += p.addedFlow_ls;
+    if (!addedAt.isEmpty()) {
+        for (auto a = addedAt.cbegin(); a != addedAt.cend(); ++a)
+            table.Row({nodeNames[a.key()], u"FLOW"_s, u"\"\""_s, u"FLOW"_s, u"1.0"_s, u"1.0"_s,
+                       Fixed(a.value(), 3)});
+        table.Write(u"INFLOWS"_s, {u"Node"_s, u"Constituent"_s, u"TimeSeries"_s, u"Type"_s,
+                                   u"Mfactor"_s, u"Sfactor"_s, u"Baseline"_s});
+    }
 
     // The rain: each value holds from its time to the next; a last zero closes the storm.
     for (const StormStep& s : storm.steps)

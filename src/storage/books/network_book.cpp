@@ -44,6 +44,8 @@ SheetBook NetworkBook(const Network& network, const NetworkDesign& design,
     book.rows.append({SheetCell::Text(book.title, kTitle)});
     for (const QString& formula : heading.formulas)
         book.rows.append({SheetCell::Text(u"暴雨强度公式："_s + formula)});
+    for (const QString& notice : heading.notices)
+        book.rows.append({SheetCell::Text(notice)});
     for (const QString& line : NetworkSettingsLines(network.settings))
         book.rows.append({SheetCell::Text(line)});
     book.rows.append(QList<SheetCell>{});

@@ -12,6 +12,7 @@
 struct NetworkBookHeading {
     QString province, city;
     QStringList formulas; // the display texts of the formulas the design used
+    QStringList notices;  // lines telling of values taken outside a formula's range
 };
 
 // The calculation book of a designed network: one sheet, headed by the place, the formulas, the

@@ -11,7 +11,7 @@ QString FormulaDatabaseWriter::SchemaSql() {
 CREATE TABLE options (name TEXT, value TEXT);
 CREATE TABLE storm (id INTEGER PRIMARY KEY, province TEXT NOT NULL, city TEXT NOT NULL,
     type INTEGER NOT NULL, a1 TEXT, c TEXT, a1c TEXT, b TEXT, n TEXT, area TEXT, source TEXT,
-    title TEXT, "condition" TEXT, prior REAL, hide TEXT, url TEXT);
+    title TEXT, "condition" TEXT, prior REAL, hide TEXT, url TEXT, "range" TEXT);
 CREATE INDEX storm_city ON storm (province, city);
 CREATE TABLE autocity (autocityid INTEGER PRIMARY KEY, province TEXT NOT NULL,
     city TEXT NOT NULL, calc_type INTEGER NOT NULL, deleted TEXT);

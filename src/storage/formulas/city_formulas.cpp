@@ -1,8 +1,8 @@
 #include "storage/formulas/city_formulas.h"
 
 #include "common/number_text.h"
-#include "storage/formulas/chinese_numeral.h"
 #include "storage/database/formula_database.h"
+#include "storage/formulas/chinese_numeral.h"
 #include "storage/formulas/user_formula_entries.h"
 
 #include <QHash>
@@ -59,6 +59,8 @@ CityFormulaList LoadCityFormulas(FormulaDatabase& db, const UserFormulaEntries& 
         formula->A_condition = row.Text(u"condition"_s);
         if (row.Has(u"url"_s))
             formula->A_url = row.Text(u"url"_s);
+        if (row.Has(u"range"_s))
+            formula->A_range = row.Text(u"range"_s);
         formulas.push_back(std::move(formula));
     }
     // One pass with an index by id instead of a search of the whole list for every user formula:

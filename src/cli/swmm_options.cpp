@@ -1,0 +1,121 @@
+#include "cli/swmm_options.h"
+
+#include "cli/cli_output.h"
+#include "common/number_text.h"
+#include "models/network_swmm.h"
+#include "storage/files/swmm_file.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Applies a number option to a setting; false after printing why the value is refused.
+bool PositiveOption(const QCommandLineParser& args, const QString& name, double& target) {
+    if (!args.isSet(name))
+        return true;
+    const std::optional<double> value = ParseNumber(args.value(name));
+    if (!value || !(*value > 0)) {
+        Err(u"--"_s + name + u" 应为正数：“"_s + args.value(name) + u"”"_s);
+        return false;
+    }
+    target = *value;
+    return true;
+}
+
+// "P,T,Δt,r" with any field left empty for its default; false after printing why not.
+bool StormOption(const QString& text, double& returnPeriod, ChicagoStormInputs& storm) {
+    const QStringList fields = text.split(u',');
+    double* targets[] = {&returnPeriod, &storm.duration_min, &storm.step_min, &storm.peak};
+    if (fields.size() > 4) {
+        Err(u"--storm 应为 P,T,Δt,r（重现期、总历时、时间步长、雨峰位置系数）：“"_s + text +
+            u"”"_s);
+        return false;
+    }
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (fields[i].trimmed().isEmpty())
+            continue;
+        const std::optional<double> value = ParseNumber(fields[i]);
+        if (!value || !(*value > 0)) {
+            Err(u"--storm 的第 %1 项应为正数：“%2”"_s.arg(i + 1).arg(fields[i]));
+            return false;
+        }
+        *targets[i] = *value;
+    }
+    return true;
+}
+
+// "ψ1,ψ2": the runoff coefficients taken as 0 % and 100 % impervious.
+bool RunoffRangeOption(const QString& text, SwmmSettings& swmm) {
+    const QStringList fields = text.split(u',');
+    const std::optional<double> low = fields.size() == 2 ? ParseNumber(fields[0]) : std::nullopt;
+    const std::optional<double> high = fields.size() == 2 ? ParseNumber(fields[1]) : std::nullopt;
+    if (!low || !high || !(*low >= 0 && *low < *high && *high <= 1)) {
+        Err(u"--swmm-runoff 应为两个径流系数 ψ1,ψ2，0 ≤ ψ1 < ψ2 ≤ 1：“"_s + text + u"”"_s);
+        return false;
+    }
+    swmm.runoffPervious = *low;
+    swmm.runoffImpervious = *high;
+    return true;
+}
+
+} // namespace
+
+void AddSwmmOptions(QCommandLineParser& args, const QString& what) {
+    args.addOption({u"swmm"_s, u"写出"_s + what + u"的 SWMM 5 输入文件（.inp），降雨为芝加哥雨型"_s,
+                    u"file"_s});
+    args.addOption({u"storm"_s,
+                    u"SWMM 的设计降雨 P,T,Δt,r（默认：设计重现期,120,5,0.4；空项取默认）"_s,
+                    u"P,T,dt,r"_s});
+    args.addOption({u"extrapolate"_s, u"允许设计降雨超出公式的适用范围（文件标题注明外推）"_s});
+    args.addOption({u"swmm-flow-length"_s,
+                    u"SWMM 子汇水区的地面漫流长度(m)，宽度=面积/长度（默认40）"_s, u"m"_s});
+    args.addOption({u"swmm-slope"_s, u"SWMM 子汇水区的地面坡度(%)（默认1）"_s, u"percent"_s});
+    args.addOption({u"swmm-runoff"_s,
+                    u"SWMM 不透水率 0% 与 100% 对应的径流系数 ψ1,ψ2（默认0.15,0.9）"_s,
+                    u"psi1,psi2"_s});
+}
+
+std::optional<SwmmOptions> ReadSwmmOptions(const QCommandLineParser& args, double defaultPeriod_y) {
+    const bool others = args.isSet(u"storm"_s) || args.isSet(u"swmm-flow-length"_s) ||
+                        args.isSet(u"swmm-slope"_s) || args.isSet(u"swmm-runoff"_s) ||
+                        args.isSet(u"extrapolate"_s);
+    if (others && !args.isSet(u"swmm"_s)) {
+        Err(u"--storm、--extrapolate、--swmm-flow-length、--swmm-slope 与 --swmm-runoff 要和 "
+            u"--swmm 一起使用"_s);
+        return std::nullopt;
+    }
+    SwmmOptions o;
+    o.path = args.value(u"swmm"_s);
+    o.stormPeriod_y = defaultPeriod_y;
+    o.extrapolate = args.isSet(u"extrapolate"_s);
+    if ((args.isSet(u"storm"_s) &&
+         !StormOption(args.value(u"storm"_s), o.stormPeriod_y, o.storm)) ||
+        !PositiveOption(args, u"swmm-flow-length"_s, o.settings.overlandFlowLength_m) ||
+        !PositiveOption(args, u"swmm-slope"_s, o.settings.slope_percent) ||
+        (args.isSet(u"swmm-runoff"_s) &&
+         !RunoffRangeOption(args.value(u"swmm-runoff"_s), o.settings)))
+        return std::nullopt;
+    return o;
+}
+
+bool WriteSwmm(FormulaDatabase& db, const UserFormulaEntries& user, const FormulaStore& store,
+               const PipeCatalogue& pipes, const NetworkFile& file, const NetworkDesign& design,
+               const SwmmOptions& options) {
+    QString notice;
+    const Result<QString> text =
+        NetworkSwmmText(db, user, store, pipes, file, design, options.stormPeriod_y, options.storm,
+                        options.settings, options.extrapolate, &notice);
+    if (!text) {
+        Err(text.error().Text() + (text.error().code == ErrorCode::StormOutsideFormulaRange
+                                       ? u"（--extrapolate）"_s
+                                       : QString()));
+        return false;
+    }
+    if (!notice.isEmpty())
+        Err(notice);
+    if (const Status written = WriteSwmmFile(options.path, *text); !written) {
+        Err(written.error().Text());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/storm/chicago_storm.h"
+#include "engine/swmm/swmm_input.h"
+
+#include <QCommandLineParser>
+#include <optional>
+
+class FormulaDatabase;
+class FormulaStore;
+class PipeCatalogue;
+struct NetworkFile;
+struct NetworkDesign;
+struct UserFormulaEntries;
+
+// The options that write a SWMM input file of a design: --swmm, its storm and its assumptions.
+struct SwmmOptions {
+    QString path; // empty: no SWMM file asked for
+    double stormPeriod_y = 0;
+    ChicagoStormInputs storm;
+    SwmmSettings settings;
+    bool extrapolate = false;
+};
+
+void AddSwmmOptions(QCommandLineParser& args, const QString& what);
+// The options as given, the storm's P defaulting to defaultPeriod_y; none after printing why
+// they are refused (the caller exits with its usage code).
+std::optional<SwmmOptions> ReadSwmmOptions(const QCommandLineParser& args, double defaultPeriod_y);
+// Writes the file of the design; false after printing why not. A storm taken beyond the range
+// of its formula is named on stderr.
+bool WriteSwmm(FormulaDatabase& db, const UserFormulaEntries& user, const FormulaStore& store,
+               const PipeCatalogue& pipes, const NetworkFile& file, const NetworkDesign& design,
+               const SwmmOptions& options);
