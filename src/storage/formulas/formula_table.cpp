@@ -378,8 +378,8 @@ Status SaveFormulaTable(const QList<FormulaTableEntry>& entries, const QString& 
                              {path, u"无法生成工作簿"_s});
         bytes = *zip;
     } else {
-        QStringList lines{FormulaTableHeader()};
-        lines.first() = QStringList(FormulaTableHeader()).join(u',');
+        QStringList lines;
+        lines.append(FormulaTableHeader().join(u','));
         for (const QStringList& row : cells) {
             QStringList fields;
             for (const QString& text : row)
