@@ -160,6 +160,15 @@ std::optional<bool> OriginFromCell(const QString& text) {
     return std::nullopt;
 }
 
+constexpr int kEmpty = -1;
+constexpr int kUnknown = -2;
+
+int WordChoice(const QString& text, std::optional<int> (*read)(const QString&)) {
+    if (text.isEmpty())
+        return kEmpty;
+    return read(text).value_or(kUnknown);
+}
+
 // A parameter as formulas are compared: a number by its value, an expression as written.
 QString Canonical(const QString& text) {
     const QString trimmed = text.trimmed();
@@ -478,11 +487,10 @@ Result<FormulaTableRows> ReadFormulaTable(const QString& path) {
             if (!ok)
                 reason = invalid(Type, u"应为整数"_s);
         }
-        const std::optional<int> unit =
-            cell(Unit).isEmpty() ? std::nullopt : UnitFromCell(cell(Unit));
-        const std::optional<int> style =
-            cell(Style).isEmpty() ? std::nullopt : StyleFromCell(cell(Style));
-        const std::optional<int> log = cell(Log).isEmpty() ? std::nullopt : LogFromCell(cell(Log));
+        // The item of each word column: kEmpty, kUnknown or its index.
+        const int unit = WordChoice(cell(Unit), UnitFromCell);
+        const int style = WordChoice(cell(Style), StyleFromCell);
+        const int log = WordChoice(cell(Log), LogFromCell);
         for (const int field : {Province, City, A1, B, N})
             if (!reason && at[field] >= 0 && cell(field).isEmpty())
                 reason = Error::Of(ErrorCode::FormulaRowCellEmpty, heading[field],
@@ -492,25 +500,24 @@ Result<FormulaTableRows> ReadFormulaTable(const QString& path) {
             reason = invalid(Origin, u"应为 数据库 或 自定义"_s);
         } else if (!f.id.isEmpty() && !IsPositiveInteger(f.id)) {
             reason = invalid(Id, u"应为正整数"_s);
-        } else if (!cell(Unit).isEmpty() && !unit) {
+        } else if (unit == kUnknown) {
             reason = invalid(Unit, u"应为 L/(s·ha)、mm/min 或 mm/h"_s);
-        } else if (!cell(Style).isEmpty() && !style) {
+        } else if (style == kUnknown) {
             reason = invalid(Style, u"应为 样式一 或 样式二"_s);
-        } else if (!cell(Log).isEmpty() && !log) {
+        } else if (log == kUnknown) {
             reason = invalid(Log, u"应为 lg 或 ln"_s);
         }
         if (!reason) {
             // The readable columns win over the stored type where they differ: they are what a
             // person edits in the spreadsheet.
             qint32 t = type.value_or(0);
-            if (unit && UnitIndex(t) != *unit)
-                t = (t & ~kUnitAndSymbol) | kUnitValues[*unit];
-            if (style ? StyleIndex(t) != *style : StyleIndex(t) < 0)
+            if (unit >= 0 && UnitIndex(t) != unit)
+                t = (t & ~kUnitAndSymbol) | kUnitValues[unit];
+            if (style >= 0 ? StyleIndex(t) != style : StyleIndex(t) < 0)
                 t = (t & ~kStyleBits) |
-                    (style.value_or(0) == 1 ? FormulaBits::StyleTwo : FormulaBits::StyleOne);
-            if (log ? LogIndex(t) != *log : LogIndex(t) < 0)
-                t = (t & ~kLogBits) |
-                    (log.value_or(0) == 1 ? FormulaBits::NaturalLog : FormulaBits::CommonLog);
+                    (style == 1 ? FormulaBits::StyleTwo : FormulaBits::StyleOne);
+            if (log >= 0 ? LogIndex(t) != log : LogIndex(t) < 0)
+                t = (t & ~kLogBits) | (log == 1 ? FormulaBits::NaturalLog : FormulaBits::CommonLog);
             f.Formula_Type = t;
             if (UnitIndex(t) < 0)
                 reason =
