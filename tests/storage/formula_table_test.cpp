@@ -52,7 +52,7 @@ void WriteText(const QString& path, const QString& text) {
 
 TEST(FormulaTable, UserFormulasGoOutAndComeBackAsTheSameLines) {
     QTemporaryDir dir;
-    for (const QString name : {u"out.csv"_s, u"out.xlsx"_s}) {
+    for (const QString& name : {u"out.csv"_s, u"out.xlsx"_s}) {
         SCOPED_TRACE(name.toStdString());
         const QString path = dir.filePath(name);
         ASSERT_TRUE(SaveFormulaTable(EntriesOf(kUserLines), path));
