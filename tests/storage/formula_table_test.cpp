@@ -76,13 +76,13 @@ TEST(FormulaTable, EachRowGetsItsVerdict) {
         CityFormulaList list;
         if (province == u"北京"_s && city == u"北京"_s) {
             auto f = std::make_unique<TFormulaObject>();
-            *f = TFormulaObject{.id = u"17"_s,
-                                .a1 = u"2001"_s,
-                                .c = u"0.811"_s,
-                                .b = u"8"_s,
-                                .n = u"0.711"_s,
-                                .Formula_Type = 4369,
-                                .A_title = u"总公式"_s};
+            f->id = u"17"_s;
+            f->a1 = u"2001"_s;
+            f->c = u"0.811"_s;
+            f->b = u"8"_s;
+            f->n = u"0.711"_s;
+            f->Formula_Type = 4369;
+            f->A_title = u"总公式"_s;
             list.push_back(std::move(f));
         }
         return list;
@@ -187,7 +187,8 @@ TEST(FormulaTable, AFaultOfTheFileNamesItsPlace) {
         const Result<FormulaTableRows> table = ReadFormulaTable(path);
         ASSERT_FALSE(table);
         EXPECT_EQ(table.error().code, c.code);
-        EXPECT_TRUE(table.error().Text().contains(u"t.csv"_s)) << table.error().Text().toStdString();
+        EXPECT_TRUE(table.error().Text().contains(u"t.csv"_s))
+            << table.error().Text().toStdString();
         EXPECT_TRUE(table.error().Text().contains(c.named)) << table.error().Text().toStdString();
     }
 }

@@ -361,9 +361,11 @@ Status SaveFormulaTable(const QList<FormulaTableEntry>& entries, const QString& 
         book.sheetName = u"公式"_s;
         book.title = u"暴雨强度公式"_s;
         book.frozenRows = 1;
+        SheetCellStyle bold;
+        bold.bold = true;
         QList<SheetCell> header;
         for (const QString& h : FormulaTableHeader())
-            header.append(SheetCell::Text(h, {.bold = true}));
+            header.append(SheetCell::Text(h, bold));
         book.rows.append(header);
         for (const QStringList& row : cells) {
             QList<SheetCell> sheetRow;
