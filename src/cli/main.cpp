@@ -5,6 +5,7 @@
 #include "cli/cli_output.h"
 #include "cli/cli_session.h"
 #include "cli/detail_command.h"
+#include "cli/formula_table_command.h"
 #include "cli/network_command.h"
 #include "cli/self_test_command.h"
 #include "cli/storm_command.h"
@@ -351,6 +352,10 @@ int main(int argc, char** argv) {
         return RunTableCommand(app.arguments().mid(2));
     if (argc > 1 && qstrcmp(argv[1], "self-test") == 0)
         return RunSelfTestCommand(app.arguments().mid(2));
+    if (argc > 1 && qstrcmp(argv[1], "user-formulas") == 0)
+        return RunUserFormulasCommand(app.arguments().mid(2));
+    if (argc > 1 && qstrcmp(argv[1], "formulas") == 0 && IsFormulaExport(app.arguments().mid(2)))
+        return RunFormulaExportCommand(app.arguments().mid(2));
 
     QCommandLineParser args;
     args.setApplicationDescription(
@@ -359,6 +364,10 @@ int main(int argc, char** argv) {
         u"  provinces                              list the provinces\n"
         u"  cities --province 北京                  list the cities of a province\n"
         u"  formulas --province 北京 --city 北京[I区]   list a city's formulas\n"
+        u"  formulas --export OUT.csv|OUT.xlsx [--province .. --city ..] [--user]\n"
+        u"        formulas as a table\n"
+        u"  user-formulas --import IN.csv|IN.xlsx [--dry-run] [--yes]\n"
+        u"        a table of formulas into the user formula file\n"
         u"  calc [--mode 1|2|3] --province .. --city .. [inputs]   one calculation\n"
         u"  detail FILE [--initial] [--xlsx OUT] [--save OUT] [--json]   detailed calculation\n"
         u"  network FILE [--json|--csv] [--xlsx OUT] [--save OUT] [--strict]\n"

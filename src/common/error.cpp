@@ -101,6 +101,32 @@ QString TemplateOf(ErrorCode code) {
         return u"无法保存纵断面图 %1：%2"_s;
     case ErrorCode::SwmmFileUnwritable:
         return u"无法保存 SWMM 输入文件 %1：%2"_s;
+    case ErrorCode::FormulaTableUnreadable:
+        return u"无法读取公式表 %1：%2"_s;
+    case ErrorCode::FormulaTableColumnMissing:
+        return u"公式表 %1 缺少「%2」列（表头可写作：%3）"_s;
+    case ErrorCode::FormulaTableColumnTwice:
+        return u"公式表 %1 第 %2 行的「%3」列和「%4」列是同一项，请只留一列"_s;
+    case ErrorCode::FormulaTableCellOutsideHeader:
+        return u"公式表 %1 第 %2 行 %3 列有内容“%4”，但这一列没有表头"_s;
+    case ErrorCode::FormulaTableUnwritable:
+        return u"无法保存公式表 %1：%2"_s;
+    case ErrorCode::FormulaTableNoRows:
+        return u"公式表 %1 只有表头，没有公式"_s;
+    case ErrorCode::FormulaRowCellEmpty:
+        return u"%1 第 %2 行「%3」列：不能为空"_s;
+    case ErrorCode::FormulaRowCellInvalid:
+        return u"%1 第 %2 行「%3」列：“%4” 无效，%5"_s;
+    case ErrorCode::FormulaRowUnitMissing:
+        return u"%1 第 %2 行：没有单位（「单位」列填 L/(s·ha)、mm/min 或 mm/h）"_s;
+    case ErrorCode::FormulaRowNotEvaluable:
+        return u"%1 第 %2 行：在 P=%3 年、t=%4 分钟（适用条件的边界）无法计算：%5"_s;
+    case ErrorCode::FormulaRowDuplicateRow:
+        return u"%1 第 %2 行：与第 %3 行是同一个公式"_s;
+    case ErrorCode::FormulaRowDuplicateFormula:
+        return u"%1 第 %2 行：与已有的%3公式（编号 %4）相同"_s;
+    case ErrorCode::FormulaImportUnwritable:
+        return u"无法导入到自定义公式文件 %1：%2"_s;
     case ErrorCode::NetworkFileUnreadable:
         return u"无法读取管网文件 %1：%2"_s;
     case ErrorCode::NetworkFileFault:
@@ -204,6 +230,19 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::NetworkTableCellOutsideHeader,
     ErrorCode::ProfileDrawingUnwritable,
     ErrorCode::SwmmFileUnwritable,
+    ErrorCode::FormulaTableUnreadable,
+    ErrorCode::FormulaTableColumnMissing,
+    ErrorCode::FormulaTableColumnTwice,
+    ErrorCode::FormulaTableCellOutsideHeader,
+    ErrorCode::FormulaTableUnwritable,
+    ErrorCode::FormulaTableNoRows,
+    ErrorCode::FormulaRowCellEmpty,
+    ErrorCode::FormulaRowCellInvalid,
+    ErrorCode::FormulaRowUnitMissing,
+    ErrorCode::FormulaRowNotEvaluable,
+    ErrorCode::FormulaRowDuplicateRow,
+    ErrorCode::FormulaRowDuplicateFormula,
+    ErrorCode::FormulaImportUnwritable,
     ErrorCode::SegmentLengthNegative,
     ErrorCode::SegmentAreaNegative,
     ErrorCode::SegmentAreaZero,

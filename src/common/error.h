@@ -64,6 +64,21 @@ enum class ErrorCode : int {
     NetworkTableCellOutsideHeader = 339, // the place, the row, the column's letters, the text
     ProfileDrawingUnwritable = 340,      // a profile drawing's file, the reason
     SwmmFileUnwritable = 341,            // the SWMM input file, the reason
+    // Formulas as tables. A fault of the file stops the import; a fault of a row leaves that row
+    // out of it, with its reason shown in the preview.
+    FormulaTableUnreadable = 350,        // the place, the reason
+    FormulaTableColumnMissing = 351,     // the place, the column, the headers it may have
+    FormulaTableColumnTwice = 352,       // the place, the header's row, the two headers
+    FormulaTableCellOutsideHeader = 353, // the place, the row, the column's letters, the text
+    FormulaTableUnwritable = 354,        // the file, the reason
+    FormulaTableNoRows = 355,            // the place
+    FormulaRowCellEmpty = 356,           // the place, the row, the header
+    FormulaRowCellInvalid = 357,         // the place, the row, the header, the text, the rule
+    FormulaRowUnitMissing = 358,         // the place, the row
+    FormulaRowNotEvaluable = 359,        // the place, the row, P, t, the reason
+    FormulaRowDuplicateRow = 360,        // the place, the row, the earlier row
+    FormulaRowDuplicateFormula = 361,    // the place, the row, 数据库/自定义, the formula's id
+    FormulaImportUnwritable = 362,       // the user formula file, the reason
 
     // The detailed calculation: the field is the segment's number.
     SegmentLengthNegative = 401, // the length

@@ -101,6 +101,8 @@ TFormStormCalc::TFormStormCalc(FileLocations locations, FormulaDbSource dbSource
     setFont(UiFont(9));
     formulaEditor_ = std::make_unique<AddModifyFormulaModel>(model_.Controls(), model_.Choice(),
                                                              model_.UserFormulas(), editorPrompts_);
+    formulaTables_ = std::make_unique<FormulaTableModel>(model_.Controls(), model_.Choice(),
+                                                         model_.Database(), model_.UserFormulas());
 
     // The inputs keep their natural width on the left, scrolled where the screen is too small
     // for them; the answer (the report, or the segment table) takes the rest of the window.
@@ -498,6 +500,13 @@ void TFormStormCalc::BuildMenus() {
     menu_Del->setObjectName(u"menu_Del"_s);
     menu_Del->setEnabled(false);
     connect(menu_Del, &QAction::triggered, this, &TFormStormCalc::Menu_DelCurrentFormulaClick);
+    edit->addSeparator();
+    QAction* exportTable = edit->addAction(u"导出公式表(&E)..."_s);
+    exportTable->setObjectName(u"menu_ExportFormulaTable"_s);
+    connect(exportTable, &QAction::triggered, this, &TFormStormCalc::ExportFormulaTableClick);
+    QAction* importTable = edit->addAction(u"导入公式表(&I)..."_s);
+    importTable->setObjectName(u"menu_ImportFormulaTable"_s);
+    connect(importTable, &QAction::triggered, this, &TFormStormCalc::ImportFormulaTableClick);
 
     QMenu* tools = menuBar()->addMenu(u"工具(&T)"_s);
     const QString toolCaptions[] = {u"雨水管优化计算(&P)..."_s, u"矩形(梯形)明沟计算(&D)..."_s};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/add_modify_formula_model.h"
+#include "models/formula_table_model.h"
 #include "models/main_window_model.h"
 #include "ui/font_text_metric.h"
 #include "ui/widget_prompts.h"
@@ -86,6 +87,11 @@ public:
     void buttonAddClick(int tag);
     void Menu_DelCurrentFormulaClick();
     AddModifyFormulaModel& FormulaEditor() { return *formulaEditor_; }
+    // 导出公式表… and 导入公式表… of the edit menu: each asks for its file; the import shows
+    // its preview and writes only on 确定.
+    void ExportFormulaTableClick();
+    void ImportFormulaTableClick();
+    FormulaTableModel& FormulaTables() { return *formulaTables_; }
 
     // What decides where the inputs of the grid stand.
     struct InputArrangement {
@@ -186,6 +192,7 @@ private:
     void HandleTool(const std::function<void()>& handler);
     DialogPrompts editorPrompts_{prompts_};
     std::unique_ptr<AddModifyFormulaModel> formulaEditor_;
+    std::unique_ptr<FormulaTableModel> formulaTables_;
     QPointer<TFormAddModifyFormula> editorWindow_;
     QPointer<TFormPipeInfo> pipeInfoWindow_;
     QToolButton* buttonAdd;

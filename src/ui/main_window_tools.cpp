@@ -2,9 +2,14 @@
 #include "ui/main_window.h"
 
 #include "ui/add_modify_formula_window.h"
+#include "ui/formula_table_dialog.h"
 #include "ui/pipe_calc_window.h"
 #include "ui/pipe_info_window.h"
 #include "ui/rect_ditch_calc_window.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
 
 using namespace Qt::StringLiterals;
 
@@ -62,4 +67,44 @@ void TFormStormCalc::buttonAddClick(int tag) {
 
 void TFormStormCalc::Menu_DelCurrentFormulaClick() {
     HandleTool([this] { formulaEditor_->Menu_DelCurrentFormulaClick(); });
+}
+
+void TFormStormCalc::ExportFormulaTableClick() {
+    if (!startUpDone_)
+        return;
+    const QString city = model_.Choice().SelectedProvince() + u'-' + model_.Choice().SelectedCity();
+    const QStringList scopes{u"全部公式"_s, u"当前城市（"_s + city + u"）的公式"_s,
+                             u"自定义公式"_s};
+    bool chosen = false;
+    const QString scope = QInputDialog::getItem(this, u"导出公式表"_s, u"导出哪些公式："_s, scopes,
+                                                0, false, &chosen);
+    if (!chosen)
+        return;
+    const QString path = QFileDialog::getSaveFileName(this, u"导出公式表"_s, u"暴雨强度公式.xlsx"_s,
+                                                      u"Excel 工作簿 (*.xlsx);;CSV 表格 (*.csv)"_s);
+    if (path.isEmpty())
+        return;
+    const auto which = FormulaTableModel::Scope(scopes.indexOf(scope));
+    const Result<int> written = formulaTables_->Export(path, which);
+    if (!written)
+        prompts_.ShowMessage(written.error().Shown(), u"错误"_s, MessageIcon::Error);
+    else
+        prompts_.ShowMessage(u"已导出 %1 个公式到 %2"_s.arg(*written).arg(path), u"导出公式表"_s,
+                             MessageIcon::Information);
+}
+
+void TFormStormCalc::ImportFormulaTableClick() {
+    if (!startUpDone_)
+        return;
+    const QString path = QFileDialog::getOpenFileName(this, u"导入公式表"_s, QString(),
+                                                      u"表格 (*.csv *.xlsx);;所有文件 (*)"_s);
+    if (path.isEmpty())
+        return;
+    if (const Status previewed = formulaTables_->Preview(path); !previewed) {
+        prompts_.ShowMessage(previewed.error().Shown(), u"错误"_s, MessageIcon::Error);
+        return;
+    }
+    FormulaImportDialog dialog(*formulaTables_, QFileInfo(path).fileName(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        Render();
 }

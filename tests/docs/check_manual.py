@@ -32,7 +32,7 @@ import sys
 REQUIRED_EXAMPLES = {"roof", "outdoor-ditch", "detail", "ditch-tool", "table", "network", "storm"}
 # Commands that read the formula database or pipes; the example runs without the user's own files.
 USES_USER_FORMULAS = {"provinces", "cities", "formulas", "calc", "detail", "table", "network",
-                      "storm"}
+                      "storm", "user-formulas"}
 USES_PIPES = USES_USER_FORMULAS | {"pipe-tool"}
 # The commands block of `raindesk-cli --help`: "commands:", then one indented line a command.
 COMMANDS_BLOCK = re.compile(r"^commands:\n((?:[ \t]+\S.*\n)+)", re.M)
