@@ -36,6 +36,7 @@ enum Field {
     B,
     N,
     Condition,
+    SourceRange,
     Area,
     Source,
     Url,
@@ -65,6 +66,7 @@ const QList<Column>& Columns() {
         {u"b"_s, {u"b"_s}, true},
         {u"n"_s, {u"n"_s}, true},
         {u"适用条件 (conditions)"_s, {u"适用条件"_s, u"条件"_s, u"conditions"_s, u"condition"_s}},
+        {u"资料范围 (range)"_s, {u"资料范围"_s, u"range"_s}},
         {u"适用地区 (area)"_s, {u"适用地区"_s, u"地区"_s, u"area"_s}},
         {u"出处 (source)"_s, {u"出处"_s, u"source"_s, u"citation"_s}},
         {u"网址 (url)"_s, {u"网址"_s, u"链接"_s, u"url"_s}},
@@ -217,6 +219,8 @@ QString CellOf(const FormulaTableEntry& e, int field) {
         return f.n;
     case Condition:
         return f.A_condition;
+    case SourceRange:
+        return f.A_range;
     case Area:
         return f.A_Area;
     case Source:
@@ -471,6 +475,7 @@ Result<FormulaTableRows> ReadFormulaTable(const QString& path) {
         f.b = cell(B);
         f.n = cell(N);
         f.A_condition = cell(Condition);
+        f.A_range = cell(SourceRange);
         f.A_Area = cell(Area);
         f.A_source = cell(Source);
         f.A_url = cell(Url);
