@@ -4,6 +4,7 @@
 
 #include "cli/cli_session.h"
 #include "cli/swmm_options.h"
+#include "common/decimal_rounding.h"
 #include "common/number_text.h"
 #include "common/text_metric.h"
 #include "common/user_prompts.h"
@@ -210,8 +211,12 @@ int RunDetailCommand(const QStringList& arguments) {
             Err(u"没有管段，不能写出 SWMM 文件"_s);
             return 1;
         }
-        const std::optional<SwmmOptions> swmm = ReadSwmmOptions(args, file.segments[0].D_重现期_y);
-        const ChainNetwork designed = ChainAsNetwork(file.segments, ChainElevations());
+        std::optional<SwmmOptions> swmm = ReadSwmmOptions(args, file.segments[0].D_重现期_y);
+        const ChainElevations datum;
+        swmm->settings.titleLines << u"室外详细计算的管段链：地面取水平的假定地面 "_s +
+                                         FormatDecimals(3, datum.ground_m) +
+                                         u" m，标高均为相对标高"_s;
+        const ChainNetwork designed = ChainAsNetwork(file.segments, datum);
         NetworkFile chain{c.cbb_Province.SelectedText(), c.cbb_City.SelectedText(),
                           c.ComboBoxFormulaInCity.itemIndex + 1, designed.network};
         chain.network.settings.t1_min = settings.t1_min;

@@ -149,4 +149,27 @@ for bad in "--swmm $work/net.inp --storm 5,x" "--swmm $work/net.inp --storm 1,2,
     rc=$?
     [ "$rc" -eq 2 ] && cmp -s "$work/net.inp" "$work/old.inp" || { echo "$bad: exit $rc"; exit 1; }
 done
+# The detailed calculation's chain writes the same kind of file: a conduit per segment, named by
+# its label, between manholes numbered along the chain, the last a free outfall.
+chain="$(dirname "$0")/data/detail_beijing.txt"
+"$cli" detail "$chain" --initial --swmm "$work/chain.inp" "${isolated[@]}" >"$work/chain.txt" ||
+    { echo "detail --swmm failed"; exit 1; }
+"$python" - "$work/chain.inp" "$work/chain.txt" <<'PY' || exit 1
+import sys
+sections, name = {}, None
+for line in open(sys.argv[1], encoding="utf-8"):
+    line = line.split(";")[0].strip() if name != "TITLE" else line.strip()
+    if line.startswith("["):
+        name = line[1:line.index("]")]
+        sections[name] = []
+    elif line:
+        sections[name].append(line.split())
+rows = [l.split("\t") for l in open(sys.argv[2], encoding="utf-8")][1:]
+labels = [r[0] for r in rows if "-" in r[0]]
+conduits = [r[0] for r in sections["CONDUITS"]]
+assert conduits == labels, (conduits, labels)
+last = str(len(labels) + 1)
+assert sections["OUTFALLS"] == [[last, sections["OUTFALLS"][0][1], "FREE", "NO"]], sections["OUTFALLS"]
+assert [r[0] for r in sections["JUNCTIONS"]] == [str(i + 1) for i in range(len(labels))]
+PY
 echo ok

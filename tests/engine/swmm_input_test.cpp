@@ -1,4 +1,5 @@
 #include "engine/network/network_design.h"
+#include "engine/swmm/chain_network.h"
 #include "engine/swmm/swmm_input.h"
 
 #include <QFile>
@@ -456,4 +457,62 @@ TEST(SwmmInput, StepsAndTheEndFollowTheStorm) {
         EXPECT_LE(Num(options.value(u"ROUTING_STEP"_s).value(1)), 5);
         EXPECT_EQ(inp.Rows(u"RAINGAGES"_s).value(0).value(2), QString::fromUtf16(c.gageInterval));
     }
+}
+
+namespace {
+
+TDetailCalcData Segment(double length, double area, double runoff, double inner_mm,
+                        double slope_permille, double addedFlow = 0) {
+    TDetailCalcData s;
+    s.D_管段长度_m = length;
+    s.D_本段汇水面积_ha = area;
+    s.D_径流系数 = runoff;
+    s.D_管道材质 = u"HDPE"_s;
+    s.D_管径mm = inner_mm;
+    s.D_内径mm = inner_mm;
+    s.D_坡度千分之 = slope_permille;
+    s.D_附加流量_ls = addedFlow;
+    return s;
+}
+
+} // namespace
+
+// The chain has no ground: it is laid under a level datum, crowns level at the manholes, and a
+// smaller pipe after a larger one starts at the arriving invert, not above it. Its file is then a
+// network's like any other, the added flow entering the upstream manhole.
+TEST(SwmmInput, TheDetailedChainIsLaidUnderALevelGroundAndWritten) {
+    SegmentList segments;
+    segments.Append(Segment(50, 0.5, 0.6, 300, 4));
+    segments.Append(Segment(60, 0.8, 0.7, 400, 3));
+    segments.Append(Segment(40, 0.3, 0.5, 300, 5, 12.5));
+    const ChainNetwork chain = ChainAsNetwork(segments, ChainElevations());
+
+    // By hand: crown 99.300, so invert 99.000, down 99.000 − 0.004·50 = 98.800; the DN400 crown
+    // level with the arriving 99.100: invert 98.700, down 98.520; the DN300 crown 98.920 would put
+    // its invert above 98.520, so it starts at 98.520 and ends at 98.320.
+    const double inverts[][2] = {{99.0, 98.8}, {98.7, 98.52}, {98.52, 98.32}};
+    ASSERT_EQ(chain.design.pipes.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(chain.design.pipes[i].invertUp_m, inverts[i][0], 1e-9) << i;
+        EXPECT_NEAR(chain.design.pipes[i].invertDown_m, inverts[i][1], 1e-9) << i;
+    }
+    EXPECT_EQ(chain.network.pipes[1].id, u"2-3"_s);
+    EXPECT_TRUE(chain.network.nodes.last().outfall);
+
+    const Result<QList<double>> n = SwmmRoughness(chain.network, OneSeries());
+    ASSERT_TRUE(n.ok());
+    const Inp inp =
+        Parse(SwmmInputText(chain.network, chain.design, Storm(), SwmmSettings(), *n));
+    const QMap<QString, QStringList> junctions = inp.ByName(u"JUNCTIONS"_s);
+    EXPECT_EQ(junctions.value(u"1"_s).value(1), u"99.000"_s);
+    EXPECT_EQ(junctions.value(u"3"_s).value(1), u"98.520"_s); // the lower of 98.520 and 98.520
+    EXPECT_EQ(junctions.value(u"3"_s).value(2), u"1.480"_s);  // to the 100.000 datum
+    const QStringList conduit = inp.ByName(u"CONDUITS"_s).value(u"1-2"_s);
+    EXPECT_EQ(conduit.value(5), u"0.000"_s);
+    EXPECT_EQ(conduit.value(6), u"0.100"_s); // 98.800 over the junction's 98.700
+    EXPECT_EQ(inp.ByName(u"OUTFALLS"_s).value(u"4"_s).value(2), u"FREE"_s);
+    EXPECT_EQ(inp.Rows(u"INFLOWS"_s),
+              (QList<QStringList>{{u"3"_s, u"FLOW"_s, u"\"\""_s, u"FLOW"_s, u"1.0"_s, u"1.0"_s,
+                                   u"12.500"_s}}));
+    EXPECT_EQ(inp.ByName(u"SUBCATCHMENTS"_s).value(u"3-4"_s).value(2), u"3"_s);
 }
