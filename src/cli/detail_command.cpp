@@ -9,14 +9,13 @@
 #include "common/text_metric.h"
 #include "common/user_prompts.h"
 #include "engine/detail/detailed_calculation.h"
-#include "engine/swmm/chain_network.h"
 #include "models/main_window_model.h"
+#include "models/network_swmm.h"
 #include "models/segment_calculator.h"
 #include "storage/books/calc_book.h"
 #include "storage/embedded/embedded_database.h"
 #include "storage/files/detail_data_file.h"
 #include "storage/files/file_locations.h"
-#include "storage/files/network_file.h"
 #include "storage/formulas/user_formula_entries.h"
 
 #include <QCommandLineParser>
@@ -211,17 +210,15 @@ int RunDetailCommand(const QStringList& arguments) {
             Err(u"没有管段，不能写出 SWMM 文件"_s);
             return 1;
         }
-        std::optional<SwmmOptions> swmm = ReadSwmmOptions(args, file.segments[0].D_重现期_y);
-        const ChainElevations datum;
-        swmm->settings.titleLines << u"室外详细计算的管段链：地面取水平的假定地面 "_s +
-                                         FormatDecimals(3, datum.ground_m) +
-                                         u" m，标高均为相对标高"_s;
-        const ChainNetwork designed = ChainAsNetwork(file.segments, datum);
-        NetworkFile chain{c.cbb_Province.SelectedText(), c.cbb_City.SelectedText(),
-                          c.ComboBoxFormulaInCity.itemIndex + 1, designed.network};
-        chain.network.settings.t1_min = settings.t1_min;
-        if (!WriteSwmm(model.Database(), ReadUserFormulaEntries(model.Choice().UserFormulaLines()),
-                       calc.Store(), calc.Pipes(), chain, designed.design, *swmm))
+        const std::optional<SwmmOptions> swmm = ReadSwmmOptions(args, file.segments[0].D_重现期_y);
+        const ChainSwmmPlace place{c.cbb_Province.SelectedText(), c.cbb_City.SelectedText(),
+                                   c.ComboBoxFormulaInCity.itemIndex + 1, settings.t1_min};
+        QString notice;
+        const Result<QString> text = ChainSwmmText(
+            model.Database(), ReadUserFormulaEntries(model.Choice().UserFormulaLines()),
+            calc.Store(), calc.Pipes(), place, file.segments, swmm->stormPeriod_y, swmm->storm,
+            swmm->settings, swmm->extrapolate, &notice);
+        if (!WriteSwmmText(text, notice, *swmm))
             return 1;
     }
     if (args.isSet(u"save"_s)) {

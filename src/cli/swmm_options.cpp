@@ -98,13 +98,7 @@ std::optional<SwmmOptions> ReadSwmmOptions(const QCommandLineParser& args, doubl
     return o;
 }
 
-bool WriteSwmm(FormulaDatabase& db, const UserFormulaEntries& user, const FormulaStore& store,
-               const PipeCatalogue& pipes, const NetworkFile& file, const NetworkDesign& design,
-               const SwmmOptions& options) {
-    QString notice;
-    const Result<QString> text =
-        NetworkSwmmText(db, user, store, pipes, file, design, options.stormPeriod_y, options.storm,
-                        options.settings, options.extrapolate, &notice);
+bool WriteSwmmText(const Result<QString>& text, const QString& notice, const SwmmOptions& options) {
     if (!text) {
         Err(text.error().Text() + (text.error().code == ErrorCode::StormOutsideFormulaRange
                                        ? u"（--extrapolate）"_s
@@ -118,4 +112,14 @@ bool WriteSwmm(FormulaDatabase& db, const UserFormulaEntries& user, const Formul
         return false;
     }
     return true;
+}
+
+bool WriteSwmm(FormulaDatabase& db, const UserFormulaEntries& user, const FormulaStore& store,
+               const PipeCatalogue& pipes, const NetworkFile& file, const NetworkDesign& design,
+               const SwmmOptions& options) {
+    QString notice;
+    const Result<QString> text =
+        NetworkSwmmText(db, user, store, pipes, file, design, options.stormPeriod_y, options.storm,
+                        options.settings, options.extrapolate, &notice);
+    return WriteSwmmText(text, notice, options);
 }

@@ -28,6 +28,9 @@ void AddSwmmOptions(QCommandLineParser& args, const QString& what);
 std::optional<SwmmOptions> ReadSwmmOptions(const QCommandLineParser& args, double defaultPeriod_y);
 // Writes the file of the design; false after printing why not. A storm taken beyond the range
 // of its formula is named on stderr.
+// Writes a made text to the options' path, or prints why it could not be made; false after
+// printing why not.
+bool WriteSwmmText(const Result<QString>& text, const QString& notice, const SwmmOptions& options);
 bool WriteSwmm(FormulaDatabase& db, const UserFormulaEntries& user, const FormulaStore& store,
                const PipeCatalogue& pipes, const NetworkFile& file, const NetworkDesign& design,
                const SwmmOptions& options);

@@ -1,5 +1,7 @@
 #include "models/detail_calc_model.h"
 
+#include "storage/files/swmm_file.h"
+
 #include "common/user_prompts.h"
 #include "storage/books/calc_book.h"
 
@@ -217,6 +219,36 @@ void DetailCalcModel::LoadDetailedData() {
     // What the file holds, with the results its repeat run gives: nothing to save yet.
     saved_ = segments_;
     prompts_.ShowMessage(u"计算数据载入成功！"_s, u"提示"_s, MessageIcon::Information);
+}
+
+void DetailCalcModel::ExportSwmm() {
+    if (rows_.isEmpty() || !calculated_ || rows_.last().value(5).trimmed().isEmpty()) {
+        prompts_.ShowMessage(u"请先计算，然后再写出 SWMM 文件！"_s, u"提示"_s,
+                             MessageIcon::Information);
+        return;
+    }
+    Result<QString> text = host_.ChainSwmmText(segments_, false);
+    if (!text && text.error().code == ErrorCode::StormOutsideFormulaRange) {
+        if (!prompts_.Confirm(text.error().Text() + u"\n\n仍按外推生成设计降雨并写出文件吗？"_s,
+                              u"SWMM 模型"_s))
+            return;
+        text = host_.ChainSwmmText(segments_, true);
+    }
+    if (!text) {
+        prompts_.ShowMessage(text.error().Text(), u"错误"_s, MessageIcon::Error);
+        return;
+    }
+    const DetailFileSettings settings = host_.CurrentSettings();
+    const QString chosen =
+        prompts_
+            .ChooseSaveFile(u"保存 SWMM 输入文件"_s,
+                            settings.province + u'-' + settings.city + u" 管段链.inp"_s,
+                            {u"SWMM 输入文件 (*.inp)"_s})
+            .trimmed();
+    if (chosen.isEmpty())
+        return;
+    if (const Status written = WriteSwmmFile(WithExtension(chosen, u".inp"_s), *text); !written)
+        prompts_.ShowMessage(written.error().Text(), u"错误"_s, MessageIcon::Error);
 }
 
 void DetailCalcModel::ExportCalcBook() {

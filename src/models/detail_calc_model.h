@@ -1,9 +1,11 @@
 #pragma once
 
+#include "common/result.h"
+
 #include "engine/design/all_data.h"
-#include "storage/files/detail_data_file.h"
 #include "engine/detail/detailed_calculation.h"
 #include "engine/detail/segment_table.h"
+#include "storage/files/detail_data_file.h"
 #include "storage/files/pipe_catalogue.h"
 
 #include <QDate>
@@ -42,6 +44,13 @@ public:
     // The display text of the formula that the last segment worked used.
     virtual QString FormulaText() const = 0;
     virtual SegmentWindowDefaults SegmentDefaults() const = 0;
+    // The calculated chain as a SWMM input file with the default design storm at the first
+    // segment's P; refused where the host cannot make one.
+    virtual Result<QString> ChainSwmmText(const SegmentList& segments, bool allowExtrapolation) {
+        (void)segments;
+        (void)allowExtrapolation;
+        return Error::Message(QStringLiteral("这里不能写出 SWMM 文件"));
+    }
 };
 
 // The segment table of the main window without the window: the segments, the grid texts, the
@@ -96,6 +105,9 @@ public:
     bool SaveDetailedData();
     void LoadDetailedData();
     void ExportCalcBook();
+    // The calculated chain as a SWMM input file, asking for its name; a storm beyond its
+    // formula's range only after the user agrees to the extrapolation.
+    void ExportSwmm();
 
     // The name offered when saving: 室外详算数据YYYYMMDD.txt.
     static QString DataFileName(const QDate& day);

@@ -1,8 +1,11 @@
 #include "models/main_window_detail_host.h"
 
-#include "models/main_window_model.h"
+#include "models/network_swmm.h"
+#include "storage/formulas/user_formula_entries.h"
+
 #include "common/number_text.h"
 #include "engine/design/input_texts.h"
+#include "models/main_window_model.h"
 
 MainWindowDetailHost::MainWindowDetailHost(MainWindowModel& model, UserPrompts& prompts)
     : model_(model),
@@ -60,4 +63,16 @@ SegmentWindowDefaults MainWindowDetailHost::SegmentDefaults() const {
             c.EditGouKuan.text,
             c.EditGouCuCaoXiShu.text,
             ModeDefaultTexts(CalcMode::OutdoorDetailed).slope};
+}
+
+Result<QString> MainWindowDetailHost::ChainSwmmText(const SegmentList& segments,
+                                                    bool allowExtrapolation) {
+    const MainWindowControls& c = model_.Controls();
+    const ChainSwmmPlace place{c.cbb_Province.SelectedText(), c.cbb_City.SelectedText(),
+                               c.ComboBoxFormulaInCity.itemIndex + 1, RunSettings().t1_min};
+    return ::ChainSwmmText(model_.Database(),
+                           ReadUserFormulaEntries(model_.Choice().UserFormulaLines()),
+                           model_.Calculation().Store(), model_.Calculation().Pipes(), place,
+                           segments, segments.empty() ? 0 : segments[0].D_重现期_y,
+                           ChicagoStormInputs{}, SwmmSettings{}, allowExtrapolation);
 }

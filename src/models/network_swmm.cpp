@@ -2,6 +2,7 @@
 
 #include "common/decimal_rounding.h"
 #include "common/number_text.h"
+#include "engine/swmm/chain_network.h"
 #include "models/design_intensity.h"
 #include "storage/files/pipe_catalogue.h"
 
@@ -43,4 +44,21 @@ Result<QString> NetworkSwmmText(FormulaDatabase& db, const UserFormulaEntries& u
     if (!outside.isEmpty())
         settings.titleLines << outside;
     return SwmmInputText(file.network, design, *storm, settings, *roughness);
+}
+
+Result<QString> ChainSwmmText(FormulaDatabase& db, const UserFormulaEntries& user,
+                              const FormulaStore& store, const PipeCatalogue& pipes,
+                              const ChainSwmmPlace& place, const SegmentList& segments,
+                              double stormPeriod_y, const ChicagoStormInputs& storm,
+                              SwmmSettings settings, bool allowExtrapolation, QString* notice) {
+    if (segments.empty())
+        return Error::Message(u"没有管段，不能写出 SWMM 文件"_s);
+    const ChainElevations datum;
+    settings.titleLines << u"室外详细计算的管段链：地面取水平的假定地面 "_s +
+                               FormatDecimals(3, datum.ground_m) + u" m，标高均为相对标高"_s;
+    const ChainNetwork chain = ChainAsNetwork(segments, datum);
+    NetworkFile file{place.province, place.city, place.formula, chain.network};
+    file.network.settings.t1_min = place.t1_min;
+    return NetworkSwmmText(db, user, store, pipes, file, chain.design, stormPeriod_y, storm,
+                           settings, allowExtrapolation, notice);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/result.h"
+#include "engine/detail/segment_table.h"
 #include "engine/storm/chicago_storm.h"
 #include "engine/swmm/swmm_input.h"
 #include "storage/files/network_file.h"
@@ -23,3 +24,17 @@ Result<QString> NetworkSwmmText(FormulaDatabase& db, const UserFormulaEntries& u
                                 double stormPeriod_y, const ChicagoStormInputs& storm,
                                 SwmmSettings settings, bool allowExtrapolation = false,
                                 QString* notice = nullptr);
+
+// The same of the detailed calculation's chain (segments calculated), laid under an assumed level
+// ground (its title says so), with the place, formula item (from 1) and t1 of that calculation.
+struct ChainSwmmPlace {
+    QString province, city;
+    int formula = 0;
+    double t1_min = 0;
+};
+Result<QString> ChainSwmmText(FormulaDatabase& db, const UserFormulaEntries& user,
+                              const FormulaStore& store, const PipeCatalogue& pipes,
+                              const ChainSwmmPlace& place, const SegmentList& segments,
+                              double stormPeriod_y, const ChicagoStormInputs& storm,
+                              SwmmSettings settings, bool allowExtrapolation = false,
+                              QString* notice = nullptr);

@@ -177,6 +177,8 @@ void SegmentPanel::BuildMenu() {
     PopupMenu_StringGrid->addSeparator();
     connect(AddMenuAction(u"mni_ClearAllData"_s, u"清空所有数据"_s, {}), &QAction::triggered, this,
             [this] { table_.ClearAllData(); });
+    connect(AddMenuAction(u"mni_Swmm"_s, u"写出 SWMM 模型 ..."_s, {}), &QAction::triggered, this,
+            [this] { table_.ExportSwmm(); });
     PopupMenu_StringGrid->addSeparator();
     mni_MaxXiangSuanArea =
         AddMenuAction(u"mni_MaxXiangSuanArea"_s, u"最大化计算区"_s, QKeySequence(Qt::Key_F11));
