@@ -13,6 +13,7 @@
 #include <optional>
 
 class ControlBindings;
+struct FittedFormulaDraft;
 class FittingScrollArea;
 class HelpWindow;
 class FormulaPanel;
@@ -84,6 +85,8 @@ public:
     void menu_PipeInfoClick();
     // The formula editor: 1 adds a formula, 2 modifies the selected one; and 删除公式.
     void buttonAddClick(int tag);
+    // The editor opened to add a fitted formula, filled in with it.
+    void AddFittedFormula(const FittedFormulaDraft& draft);
     void Menu_DelCurrentFormulaClick();
     AddModifyFormulaModel& FormulaEditor() { return *formulaEditor_; }
 
