@@ -5,6 +5,7 @@
 #include "cli/cli_output.h"
 #include "cli/cli_session.h"
 #include "cli/detail_command.h"
+#include "cli/fit_command.h"
 #include "cli/formula_table_command.h"
 #include "cli/network_command.h"
 #include "cli/self_test_command.h"
@@ -342,6 +343,8 @@ int main(int argc, char** argv) {
         return RunNetworkCommand(app.arguments().mid(2));
     if (argc > 1 && qstrcmp(argv[1], "storm") == 0)
         return RunStormCommand(app.arguments().mid(2));
+    if (argc > 1 && qstrcmp(argv[1], "fit") == 0)
+        return RunFitCommand(app.arguments().mid(2));
     if (argc > 1 && qstrcmp(argv[1], "detail") == 0)
         return RunDetailCommand(app.arguments().mid(2));
     if (argc > 1 && qstrcmp(argv[1], "pipe-tool") == 0)
@@ -375,6 +378,8 @@ int main(int argc, char** argv) {
         u"  network --import NODES PIPES --save FILE   network from node and pipe tables\n"
         u"  storm --province .. --city .. [-P 5] [--duration 120] [--step 5] [--peak 0.4]\n"
         u"        [--method depth|end-point] [--csv|--json|--xlsx OUT]   Chicago design storm\n"
+        u"  fit TABLE [--unit L/(s·ha)|mm/min|mm/h] [--sheet NAME] [--per-period]\n"
+        u"        [--json|--csv]   formula fitted to an intensity table\n"
         u"  pipe-tool --flow 10 [--material ..] [--slope ..|--diameter ..]   rain-pipe tool\n"
         u"  ditch-tool [--kind ..] [--depth ..|--flow ..]   open-ditch tool\n"
         u"  table --province .. --city .. [-P ..] [-t ..] [--unit ..]\n"

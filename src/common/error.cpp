@@ -97,6 +97,31 @@ QString TemplateOf(ErrorCode code) {
         return u"管段 %1 尚未设计，请先进行管网设计再绘制纵断面图"_s;
     case ErrorCode::ProfileSettingInvalid:
         return u"纵断面图的%1“%2”无效，%3"_s;
+    case ErrorCode::FitTooFewDurations:
+        return u"表中只有 %1 个历时，拟合至少要 %2 个"_s;
+    case ErrorCode::FitTooFewPeriods:
+        return u"表中只有 %1 个重现期，拟合至少要 %2 个"_s;
+    case ErrorCode::FitCellEmpty:
+        return u"表格第 %1 行 %2 列（历时 %3 min，重现期 %4 年）是空的"_s;
+    case ErrorCode::FitCellNotPositive:
+        return u"表格第 %1 行 %2 列（历时 %3 min，重现期 %4 年）：%5 不是正数，暴雨强度应大于 0"_s;
+    case ErrorCode::FitCellNotANumber:
+        return u"表格第 %1 行 %2 列：“%3” 不是数"_s;
+    case ErrorCode::FitDurationTwice:
+        return u"历时 %1 min 出现两次（第 %2 行和第 %3 行），请只留一行"_s;
+    case ErrorCode::FitPeriodTwice:
+        return u"重现期 %1 年出现两次（%2 列和 %3 列），请只留一列"_s;
+    case ErrorCode::FitLabelNotPositive:
+        return u"表格第 %1 行 %2 列：%3 %4 应为正数"_s;
+    case ErrorCode::FitNotConverged:
+        return u"%1拟合不收敛：%2。不给出参数"_s;
+    case ErrorCode::FitUnitUnknown:
+        return u"单位“%1”无法识别，应为 L/(s·ha)、mm/min 或 mm/h"_s;
+    case ErrorCode::FitSheetMissing:
+        return u"%1 中没有工作表「%2」（有：%3）"_s;
+    case ErrorCode::FitUnitMissing:
+        return u"表格没有注明强度的单位：请在左上角或标题中写明 L/(s·ha)、mm/min 或 mm/h，"
+               u"或另行选定单位"_s;
     case ErrorCode::ProfileDrawingUnwritable:
         return u"无法保存纵断面图 %1：%2"_s;
     case ErrorCode::SwmmFileUnwritable:
@@ -266,6 +291,18 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::NetworkProfileNoOutlet,
     ErrorCode::NetworkProfileNotDesigned,
     ErrorCode::ProfileSettingInvalid,
+    ErrorCode::FitTooFewDurations,
+    ErrorCode::FitTooFewPeriods,
+    ErrorCode::FitCellEmpty,
+    ErrorCode::FitCellNotPositive,
+    ErrorCode::FitCellNotANumber,
+    ErrorCode::FitDurationTwice,
+    ErrorCode::FitPeriodTwice,
+    ErrorCode::FitLabelNotPositive,
+    ErrorCode::FitNotConverged,
+    ErrorCode::FitUnitUnknown,
+    ErrorCode::FitSheetMissing,
+    ErrorCode::FitUnitMissing,
 };
 const int AllErrorCodeCount = int(std::size(AllErrorCodes));
 

@@ -4,8 +4,9 @@
 #include <QStringList>
 
 // What went wrong, by number. The hundreds say where: 1xx an input, 2xx a formula, 3xx data and
-// files, 4xx the detailed calculation, 5xx the online services, 6xx the network design. A number
-// never changes meaning once released: scripts read it from the command line's JSON answer.
+// files, 4xx the detailed calculation, 5xx the online services, 6xx the network design, 7xx fitting
+// a formula to a table. A number never changes meaning once released: scripts read it from the
+// command line's JSON answer.
 enum class ErrorCode : int {
     // A text that has no number of its own yet; its one argument is the whole message.
     Message = 0,
@@ -107,6 +108,21 @@ enum class ErrorCode : int {
     NetworkProfileNoOutlet = 621,    // what the node is (检查井/出水口), its id
     NetworkProfileNotDesigned = 622, // the pipe
     ProfileSettingInvalid = 623,     // the setting, its value, what it should be
+
+    // Fitting a formula to a table of intensities: a cell is named by its row number and column
+    // letters as the user sees the table.
+    FitTooFewDurations = 701,  // the durations there are, the least the fit needs
+    FitTooFewPeriods = 702,    // the return periods there are, the least the fit needs
+    FitCellEmpty = 703,        // the row, the column, the duration, the return period
+    FitCellNotPositive = 704,  // the row, the column, the duration, the return period, the value
+    FitCellNotANumber = 705,   // the row, the column, the cell's text
+    FitDurationTwice = 706,    // the duration, the first row, the second row
+    FitPeriodTwice = 707,      // the return period, the first column, the second column
+    FitLabelNotPositive = 708, // the row, the column, 历时/重现期, the value
+    FitNotConverged = 709,     // which formula (总公式, P=5 年), why
+    FitUnitUnknown = 710,      // the unit's text
+    FitSheetMissing = 711,     // the workbook, the sheet asked for, the sheets it has
+    FitUnitMissing = 712,      // the table names no unit and none was given
 };
 
 // Every number of the catalogue, in order: for the tests that read the whole table.

@@ -191,9 +191,23 @@ bool AddModifyFormulaModel::buttonAddClick(int tag) {
     return true;
 }
 
+bool AddModifyFormulaModel::AddFilledIn(int unit, const QString& a1, const QString& c,
+                                        const QString& b, const QString& n, const QString& source) {
+    buttonAddClick(1);
+    ComboBoxType_DanWei.Select(unit);
+    ComboBoxType_YangShiChange();
+    Edit_a1_1.text = a1;
+    Edit_c_1.text = c;
+    Edit_b_1.text = b;
+    Edit_n_1.text = n;
+    filledInSource_ = source;
+    return true;
+}
+
 void AddModifyFormulaModel::FormShow() {
     EditMemo.text.clear();
-    EditFormulaSourth.text.clear();
+    EditFormulaSourth.text = filledInSource_.value_or(QString());
+    filledInSource_.reset();
     ListBoxAboutFiles.clear();
     attachmentPaths.clear();
 }

@@ -55,6 +55,10 @@ public:
 
     // 添加 (tag 1) or 修改 (tag 2): prepares the window; true when it is to be shown modally.
     bool buttonAddClick(int tag);
+    // 添加 filled in with a formula found elsewhere (a fit to a table): the unit as the unit
+    // combo's item, the parameters' texts and the citation, which the window's showing keeps.
+    bool AddFilledIn(int unit, const QString& a1, const QString& c, const QString& b,
+                     const QString& n, const QString& source);
     void FormShow();
     // The change handler of the three combo boxes: the panel's labels and hints.
     void ComboBoxType_YangShiChange();
@@ -109,4 +113,5 @@ private:
     UserPrompts& prompts_;
     Mode mode_ = Mode::Add;
     QString modifiedId_;
+    std::optional<QString> filledInSource_;
 };

@@ -17,6 +17,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -30,6 +31,7 @@
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QShortcut>
@@ -177,6 +179,7 @@ TFormIntensityCurves::TFormIntensityCurves(FormulaDatabase& db, UserPrompts& pro
     tabs_->setObjectName(u"tabs"_s);
     tabs_->addTab(curvesPage, u"曲线与查算表"_s);
     tabs_->addTab(BuildStormPage(), u"设计雨型"_s);
+    tabs_->addTab(BuildFitPage(), u"公式拟合"_s);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -274,6 +277,189 @@ QWidget* TFormIntensityCurves::BuildStormPage() {
             prompts_.ShowMessage(*error, u"错误"_s, MessageIcon::Error);
     });
     return page;
+}
+
+QWidget* TFormIntensityCurves::BuildFitPage() {
+    auto* page = new QWidget(this);
+    auto* btn_Paste = new QPushButton(u"粘贴表格(&V)"_s, page);
+    btn_Paste->setObjectName(u"btn_FitPaste"_s);
+    btn_Paste->setToolTip(
+        u"粘贴从电子表格复制的暴雨强度表：首行为重现期（年），首列为历时（min）"_s);
+    auto* btn_Open = new QPushButton(u"打开表格..."_s, page);
+    btn_Open->setObjectName(u"btn_FitOpen"_s);
+    cbb_FitUnit = new QComboBox(page);
+    cbb_FitUnit->setObjectName(u"cbb_FitUnit"_s);
+    cbb_FitUnit->addItems(FormulaFitModel::UnitChoices());
+    chk_FitPerPeriod = new QCheckBox(u"各重现期分别拟合"_s, page);
+    chk_FitPerPeriod->setObjectName(u"chk_FitPerPeriod"_s);
+    auto* btn_Fit = new QPushButton(u"拟合"_s, page);
+    btn_Fit->setObjectName(u"btn_Fit"_s);
+    btn_FitAddFormula = new QPushButton(u"添加到自定义公式..."_s, page);
+    btn_FitAddFormula->setObjectName(u"btn_FitAddFormula"_s);
+    btn_FitAddFormula->setEnabled(false);
+    auto* unitLabel = new QLabel(u"单位"_s, page);
+    unitLabel->setBuddy(cbb_FitUnit);
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(btn_Paste);
+    bar->addWidget(btn_Open);
+    bar->addWidget(unitLabel);
+    bar->addWidget(cbb_FitUnit);
+    bar->addWidget(chk_FitPerPeriod);
+    bar->addWidget(btn_Fit);
+    bar->addWidget(btn_FitAddFormula);
+    bar->addStretch(1);
+
+    lbl_FitSource = new QLabel(
+        u"粘贴或打开暴雨强度表（查算表）：首行为重现期P（年），首列为历时t（min）"_s, page);
+    lbl_FitSource->setObjectName(u"lbl_FitSource"_s);
+    lbl_FitSource->setWordWrap(true);
+    fitChart_ = new QChart;
+    fitChart_->setBackgroundRoundness(0);
+    fitChart_->setMargins(QMargins(6, 6, 6, 6));
+    fitChart_->setTitleFont(UiFont(11));
+    auto* fitView = new QChartView(fitChart_, page);
+    fitView->setObjectName(u"fitView"_s);
+    fitView->setRenderHint(QPainter::Antialiasing);
+    fitView->setMinimumSize(280, 200);
+    grid_FitResiduals = new QTableWidget(page);
+    grid_FitResiduals->setObjectName(u"grid_FitResiduals"_s);
+    grid_FitResiduals->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_FitResiduals->verticalHeader()->hide();
+    grid_FitResiduals->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    txt_FitReport = new QPlainTextEdit(page);
+    txt_FitReport->setObjectName(u"txt_FitReport"_s);
+    txt_FitReport->setReadOnly(true);
+    txt_FitReport->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto* right = new QSplitter(Qt::Vertical, page);
+    right->addWidget(grid_FitResiduals);
+    right->addWidget(txt_FitReport);
+    auto* splitter = new QSplitter(Qt::Horizontal, page);
+    splitter->addWidget(fitView);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(bar);
+    layout->addWidget(lbl_FitSource);
+    layout->addWidget(splitter, 1);
+
+    const auto paste = [this] { PasteFitTable(QApplication::clipboard()->text()); };
+    connect(btn_Paste, &QPushButton::clicked, this, paste);
+    auto* pasteKey = new QShortcut(QKeySequence::Paste, page);
+    pasteKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(pasteKey, &QShortcut::activated, this, paste);
+    connect(btn_Open, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(
+            this, u"打开暴雨强度表"_s, QString(), u"表格 (*.csv *.xlsx *.txt);;所有文件 (*)"_s);
+        if (!path.isEmpty())
+            OpenFitTable(path);
+    });
+    const auto refit = [this] {
+        fit_.unitChoice = cbb_FitUnit->currentIndex();
+        fit_.perPeriod = chk_FitPerPeriod->isChecked();
+        if (fit_.HasInput())
+            RenderFit(fit_.Fit());
+    };
+    connect(btn_Fit, &QPushButton::clicked, this, [this] {
+        fit_.unitChoice = cbb_FitUnit->currentIndex();
+        fit_.perPeriod = chk_FitPerPeriod->isChecked();
+        RenderFit(fit_.Fit());
+    });
+    connect(cbb_FitUnit, &QComboBox::currentIndexChanged, this, refit);
+    connect(chk_FitPerPeriod, &QCheckBox::toggled, this, refit);
+    connect(btn_FitAddFormula, &QPushButton::clicked, this, [this] {
+        if (const std::optional<FittedFormulaDraft> draft = fit_.Draft(); draft && formulaAdder_)
+            formulaAdder_(*draft);
+    });
+    RenderFit({});
+    return page;
+}
+
+void TFormIntensityCurves::PasteFitTable(const QString& text) {
+    fit_.unitChoice = cbb_FitUnit->currentIndex();
+    fit_.perPeriod = chk_FitPerPeriod->isChecked();
+    const Status read = fit_.Paste(text);
+    RenderFit(read ? fit_.Fit() : read);
+}
+
+void TFormIntensityCurves::OpenFitTable(const QString& path) {
+    fit_.unitChoice = cbb_FitUnit->currentIndex();
+    fit_.perPeriod = chk_FitPerPeriod->isChecked();
+    const Status read = fit_.Open(path);
+    RenderFit(read ? fit_.Fit() : read);
+}
+
+void TFormIntensityCurves::RenderFit(const Status& status) {
+    const std::optional<IntensityTableSource>& source = fit_.Source();
+    if (source)
+        lbl_FitSource->setText(u"%1：%2 个历时 × %3 个重现期，%4"_s.arg(
+            source->place, QString::number(source->table.durations_min.size()),
+            QString::number(source->table.periods_years.size()), FitUnitText(source->table.unit)));
+    fitChart_->removeAllSeries();
+    for (QAbstractAxis* axis : fitChart_->axes()) {
+        fitChart_->removeAxis(axis);
+        delete axis;
+    }
+    btn_FitAddFormula->setEnabled(fit_.CanAddFormula() && formulaAdder_ != nullptr);
+    grid_FitResiduals->clear();
+    grid_FitResiduals->setRowCount(0);
+    grid_FitResiduals->setColumnCount(0);
+    if (!status) {
+        txt_FitReport->setPlainText(status.error().Shown());
+        fitChart_->setTitle(QString());
+        return;
+    }
+    if (!fit_.Result()) {
+        txt_FitReport->clear();
+        fitChart_->setTitle(QString());
+        return;
+    }
+    txt_FitReport->setPlainText(fit_.ReportText());
+    const QStringList headers = fit_.ResidualHeaders();
+    const QList<QStringList> rows = fit_.ResidualRows();
+    grid_FitResiduals->setColumnCount(int(headers.size()));
+    grid_FitResiduals->setHorizontalHeaderLabels(headers);
+    grid_FitResiduals->setRowCount(int(rows.size()));
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        for (qsizetype c = 0; c < rows[r].size(); ++c) {
+            auto* item = new QTableWidgetItem(rows[r][c]);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grid_FitResiduals->setItem(int(r), int(c), item);
+        }
+
+    auto* time = new QLogValueAxis;
+    time->setBase(10);
+    time->setTitleText(u"t (min)"_s);
+    time->setLabelFormat(u"%g"_s);
+    auto* residual = new QValueAxis;
+    residual->setTitleText(u"相对误差 (%)"_s);
+    fitChart_->addAxis(time, Qt::AlignBottom);
+    fitChart_->addAxis(residual, Qt::AlignLeft);
+    double lowest = 0, highest = 0;
+    int k = 0;
+    for (const auto& [name, points] : fit_.ResidualSeries()) {
+        auto* line = new QLineSeries;
+        line->setName(name);
+        line->setColor(kCurveColors[k++ % std::size(kCurveColors)]);
+        line->setPointsVisible(true);
+        for (const QPointF& p : points) {
+            line->append(p);
+            lowest = std::min(lowest, p.y());
+            highest = std::max(highest, p.y());
+        }
+        fitChart_->addSeries(line);
+        line->attachAxis(time);
+        line->attachAxis(residual);
+    }
+    const double reach = std::max({1.0, -lowest, highest});
+    residual->setRange(-reach, reach);
+    residual->applyNiceNumbers();
+    const StormFit& fit = *fit_.Result();
+    fitChart_->setTitle(fit.perPeriod ? u"各重现期单一公式的残差"_s
+                                      : GeneralFormulaText(fit, false) + u" (mm/min) 的残差"_s);
 }
 
 void TFormIntensityCurves::RenderStorm() {
@@ -559,9 +745,12 @@ namespace {
 TFormIntensityCurves* CurvesWindowOf(TFormStormCalc* mainWindow) {
     auto* window = mainWindow->findChild<TFormIntensityCurves*>(u"TFormIntensityCurves"_s,
                                                                 Qt::FindDirectChildrenOnly);
-    if (!window)
+    if (!window) {
         window = new TFormIntensityCurves(mainWindow->Model().Database(), mainWindow->Prompts(),
                                           mainWindow);
+        window->SetFormulaAdder(
+            [mainWindow](const FittedFormulaDraft& draft) { mainWindow->AddFittedFormula(draft); });
+    }
     return window;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "models/formula_fit_model.h"
 #include "models/intensity_curves_model.h"
 #include "storage/formulas/formula_store.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class FormulaDatabase;
@@ -15,13 +17,17 @@ class QComboBox;
 class QDoubleSpinBox;
 class QTabWidget;
 class QLabel;
+class QPlainTextEdit;
+class QPushButton;
 class QTableWidget;
 class TFormStormCalc;
 class UserPrompts;
 
 // 暴雨强度曲线与查算表: the q–t curves of a city, one per return period, beside its intensity
 // table, with the chart exported as PNG or SVG and the table as an xlsx workbook or CSV; and in a
-// second tab 设计雨型, the Chicago design storm of the same choice as a bar chart.
+// second tab 设计雨型, the Chicago design storm of the same choice as a bar chart; in a third tab
+// 公式拟合, a formula fitted to a table the user pastes or opens, with its residuals, which may go
+// to the formula editor.
 class TFormIntensityCurves : public QWidget {
     Q_OBJECT
 public:
@@ -41,12 +47,24 @@ public:
     const std::optional<ChicagoStorm>& Storm() const { return storm_; }
 
     IntensityCurvesModel& Model() { return model_; }
+
+    // 公式拟合: a table pasted (what Ctrl+V does with the clipboard's text) or opened, then
+    // fitted; a refused table or fit shows its reason in the report and keeps what was shown.
+    void PasteFitTable(const QString& text);
+    void OpenFitTable(const QString& path);
+    FormulaFitModel& FitModel() { return fit_; }
+    // Where 添加到自定义公式 sends the fitted formula (the main window's formula editor).
+    void SetFormulaAdder(std::function<void(const FittedFormulaDraft&)> adder) {
+        formulaAdder_ = std::move(adder);
+    }
     QChart* Chart() const { return chart_; }
 
 private:
     void Render();
     QWidget* BuildStormPage();
     void RenderStorm();
+    QWidget* BuildFitPage();
+    void RenderFit(const Status& status);
     void RenderChart();
     void RenderTable();
     void ChooseChartFile();
@@ -74,6 +92,16 @@ private:
     QChartView* stormView_;
     QLabel* lbl_StormTotals;
     std::optional<ChicagoStorm> storm_;
+    // 公式拟合
+    FormulaFitModel fit_;
+    std::function<void(const FittedFormulaDraft&)> formulaAdder_;
+    QComboBox* cbb_FitUnit;
+    QCheckBox* chk_FitPerPeriod;
+    QPushButton* btn_FitAddFormula;
+    QLabel* lbl_FitSource;
+    QChart* fitChart_;
+    QTableWidget* grid_FitResiduals;
+    QPlainTextEdit* txt_FitReport;
 };
 
 // The menu entry of the main window: opens the window (one per main window) on the main window's

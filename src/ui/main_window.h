@@ -14,6 +14,7 @@
 #include <optional>
 
 class ControlBindings;
+struct FittedFormulaDraft;
 class FittingScrollArea;
 class HelpWindow;
 class FormulaPanel;
@@ -85,6 +86,8 @@ public:
     void menu_PipeInfoClick();
     // The formula editor: 1 adds a formula, 2 modifies the selected one; and 删除公式.
     void buttonAddClick(int tag);
+    // The editor opened to add a fitted formula, filled in with it.
+    void AddFittedFormula(const FittedFormulaDraft& draft);
     void Menu_DelCurrentFormulaClick();
     AddModifyFormulaModel& FormulaEditor() { return *formulaEditor_; }
     // 导出公式表… and 导入公式表… of the edit menu: each asks for its file; the import shows

@@ -1,6 +1,7 @@
 // The main window's tools menu, pipe parameter editor and formula editor.
 #include "ui/main_window.h"
 
+#include "models/formula_fit_model.h"
 #include "ui/add_modify_formula_window.h"
 #include "ui/formula_table_dialog.h"
 #include "ui/pipe_calc_window.h"
@@ -61,6 +62,14 @@ void TFormStormCalc::buttonAddClick(int tag) {
     // Saving rebuilds and reselects the lists, which the window then shows.
     HandleTool([this, tag] {
         if (formulaEditor_->buttonAddClick(tag))
+            EditorWindow()->Execute();
+    });
+}
+
+void TFormStormCalc::AddFittedFormula(const FittedFormulaDraft& draft) {
+    HandleTool([this, draft] {
+        if (formulaEditor_->AddFilledIn(draft.unit, draft.a1, draft.c, draft.b, draft.n,
+                                        draft.source))
             EditorWindow()->Execute();
     });
 }

@@ -14,10 +14,11 @@ root = Path(sys.argv[1]).resolve()
 src = root / "src"
 
 # Folder prefix (longest first), its CMake targets, and the folders it may include from.
-BELOW_STORAGE = ["common", "engine", "storage/database"]
+BELOW_STORAGE = ["common", "engine", "engine/fitting", "storage/database"]
 LAYERS = [
     ("common", "raindesk_common", ["common"]),
     ("engine", "raindesk_engine", ["common", "engine"]),
+    ("engine/fitting", "raindesk_engine_fitting", ["common", "engine", "engine/fitting"]),
     ("storage/database", "raindesk_formula_db", ["common", "storage/database"]),
     ("storage/embedded", "raindesk_storm", ["storage/embedded", "storage/database"]),
     ("storage", "raindesk_storage", BELOW_STORAGE + ["storage"]),

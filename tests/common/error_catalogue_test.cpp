@@ -265,6 +265,30 @@ const CatalogueCase Cases[] = {
      u"竖向比例",
      {u"竖向比例"_s, u"0"_s, u"应为正数"_s},
      u"纵断面图的竖向比例“0”无效，应为正数"},
+    {ErrorCode::FitTooFewDurations, 701, u"", {u"3"_s, u"4"_s},
+     u"表中只有 3 个历时，拟合至少要 4 个"},
+    {ErrorCode::FitTooFewPeriods, 702, u"", {u"1"_s, u"2"_s},
+     u"表中只有 1 个重现期，拟合至少要 2 个"},
+    {ErrorCode::FitCellEmpty, 703, u"", {u"4"_s, u"C"_s, u"15"_s, u"3"_s},
+     u"表格第 4 行 C 列（历时 15 min，重现期 3 年）是空的"},
+    {ErrorCode::FitCellNotPositive, 704, u"", {u"4"_s, u"C"_s, u"15"_s, u"3"_s, u"-1.2"_s},
+     u"表格第 4 行 C 列（历时 15 min，重现期 3 年）：-1.2 不是正数，暴雨强度应大于 0"},
+    {ErrorCode::FitCellNotANumber, 705, u"", {u"4"_s, u"C"_s, u"1,2"_s},
+     u"表格第 4 行 C 列：“1,2” 不是数"},
+    {ErrorCode::FitDurationTwice, 706, u"", {u"10"_s, u"3"_s, u"5"_s},
+     u"历时 10 min 出现两次（第 3 行和第 5 行），请只留一行"},
+    {ErrorCode::FitPeriodTwice, 707, u"", {u"5"_s, u"C"_s, u"E"_s},
+     u"重现期 5 年出现两次（C 列和 E 列），请只留一列"},
+    {ErrorCode::FitLabelNotPositive, 708, u"", {u"1"_s, u"B"_s, u"重现期"_s, u"0"_s},
+     u"表格第 1 行 B 列：重现期 0 应为正数"},
+    {ErrorCode::FitNotConverged, 709, u"", {u"总公式"_s, u"迭代 500 次仍未收敛"_s},
+     u"总公式拟合不收敛：迭代 500 次仍未收敛。不给出参数"},
+    {ErrorCode::FitUnitUnknown, 710, u"", {u"kg"_s},
+     u"单位“kg”无法识别，应为 L/(s·ha)、mm/min 或 mm/h"},
+    {ErrorCode::FitSheetMissing, 711, u"", {u"a.xlsx"_s, u"表2"_s, u"「表1」"_s},
+     u"a.xlsx 中没有工作表「表2」（有：「表1」）"},
+    {ErrorCode::FitUnitMissing, 712, u"", {},
+     u"表格没有注明强度的单位：请在左上角或标题中写明 L/(s·ha)、mm/min 或 mm/h，或另行选定单位"},
 };
 
 TEST(ErrorCatalogue, EachCodeHasItsNumberAndText) {
@@ -284,7 +308,7 @@ TEST(ErrorCatalogue, EveryCodeIsInTheTableOnceAndInItsRange) {
     for (int i = 0; i < AllErrorCodeCount; ++i) {
         const int number = CodeNumber(AllErrorCodes[i]);
         EXPECT_TRUE(listed.insert(number).second) << number;
-        EXPECT_TRUE(number == 0 || (number >= 100 && number < 700)) << number;
+        EXPECT_TRUE(number == 0 || (number >= 100 && number < 800)) << number;
         // A code without a row here has a text nobody has read.
         EXPECT_TRUE(tested.count(number)) << number;
     }

@@ -3,20 +3,25 @@
 #include "support/main_window_start.h"
 #include "support/read_sheet.h"
 #include "support/recorded_prompts.h"
+#include "ui/add_modify_formula_window.h"
 #include "ui/intensity_curves_window.h"
 #include "ui/main_window.h"
 
 #include <QAbstractSeries>
 #include <QAction>
 #include <QChart>
+#include <QChartView>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLogValueAxis>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -41,6 +46,7 @@ private Q_SLOTS:
     void followsTheMainWindowWhileOpen();
     void theExportButtonsAskForAFileOfTheChosenKind();
     void theStormTabShowsTheChicagoStormOfTheChoice();
+    void theFitTabFitsAPastedTableAndAddsItsFormula();
 
 private:
     TFormIntensityCurves* Open();
@@ -252,6 +258,73 @@ void IntensityCurvesWindowTest::theStormTabShowsTheChicagoStormOfTheChoice() {
     QVERIFY(!curves_->Storm());
     QVERIFY(Find<QLabel>(u"lbl_StormTotals"_s)->text().contains(u"不能整除"_s));
     QVERIFY(curves_->ExportStormChart(svg).has_value());
+}
+
+// A table copied from a spreadsheet (tab-separated, the unit in its corner) of a known formula:
+// pasted, it is fitted at once; the residuals show as a curve per period and a table, and the
+// formula goes to the editor with the table as its citation.
+void IntensityCurvesWindowTest::theFitTabFitsAPastedTableAndAddsItsFormula() {
+    Open();
+    const QList<double> periods{2, 5, 10, 20, 50}, durations{5, 10, 20, 30, 60, 120};
+    QString text = u"t\\P (mm/min)"_s;
+    for (double p : periods)
+        text += u'\t' + QString::number(p);
+    for (double t : durations) {
+        text += u'\n' + QString::number(t);
+        for (double p : periods)
+            text += u'\t' + QString::number(10 * (1 + 0.8 * std::log10(p)) / std::pow(t + 12, 0.7),
+                                            'g', 10);
+    }
+    QApplication::clipboard()->setText(text);
+    if (QApplication::clipboard()->text() == text)
+        Find<QPushButton>(u"btn_FitPaste"_s)->click();
+    else // a platform without a clipboard: what the button would have read
+        curves_->PasteFitTable(text);
+    const std::optional<StormFit>& fit = curves_->FitModel().Result();
+    QVERIFY(fit.has_value());
+    QVERIFY(std::abs(fit->a1_mmmin - 10) < 1e-4 && std::abs(fit->b - 12) < 1e-3);
+    auto* grid = Find<QTableWidget>(u"grid_FitResiduals"_s);
+    QCOMPARE(grid->rowCount(), 6);
+    QCOMPARE(grid->columnCount(), 6);
+    QCOMPARE(grid->horizontalHeaderItem(1)->text(), u"P=2年"_s);
+    QCOMPARE(curves_->findChild<QChartView*>(u"fitView"_s)->chart()->series().size(), 5);
+    const QString report = Find<QPlainTextEdit>(u"txt_FitReport"_s)->toPlainText();
+    QVERIFY2(report.contains(u"i = 10.0000(1+0.8000lgP)/(t+12.000)^0.7000"_s), qPrintable(report));
+    QVERIFY2(report.contains(u"满足精度要求"_s), qPrintable(report));
+
+    // The unit chosen over the table's: the same numbers read as mm/h.
+    Find<QComboBox>(u"cbb_FitUnit"_s)->setCurrentIndex(3);
+    QVERIFY(std::abs(curves_->FitModel().Result()->a1_mmmin - 10.0 / 60) < 1e-5);
+    Find<QComboBox>(u"cbb_FitUnit"_s)->setCurrentIndex(0);
+
+    bool edited = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* editor = qobject_cast<TFormAddModifyFormula*>(QApplication::activeModalWidget());
+        if (!editor)
+            return;
+        const auto text = [editor](const char* name) {
+            return editor->findChild<QLineEdit*>(QString::fromLatin1(name))->text();
+        };
+        QCOMPARE(editor->windowTitle(), u"添加"_s);
+        QCOMPARE(editor->findChild<QComboBox*>(u"ComboBoxType_DanWei"_s)->currentIndex(), 1);
+        QCOMPARE(text("Edit_a1_1"), u"10"_s);
+        QCOMPARE(text("Edit_c_1"), u"0.8"_s);
+        QCOMPARE(text("Edit_b_1"), u"12"_s);
+        QCOMPARE(text("Edit_n_1"), u"0.7"_s);
+        QVERIFY(text("EditFormulaSourth").startsWith(u"由暴雨强度表 粘贴的表格 拟合"_s));
+        edited = true;
+        editor->close();
+    });
+    Find<QPushButton>(u"btn_FitAddFormula"_s)->click();
+    QVERIFY(edited);
+
+    // A table with a word in it: the reason in the report, and no formula to add.
+    curves_->PasteFitTable(text.replace(u"\n10\t"_s, u"\n10\tx"_s));
+    QVERIFY2(
+        Find<QPlainTextEdit>(u"txt_FitReport"_s)->toPlainText().contains(u"表格第 3 行 B 列"_s),
+        qPrintable(Find<QPlainTextEdit>(u"txt_FitReport"_s)->toPlainText()));
+    QVERIFY(!Find<QPushButton>(u"btn_FitAddFormula"_s)->isEnabled());
+    QVERIFY(prompts_.messages.isEmpty());
 }
 
 QTEST_MAIN(IntensityCurvesWindowTest)

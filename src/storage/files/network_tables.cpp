@@ -1,18 +1,26 @@
 #include "storage/files/network_tables.h"
 
 #include "common/number_text.h"
-#include "common/text_codec.h"
-#include "storage/files/table_reading.h"
+#include "storage/files/sheet_tables.h"
 
-#include <QFileInfo>
 #include <QHash>
 #include <QMap>
-
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using Table = SheetTable;
+using TableRow = SheetTableRow;
+
+Error Unreadable(const QString& place, const QString& why) {
+    return TableUnreadable(place, why);
+}
+
+Result<QList<Table>> ReadTables(const QString& path, int sheets) {
+    return ReadSheetTables(
+        path, sheets, u"工作簿只有 1 个工作表；应有 2 个，第 1 个是检查井表，第 2 个是管段表"_s);
+}
 
 // ----------------------------------------------------------------------------------- columns
 
@@ -143,10 +151,9 @@ std::optional<bool> OutfallMarker(const QString& text) {
 }
 
 // Each row's cells in the order of the columns (empty where not given), every cell checked.
-Result<QList<QStringList>> ReadColumns(const SheetTable& table, const QList<Column>& columns) {
+Result<QList<QStringList>> ReadColumns(const Table& table, const QList<Column>& columns) {
     if (table.rows.isEmpty())
-        return Error::Of(ErrorCode::NetworkTableUnreadable, QString(),
-                         {table.place, u"表格是空的，没有表头"_s});
+        return Unreadable(table.place, u"表格是空的，没有表头"_s);
     const TableRow& header = table.rows.first();
     QHash<QString, int> byKey;
     for (int i = 0; i < columns.size(); ++i)
@@ -201,7 +208,7 @@ std::optional<double> Number(const QString& text) {
     return text.isEmpty() ? std::nullopt : ParseNumber(text);
 }
 
-Result<Network> BuildNetwork(const SheetTable& nodeTable, const SheetTable& pipeTable) {
+Result<Network> BuildNetwork(const Table& nodeTable, const Table& pipeTable) {
     const Result<QList<QStringList>> nodes = ReadColumns(nodeTable, NodeColumns());
     if (!nodes)
         return nodes.error();
@@ -245,21 +252,17 @@ Result<Network> BuildNetwork(const SheetTable& nodeTable, const SheetTable& pipe
 } // namespace
 
 Result<Network> ImportNetworkTables(const QString& nodesPath, const QString& pipesPath) {
-    const Result<QList<SheetTable>> nodes =
-        ReadTableFile(nodesPath, 1, ErrorCode::NetworkTableUnreadable);
+    const Result<QList<Table>> nodes = ReadTables(nodesPath, 1);
     if (!nodes)
         return nodes.error();
-    const Result<QList<SheetTable>> pipes =
-        ReadTableFile(pipesPath, 1, ErrorCode::NetworkTableUnreadable);
+    const Result<QList<Table>> pipes = ReadTables(pipesPath, 1);
     if (!pipes)
         return pipes.error();
     return BuildNetwork(nodes->first(), pipes->first());
 }
 
 Result<Network> ImportNetworkWorkbook(const QString& xlsxPath) {
-    const Result<QList<SheetTable>> sheets =
-        ReadTableFile(xlsxPath, 2, ErrorCode::NetworkTableUnreadable,
-                      u"工作簿只有 1 个工作表；应有 2 个，第 1 个是检查井表，第 2 个是管段表"_s);
+    const Result<QList<Table>> sheets = ReadTables(xlsxPath, 2);
     if (!sheets)
         return sheets.error();
     return BuildNetwork(sheets->at(0), sheets->at(1));

@@ -6,7 +6,7 @@
 #include "engine/formula/formula_texts.h"
 #include "engine/formula/intensity_helpers.h"
 #include "storage/books/sheet_book.h"
-#include "storage/files/table_reading.h"
+#include "storage/files/sheet_tables.h"
 #include "storage/formulas/user_formula_entries.h"
 #include "storage/formulas/user_formula_lines.h"
 
@@ -409,9 +409,24 @@ Status SaveFormulaTable(const QList<FormulaTableEntry>& entries, const QString& 
     return {};
 }
 
+namespace {
+
+// The first sheet or the CSV file, a fault told as the formula table's own.
+Result<QList<SheetTable>> ReadFormulaSheets(const QString& path) {
+    Result<QList<SheetTable>> read = ReadSheetTables(path, 1);
+    if (!read) {
+        Error fault = read.error();
+        fault.code = ErrorCode::FormulaTableUnreadable;
+        return fault;
+    }
+    return read;
+}
+
+} // namespace
+
 Result<FormulaTableRows> ReadFormulaTable(const QString& path) {
     const Result<QList<SheetTable>> read =
-        ReadTableFile(path, 1, ErrorCode::FormulaTableUnreadable);
+        ReadFormulaSheets(path);
     if (!read)
         return read.error();
     const SheetTable& table = read->first();
@@ -426,7 +441,7 @@ Result<FormulaTableRows> ReadFormulaTable(const QString& path) {
         for (const QString& h : columns[i].aliases)
             byKey.insert(HeaderKey(h), i);
     }
-    const TableRow& header = table.rows.first();
+    const SheetTableRow& header = table.rows.first();
     QList<int> at(columns.size(), -1);
     QList<QString> heading(columns.size());
     for (auto it = header.cells.begin(); it != header.cells.end(); ++it) {
@@ -452,7 +467,7 @@ Result<FormulaTableRows> ReadFormulaTable(const QString& path) {
 
     FormulaTableRows rows{table.place, {}};
     for (qsizetype r = 1; r < table.rows.size(); ++r) {
-        const TableRow& row = table.rows[r];
+        const SheetTableRow& row = table.rows[r];
         const QString number = QString::number(row.number);
         for (auto it = row.cells.begin(); it != row.cells.end(); ++it)
             if (table.cellsBeyondHeaderAreFaults && !header.cells.contains(it.key()))

@@ -1,42 +1,21 @@
-#include "storage/files/table_reading.h"
+#include "storage/files/sheet_tables.h"
 
 #include "common/text_codec.h"
 
 #include <QFileInfo>
-#include <QHash>
 #include <QXmlStreamReader>
 
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
-QString ColumnLetters(int column) {
-    QString letters;
-    for (int c = column + 1; c > 0; c = (c - 1) / 26)
-        letters.prepend(QChar(u'A' + (c - 1) % 26));
-    return letters;
-}
-
-QString HeaderKey(const QString& header) {
-    const QString folded = header.normalized(QString::NormalizationForm_KC);
-    QString key;
-    QChar closing;
-    for (const QChar c : folded) {
-        if (!closing.isNull()) {
-            if (c == closing)
-                closing = QChar();
-        } else if (c == u'(' || c == u'[' || c == u'【') {
-            closing = c == u'(' ? u')' : c == u'[' ? u']' : u'】';
-        } else if (!c.isSpace() && c != u'_' && c != u'-' && c != u'*') {
-            key += c.toLower();
-        }
-    }
-    return key;
-}
-
 namespace {
+
+using Table = SheetTable;
+using TableRow = SheetTableRow;
 
 // A table of ten thousand pipes is about a megabyte; the limits only keep a wrong file (or a zip
 // that unpacks to gigabytes) from exhausting the memory.
@@ -45,8 +24,8 @@ constexpr zip_uint64_t kLargestWorkbookPart = 256 * 1024 * 1024;
 constexpr int kSheetColumns = 16384; // XFD
 constexpr int kSheetRows = 1048576;
 
-Error Unreadable(ErrorCode code, const QString& place, const QString& why) {
-    return Error::Of(code, QString(), {place, why});
+Error Unreadable(const QString& place, const QString& why) {
+    return TableUnreadable(place, why);
 }
 
 // ---------------------------------------------------------------------------------------- CSV
@@ -60,8 +39,9 @@ QChar GuessSeparator(const QString& text) {
         else if (quoted)
             continue;
         else if (c == u'\n' || c == u'\r') {
-            if (content)
-                break; // the header line is over
+            // The first line that separates anything decides: a title above a table has none.
+            if (content && commas + semicolons + tabs > 0)
+                break;
         } else if (c == u',')
             ++commas;
         else if (c == u';')
@@ -78,9 +58,9 @@ QChar GuessSeparator(const QString& text) {
     return u',';
 }
 
-Result<SheetTable> ParseCsv(const QString& text, const QString& place, ErrorCode code) {
+Result<Table> ParseCsv(const QString& text, const QString& place) {
     const QChar separator = GuessSeparator(text);
-    SheetTable table{place, {}, true};
+    Table table{place, {}, true};
     TableRow row{1, {}};
     int column = 0;
     QString field;
@@ -127,7 +107,7 @@ Result<SheetTable> ParseCsv(const QString& text, const QString& place, ErrorCode
         }
     }
     if (quoted)
-        return Unreadable(code, place, u"第 %1 行的引号没有配对"_s.arg(quoteRow));
+        return Unreadable(place, u"第 %1 行的引号没有配对"_s.arg(quoteRow));
     endRow();
     return table;
 }
@@ -140,8 +120,7 @@ struct ArchiveCloser {
 
 class Workbook {
 public:
-    Workbook(const QByteArray& bytes, QString fileName, ErrorCode code, QString fewerSheets)
-        : fileName_(std::move(fileName)), code_(code), fewerSheets_(std::move(fewerSheets)) {
+    Workbook(const QByteArray& bytes, QString fileName) : fileName_(std::move(fileName)) {
         zip_error_t error;
         zip_error_init(&error);
         zip_source_t* source =
@@ -153,7 +132,7 @@ public:
     }
 
     // The sheets in the workbook's order, each with its name; the first fault otherwise.
-    Result<QList<SheetTable>> Sheets(int count) {
+    Result<QList<Table>> Sheets(int count, const QString& tooFewSheets, const QString& name) {
         if (!archive_)
             return Unreadable(fileName_, u"不是 xlsx 工作簿（无法解压）"_s);
         const QString workbook = OfficeDocument();
@@ -181,21 +160,34 @@ public:
             return Damaged(workbook, reader);
         if (sheets.isEmpty())
             return Unreadable(fileName_, u"工作簿中没有工作表"_s);
+        if (!name.isEmpty()) {
+            const auto named = std::find_if(sheets.begin(), sheets.end(),
+                                            [&](const auto& sheet) { return sheet.first == name; });
+            if (named == sheets.end()) {
+                QStringList names;
+                for (const auto& sheet : sheets)
+                    names.append(u"「"_s + sheet.first + u"」"_s);
+                return Error::Of(ErrorCode::FitSheetMissing, QString(),
+                                 {fileName_, name, names.join(u"、"_s)});
+            }
+            sheets = {*named};
+            count = 1;
+        }
         if (sheets.size() < count)
-            return Unreadable(fileName_, fewerSheets_);
+            return Unreadable(fileName_, tooFewSheets);
 
         for (const Relation& r : relations)
             if (r.type.endsWith(u"/sharedStrings"))
                 if (!ReadSharedStrings(r.target))
                     return *fault_;
 
-        QList<SheetTable> tables;
+        QList<Table> tables;
         for (int i = 0; i < count; ++i) {
             const Relation r = relations.value(sheets[i].second);
             const QString place = u"%1 工作表「%2」"_s.arg(fileName_, sheets[i].first);
             if (r.target.isEmpty())
                 return Unreadable(place, u"工作簿中找不到这个工作表"_s);
-            Result<SheetTable> table = ReadSheet(r.target, place);
+            Result<Table> table = ReadSheet(r.target, place);
             if (!table)
                 return table.error();
             tables.append(std::move(table).value());
@@ -354,11 +346,11 @@ private:
         return true;
     }
 
-    Result<SheetTable> ReadSheet(const QString& part, const QString& place) {
+    Result<Table> ReadSheet(const QString& part, const QString& place) {
         const std::optional<QByteArray> xml = Part(part);
         if (!xml)
             return *fault_;
-        SheetTable table{place, {}};
+        Table table{place, {}};
         QXmlStreamReader reader(*xml);
         TableRow row;
         int column = -1;
@@ -433,13 +425,7 @@ private:
         return table;
     }
 
-    Error Unreadable(const QString& place, const QString& why) const {
-        return ::Unreadable(code_, place, why);
-    }
-
     QString fileName_;
-    ErrorCode code_;
-    QString fewerSheets_;
     std::unique_ptr<zip_t, ArchiveCloser> archive_;
     QStringList shared_;
     std::optional<Error> fault_;
@@ -454,23 +440,55 @@ bool IsWorkbook(const QString& path, const QByteArray& bytes) {
 
 } // namespace
 
-Result<QList<SheetTable>> ReadTableFile(const QString& path, int sheets, ErrorCode unreadable,
-                                        const QString& fewerSheets) {
+QString ColumnLetters(int column) {
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters;
+}
+
+QString HeaderKey(const QString& header) {
+    const QString folded = header.normalized(QString::NormalizationForm_KC);
+    QString key;
+    QChar closing;
+    for (const QChar c : folded) {
+        if (!closing.isNull()) {
+            if (c == closing)
+                closing = QChar();
+        } else if (c == u'(' || c == u'[' || c == u'【') {
+            closing = c == u'(' ? u')' : c == u'[' ? u']' : u'】';
+        } else if (!c.isSpace() && c != u'_' && c != u'-' && c != u'*') {
+            key += c.toLower();
+        }
+    }
+    return key;
+}
+
+Error TableUnreadable(const QString& place, const QString& why) {
+    return Error::Of(ErrorCode::NetworkTableUnreadable, QString(), {place, why});
+}
+
+Result<SheetTable> ParseCsvTable(const QString& text, const QString& place) {
+    return ParseCsv(text, place);
+}
+
+Result<QList<SheetTable>> ReadSheetTables(const QString& path, int sheets,
+                                          const QString& tooFewSheets, const QString& sheetName) {
     const QString fileName = QFileInfo(path).fileName();
     QString why;
     const std::optional<QByteArray> bytes = ReadTextFileBytes(path, &why, kLargestTableFile);
     if (!bytes)
-        return Unreadable(unreadable, fileName, why);
+        return Unreadable(fileName, why);
     if (bytes->startsWith("\xD0\xCF\x11\xE0"))
-        return Unreadable(unreadable, fileName,
+        return Unreadable(fileName,
                           u"这是旧版 Excel 工作簿（.xls）或加密的工作簿，请在电子表格程序中"
                           u"另存为不加密的 .xlsx 或 CSV"_s);
-    if (sheets > 1 || IsWorkbook(path, *bytes))
-        return Workbook(*bytes, fileName, unreadable, fewerSheets).Sheets(sheets);
+    if (sheets > 1 || !sheetName.isEmpty() || IsWorkbook(path, *bytes))
+        return Workbook(*bytes, fileName).Sheets(sheets, tooFewSheets, sheetName);
     const DecodedText text = DecodeText(*bytes);
     if (text.replacedBytes)
-        return Unreadable(unreadable, fileName, u"文件中有既不是 UTF-8 也不是 GB18030 的字符"_s);
-    Result<SheetTable> table = ParseCsv(text.text, fileName, unreadable);
+        return Unreadable(fileName, u"文件中有既不是 UTF-8 也不是 GB18030 的字符"_s);
+    Result<Table> table = ParseCsv(text.text, fileName);
     if (!table)
         return table.error();
     return QList<SheetTable>{std::move(table).value()};
