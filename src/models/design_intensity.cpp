@@ -4,6 +4,7 @@
 
 #include "common/error.h"
 #include "common/number_text.h"
+#include "common/rain_error.h"
 #include "engine/design/calculate.h"
 #include "engine/formula/intensity_helpers.h"
 #include "storage/files/pipe_catalogue.h"
@@ -142,15 +143,39 @@ Status DesignIntensity::PinFormulaAt(double duration_min) {
     const CalcResult result = Calculate(inputs, *store_, *pipes_);
     if (result.outcome != CalcOutcome::Completed)
         return Failure(result, returnPeriod_y_, duration_min);
-    if (result.trace.table && result.trace.table->found)
+    if (result.trace.table && result.trace.table->found) {
+        // A table gives no curve; a city that publishes formulas beside it gives the storm the
+        // one its choice by P and t takes where the table is silent: the first whose conditions
+        // hold at P and T.
+        const TFormulaObject* formula = nullptr;
+        for (size_t i = 0; !formula && i < formulas_.size(); ++i) {
+            try {
+                if (FormulaConditionsHold(formulas_[i]->A_condition, returnPeriod_y_, duration_min))
+                    formula = formulas_[i].get();
+            } catch (const RainError&) {
+            }
+        }
+        if (formula) {
+            picked_ = formula;
+            pinned_ = true;
+            pinnedNotice_ =
+                FormulaRangeNotice(*formula, returnPeriod_y_, duration_min, u"降雨总历时 T"_s);
+            known_.clear();
+            used_.clear();
+            outside_.clear();
+            return {};
+        }
         return Error::Message(
             u"%1-%2 在 P=%3 年、t=%4 min 取暴雨强度查算表中的数值，不是公式，不能由它生成设计雨型"_s
                 .arg(province_, city_, FormatG(returnPeriod_y_), FormatG(duration_min)));
+    }
     if (!result.trace.interpolated && result.formulaIndex >= 0) {
         picked_ = formulas_[size_t(result.formulaIndex)].get();
         pinned_ = true;
     }
-    pinnedNotice_ = result.rangeNotice;
+    pinnedNotice_ = result.formula ? FormulaRangeNotice(*result.formula, returnPeriod_y_,
+                                                        duration_min, u"降雨总历时 T"_s)
+                                   : QString();
     known_.clear();
     used_.clear();
     outside_.clear();

@@ -482,7 +482,10 @@ void TFormIntensityCurves::RenderStorm() {
     if (!storm) {
         storm_.reset();
         stormChart_->setTitle(QString());
-        lbl_StormTotals->setText(storm.error().Text());
+        lbl_StormTotals->setText(storm.error().Text() +
+                                 (storm.error().code == ErrorCode::StormOutsideFormulaRange
+                                      ? u"：勾选“允许外推”"_s
+                                      : QString()));
         return;
     }
     storm_ = *storm;

@@ -114,6 +114,13 @@ void TFormStormCalc::ImportFormulaTableClick() {
         return;
     }
     FormulaImportDialog dialog(*formulaTables_, QFileInfo(path).fileName(), this);
-    if (dialog.exec() == QDialog::Accepted)
+    // What is written is what the preview shows; read before the write makes it the file's.
+    const bool changes = formulaTables_->HasChanges();
+    const QString summary = formulaTables_->Summary();
+    if (dialog.exec() == QDialog::Accepted) {
         Render();
+        if (changes)
+            prompts_.ShowMessage(u"已写入自定义公式文件。"_s + summary, u"导入公式表"_s,
+                                 MessageIcon::Information);
+    }
 }

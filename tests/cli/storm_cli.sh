@@ -48,13 +48,20 @@ rc=$?
 [ "$rc" -eq 1 ] && grep -q "t≤180分钟" "$work/sz.err" && grep -q -- "--extrapolate" "$work/sz.err" &&
     [ ! -s "$work/sz.out" ] || { echo "storm beyond the range: exit $rc"; cat "$work/sz.err"; exit 1; }
 "$cli" storm "${shenzhen[@]}" --extrapolate "${isolated[@]}" >"$work/sz.out" || exit 1
-grep -q "^注意：降雨历时 t = 360分钟 超出公式的适用范围 t≤180分钟" "$work/sz.out" ||
+grep -q "^注意：降雨总历时 T = 360分钟 超出公式的适用范围 t≤180分钟" "$work/sz.out" ||
     { echo "no notice in the text"; exit 1; }
 "$cli" storm "${shenzhen[@]}" --extrapolate --json "${isolated[@]}" >"$work/sz.json" || exit 1
 "$python" -c 'import json,sys; assert "t≤180" in json.load(open(sys.argv[1]))["notice"]' \
     "$work/sz.json" || { echo "no notice in the JSON"; exit 1; }
 "$python" -c 'import json,sys; assert json.load(open(sys.argv[1]))["notice"] == ""' \
     "$work/storm.json" || { echo "a notice inside the range"; exit 1; }
+
+# Inside its range a city that publishes a table beside its formulas takes the formula its
+# conditions choose: 深圳[西部流域]'s single-period formula of P=3.
+"$cli" storm --province 广东 --city 深圳[西部流域] -P 3 --duration 120 --step 5 "${isolated[@]}" \
+    >"$work/sz120.out" || { echo "深圳 at T 120 made no storm"; exit 1; }
+grep -q "^暴雨强度公式：q=9728.251/(t+30.189)^0.879" "$work/sz120.out" ||
+    { echo "深圳 at T 120 took another formula"; head -3 "$work/sz120.out"; exit 1; }
 
 "$cli" storm "${place[@]}" --method middle "${isolated[@]}" >/dev/null 2>&1
 [ $? -eq 2 ] || { echo "an unknown method is no usage error"; exit 1; }

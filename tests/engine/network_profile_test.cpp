@@ -1,6 +1,7 @@
 #include "common/decimal_rounding.h"
 #include "engine/network/network_design.h"
 #include "engine/network/network_profile.h"
+#include "engine/network/network_table.h"
 
 #include <gtest/gtest.h>
 
@@ -247,4 +248,18 @@ TEST(NetworkProfile, RefusesSettingsThatCannotBeDrawn) {
         EXPECT_EQ(d.error().code, ErrorCode::ProfileSettingInvalid);
         EXPECT_EQ(d.error().field, QString::fromUtf16(c.field));
     }
+}
+
+// A ditch has no diameter: the profile names its section as the table does, never a size of 0.
+TEST(NetworkProfile, ADitchIsNamedByItsSection) {
+    Network n = Y();
+    NetworkPipe& ditch = n.pipes[3];
+    ditch.material = u"矩形明沟"_s;
+    ditch.ditchWidth_m = 0.8;
+    ditch.ditchRoughness = 0.025;
+    const Designed y = Design(n);
+    const Result<NetworkProfile> p = ProfileFrom(y.network, y.design, u"B1"_s);
+    ASSERT_TRUE(p.ok()) << p.error().Text().toStdString();
+    EXPECT_EQ(p->pipes[1].size, DesignedSizeText(y.Of(u"J-O"_s)));
+    EXPECT_TRUE(p->pipes[1].size.startsWith(u"B×H 0.80×"_s)) << p->pipes[1].size.toStdString();
 }

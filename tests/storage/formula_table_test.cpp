@@ -113,7 +113,11 @@ TEST(FormulaTable, EachRowGetsItsVerdict) {
                     // 11: a1 empty
                     u"天津,天津,L/(s·ha),,0.8,10,0.7,,,\n"
                     // 12: a condition that is none
-                    u"天津,天津,L/(s·ha),2000,0.8,10,0.7,重现期大于2,,\n"_s);
+                    u"天津,天津,L/(s·ha),2000,0.8,10,0.7,重现期大于2,,\n"
+                    // 13: a1 no number and no expression: named by its cell
+                    u"天津,天津,L/(s·ha),abc,0.8,10,0.7,,,\n"
+                    // 14: a single-period formula has no C
+                    u"天津,天津,L/(s·ha),3000,,12,0.75,,,\n"_s);
     const Result<FormulaTableRows> table = ReadFormulaTable(path);
     ASSERT_TRUE(table) << table.error().Text().toStdString();
     const QList<FormulaImportRow> rows = JudgeFormulaRows(*table, user, database);
@@ -135,6 +139,8 @@ TEST(FormulaTable, EachRowGetsItsVerdict) {
         {10, RowVerdict::LeftOut, ErrorCode::FormulaRowCellInvalid, u"天|津"_s},
         {11, RowVerdict::LeftOut, ErrorCode::FormulaRowCellEmpty, u"a1"_s},
         {12, RowVerdict::LeftOut, ErrorCode::FormulaRowCellInvalid, u"重现期大于2"_s},
+        {13, RowVerdict::LeftOut, ErrorCode::FormulaRowCellInvalid, u"abc"_s},
+        {14, RowVerdict::Added, ErrorCode::Message, u"50003|天津|天津|4369|3000|0||12|0.75"_s},
     };
     ASSERT_EQ(rows.size(), std::size(expected));
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -158,7 +164,8 @@ TEST(FormulaTable, EachRowGetsItsVerdict) {
     // The change takes the old line's place; the new formula goes to the end.
     EXPECT_EQ(ApplyFormulaImport(rows, user),
               (QStringList{u"50001|湖北|黄石|4369|2417|0.79||7|0.77"_s,
-                           u"50002|北京|北京|4386|12|0.8||10|0.7"_s}));
+                           u"50002|北京|北京|4386|12|0.8||10|0.7"_s,
+                           u"50003|天津|天津|4369|3000|0||12|0.75"_s}));
 }
 
 TEST(FormulaTable, AFaultOfTheFileNamesItsPlace) {

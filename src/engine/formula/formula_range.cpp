@@ -112,13 +112,13 @@ QString DurationRangeText(const TFormulaObject& formula) {
 namespace {
 
 QString Notice(const TFormulaObject& formula, double P, bool durationOutside,
-               const QString& durationText) {
+               const QString& durationLabel, const QString& durationText) {
     QStringList outside;
     if (!PeriodInsideFormulaRange(formula, P))
         outside.append(u"重现期 P = "_s + FormatG(P) + u"年 超出公式的适用范围 "_s +
                        PeriodRangeText(formula));
     if (durationOutside)
-        outside.append(u"降雨历时 t = "_s + durationText + u"分钟 超出公式的适用范围 "_s +
+        outside.append(durationLabel + u" = "_s + durationText + u"分钟 超出公式的适用范围 "_s +
                        DurationRangeText(formula));
     if (outside.isEmpty())
         return {};
@@ -127,8 +127,9 @@ QString Notice(const TFormulaObject& formula, double P, bool durationOutside,
 
 } // namespace
 
-QString FormulaRangeNotice(const TFormulaObject& formula, double P, double t) {
-    return Notice(formula, P, !DurationInsideFormulaRange(formula, t), FormatG(t));
+QString FormulaRangeNotice(const TFormulaObject& formula, double P, double t,
+                           const QString& durationLabel) {
+    return Notice(formula, P, !DurationInsideFormulaRange(formula, t), durationLabel, FormatG(t));
 }
 
 QString FormulaRangeNotice(const TFormulaObject& formula, double P, double tFrom, double tTo) {
@@ -136,5 +137,5 @@ QString FormulaRangeNotice(const TFormulaObject& formula, double P, double tFrom
         !DurationInsideFormulaRange(formula, tFrom) || !DurationInsideFormulaRange(formula, tTo);
     const QString from = FormatG(RoundDecimals(2, tFrom));
     const QString to = FormatG(RoundDecimals(2, tTo));
-    return Notice(formula, P, outside, from == to ? from : from + u"–"_s + to);
+    return Notice(formula, P, outside, u"降雨历时 t"_s, from == to ? from : from + u"–"_s + to);
 }

@@ -21,7 +21,10 @@ QString DurationRangeText(const TFormulaObject& formula);
 // Empty when P and t lie inside what the formula states; else one line that names each input
 // outside and its range, "注意：降雨历时 t = 200分钟 超出公式的适用范围
 // t≤180分钟，暴雨强度为外推值".
-QString FormulaRangeNotice(const TFormulaObject& formula, double P, double t);
+// durationLabel names t as the input shows it: "降雨历时 t" for an intensity, "降雨总历时 T"
+// for a design storm.
+QString FormulaRangeNotice(const TFormulaObject& formula, double P, double t,
+                           const QString& durationLabel = QStringLiteral("降雨历时 t"));
 // The same for the durations from tFrom to tTo (minutes) that one design evaluated the formula
 // at, each end written with at most two decimals: "t = 185.31–240.5分钟".
 QString FormulaRangeNotice(const TFormulaObject& formula, double P, double tFrom, double tTo);

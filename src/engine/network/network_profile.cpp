@@ -2,6 +2,7 @@
 
 #include "common/decimal_rounding.h"
 #include "common/number_text.h"
+#include "engine/network/network_table.h"
 
 #include <QHash>
 #include <QSet>
@@ -70,7 +71,7 @@ Result<NetworkProfile> ProfileFrom(const Network& network, const NetworkDesign& 
 
         ProfilePipe p;
         p.id = pipe.id;
-        p.size = d->sizePrefix + FormatG(d->nominal_mm);
+        p.size = DesignedSizeText(*d);
         p.slope_permille = d->slope_permille;
         p.length_m = d->length_m;
         p.invertUp_m = d->invertUp_m;

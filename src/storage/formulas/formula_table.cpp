@@ -425,8 +425,7 @@ Result<QList<SheetTable>> ReadFormulaSheets(const QString& path) {
 } // namespace
 
 Result<FormulaTableRows> ReadFormulaTable(const QString& path) {
-    const Result<QList<SheetTable>> read =
-        ReadFormulaSheets(path);
+    const Result<QList<SheetTable>> read = ReadFormulaSheets(path);
     if (!read)
         return read.error();
     const SheetTable& table = read->first();
@@ -552,6 +551,18 @@ Result<FormulaTableRows> ReadFormulaTable(const QString& path) {
                             text.contains(u'\r')))
                 reason = invalid(field, u"不能含有 |、双引号或换行"_s);
         }
+        // A parameter is a number, or an expression of P and t in brackets; anything else would
+        // only fail later at the evaluation, without the cell's name.
+        for (const int field : {A1, C, A1c, B, N}) {
+            const QString text = cell(field);
+            if (!reason && !text.isEmpty() && !text.contains(u'(') && text != u"@"_s &&
+                !ParseNumber(text))
+                reason = invalid(field, u"应为数，或写在括号中的 P、t 的表达式"_s);
+        }
+        // A single-period formula A/(t+b)^n has no C: an empty one is no term of lgP.
+        if (!reason && f.c.trimmed().isEmpty() && f.a1 != u"@"_s &&
+            !(f.Formula_Type & FormulaBits::StyleTwo))
+            f.c = u"0"_s;
         if (!reason && !ConditionRanges(f.A_condition))
             reason = invalid(Condition, u"应写成 P≥3|P<10|T≤180 这样的条件"_s);
         imported.reason = reason;
