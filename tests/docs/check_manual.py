@@ -28,10 +28,10 @@ import subprocess
 import sys
 
 # The manual must keep at least these: a roof, an outdoor ditch, a detailed calculation, a tool,
-# a city's table, a network, a design storm and a fitted formula, so that a reader can repeat each
-# kind of work.
+# a city's table, a network, a design storm, a fitted formula, a formula table imported and a
+# notice outside a formula's range, so that a reader can repeat each kind of work.
 REQUIRED_EXAMPLES = {"roof", "outdoor-ditch", "detail", "ditch-tool", "table", "network", "storm",
-                     "fit"}
+                     "fit", "formula-import", "notice"}
 # Commands that read the formula database or pipes; the example runs without the user's own files.
 USES_USER_FORMULAS = {"provinces", "cities", "formulas", "calc", "detail", "table", "network",
                       "storm", "user-formulas"}
