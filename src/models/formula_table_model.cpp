@@ -74,7 +74,8 @@ QStringList FormulaTableModel::PreviewHeader() {
 QStringList FormulaTableModel::PreviewCells(const FormulaImportRow& row) {
     QString note;
     if (row.verdict == RowVerdict::Added)
-        note = u"编号 "_s + row.line.section(u'|', 0, 0);
+        note = QStringList(QStringList{u"编号 "_s + row.line.section(u'|', 0, 0)} + row.differences)
+                   .join(u"；"_s);
     else if (row.verdict == RowVerdict::Changed)
         note = u"编号 "_s + row.changedId + u"："_s + row.differences.join(u"；"_s);
     else if (row.reason) {

@@ -151,6 +151,9 @@ TEST(FormulaTable, EachRowGetsItsVerdict) {
         EXPECT_EQ(row.verdict, e.verdict);
         if (e.verdict == RowVerdict::Added) {
             EXPECT_EQ(row.line, e.argument);
+            // 北京 is in the lists, 天津 in this test's database is not: a new place is said so.
+            EXPECT_EQ(row.differences.isEmpty(), row.entry.city == u"北京"_s)
+                << row.differences.join(u"；"_s).toStdString();
         } else if (e.verdict == RowVerdict::Changed) {
             EXPECT_EQ(row.differences, QStringList{e.argument});
         } else {

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -669,6 +670,14 @@ QList<FormulaImportRow> JudgeFormulaRows(const FormulaTableRows& table,
         usedIds.insert(id);
         row.verdict = RowVerdict::Added;
         row.line = FileLine(id, e);
+        // "湖北省" beside the database's "湖北" would become a second place of its own.
+        const bool userHasPlace =
+            std::any_of(user.formulas.cbegin(), user.formulas.cend(), [&](const auto& u) {
+                return u.Province() == e.province && u.City() == e.city;
+            });
+        if (!userHasPlace && cityFormulas(e.province, e.city).empty())
+            row.differences = {
+                u"新的地点：公式库中没有“%1-%2”，请核对省、市的写法"_s.arg(e.province, e.city)};
     }
     return rows;
 }
@@ -714,7 +723,9 @@ QString FormulaImportRowText(const FormulaImportRow& row) {
         text += u' ' + e.formula.A_title;
     text += u"："_s + VerdictText(row.verdict);
     if (row.verdict == RowVerdict::Added)
-        text += u"（编号 "_s + row.line.section(u'|', 0, 0) + u"）"_s;
+        text += u"（编号 "_s + row.line.section(u'|', 0, 0) +
+                (row.differences.isEmpty() ? QString() : u"，"_s + row.differences.join(u"；"_s)) +
+                u"）"_s;
     else if (row.verdict == RowVerdict::Changed)
         text += u"（编号 "_s + row.changedId + u"，"_s +
                 (row.differences.isEmpty() ? u"相同"_s : row.differences.join(u"；"_s)) + u"）"_s;

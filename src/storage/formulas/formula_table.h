@@ -57,7 +57,7 @@ struct FormulaImportRow {
     RowVerdict verdict = RowVerdict::LeftOut;
     std::optional<Error> reason; // why it was left out
     QString changedId;           // Changed: the id of the user formula it replaces
-    QStringList differences;     // Changed: "n：0.7655 → 0.77"
+    QStringList differences;     // Changed: "n：0.7655 → 0.77"; Added: a place new to the lists
     QString line;                // Added or Changed: the line the file gets
 };
 
