@@ -44,18 +44,14 @@ QString DesignedSizeText(const DesignedPipe& p) {
     return p.sizePrefix + FormatG(p.nominal_mm);
 }
 
-namespace {
-
 // The flags, and a drop at the upstream manhole, which is a choice of the design, not a fault.
-QString Remarks(const DesignedPipe& p) {
+QString NetworkRemarks(const DesignedPipe& p) {
     QStringList remarks;
     if (p.dropUp_m > 0.0005)
         remarks << u"上游检查井跌水 %1 m"_s.arg(FormatDecimals(3, p.dropUp_m));
     remarks << p.flags;
     return remarks.join(u"；"_s);
 }
-
-} // namespace
 
 QList<QStringList> NetworkTableRows(const Network& network, const NetworkDesign& design) {
     QList<QStringList> rows;
@@ -87,7 +83,7 @@ QList<QStringList> NetworkTableRows(const Network& network, const NetworkDesign&
                      n(3, p.invertDown_m),
                      n(2, p.depthUp_m),
                      n(2, p.depthDown_m),
-                     Remarks(p)});
+                     NetworkRemarks(p)});
     }
     return rows;
 }

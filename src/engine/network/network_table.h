@@ -22,5 +22,9 @@ QList<NetworkTableColumn> NetworkTableColumns();
 // and the flags, joined by "；".
 QList<QStringList> NetworkTableRows(const Network& network, const NetworkDesign& design);
 
+// The 说明 text of a pipe: its drop at the upstream manhole (where it shows at the table's three
+// decimals) and its flags, joined by "；"; empty where it has neither.
+QString NetworkRemarks(const DesignedPipe& pipe);
+
 // A designed pipe's size as the table shows it: "DN400", or a ditch's "B×H 0.60×0.45".
 QString DesignedSizeText(const DesignedPipe& pipe);

@@ -105,7 +105,7 @@ SheetBook NetworkBook(const Network& network, const NetworkDesign& design,
     // where there are any, so that a book without them prints larger.
     bool anyRemark = false;
     for (const DesignedPipe& p : design.pipes)
-        anyRemark = anyRemark || !p.flags.isEmpty() || p.dropUp_m > 0.0005;
+        anyRemark = anyRemark || !NetworkRemarks(p).isEmpty();
     for (const NetworkTableColumn& c : columns) {
         double width = 2;
         for (const QChar ch : c.header)
