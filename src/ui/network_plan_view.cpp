@@ -1,5 +1,7 @@
 #include "ui/network_plan_view.h"
 
+#include "engine/network/network_layout.h"
+
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
@@ -42,53 +44,10 @@ void NetworkPlanView::SelectNode(const QString& id) {
 }
 
 void NetworkPlanView::LayOut() {
+    // North up: the plan's y grows upwards, the screen's downwards.
     positions_.clear();
-    const bool placed = !network_.nodes.isEmpty() &&
-                        std::all_of(network_.nodes.cbegin(), network_.nodes.cend(),
-                                    [](const NetworkNode& n) { return n.x_m && n.y_m; });
-    if (placed) {
-        // North up: the plan's y grows upwards, the screen's downwards.
-        for (const NetworkNode& n : network_.nodes)
-            positions_ << QPointF(*n.x_m, -*n.y_m);
-        return;
-    }
-    // A tree from the outfalls: each node one column left of the node it drains to, the heads
-    // one row each, a node in the middle of the rows of the nodes draining into it.
-    QHash<QString, int> index;
-    for (int i = 0; i < network_.nodes.size(); ++i)
-        index.insert(network_.nodes[i].id, i);
-    QList<QList<int>> upstream(network_.nodes.size());
-    QList<int> downstream(network_.nodes.size(), -1);
-    for (const NetworkPipe& p : network_.pipes) {
-        const int from = index.value(p.from, -1), to = index.value(p.to, -1);
-        if (from < 0 || to < 0 || downstream[from] >= 0)
-            continue;
-        downstream[from] = to;
-        upstream[to] << from;
-    }
-    positions_ = QList<QPointF>(network_.nodes.size(), QPointF());
-    QList<bool> done(network_.nodes.size(), false);
-    double row = 0;
-    std::function<double(int, int)> place = [&](int node, int depth) -> double {
-        done[node] = true;
-        double sum = 0;
-        int count = 0;
-        for (int up : upstream[node]) {
-            if (done[up])
-                continue; // a loop: the design refuses it; the plan only must not hang
-            sum += place(up, depth + 1);
-            ++count;
-        }
-        const double y = count > 0 ? sum / count : row++;
-        positions_[node] = QPointF(-depth * 60.0, y * 40.0);
-        return y;
-    };
-    for (int i = 0; i < network_.nodes.size(); ++i)
-        if (downstream[i] < 0 && !done[i])
-            place(i, 0);
-    for (int i = 0; i < network_.nodes.size(); ++i)
-        if (!done[i])
-            place(i, 0);
+    for (const QPointF& at : NetworkPlanPositions(network_))
+        positions_ << QPointF(at.x(), -at.y());
 }
 
 QTransform NetworkPlanView::Fit() const {

@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "engine/hydraulics/ditch_kinds.h"
+#include "engine/network/network_layout.h"
 
 #include <QDate>
 #include <QHash>
@@ -135,51 +136,6 @@ private:
     QString& out_;
     QList<QStringList> rows_;
 };
-
-// Plan positions where the network has no coordinates for every node: each node a column left
-// of the node it drains to, the heads one row each, a node between the rows draining into it.
-QList<QPointF> Positions(const Network& network) {
-    QList<QPointF> at;
-    if (std::all_of(network.nodes.cbegin(), network.nodes.cend(),
-                    [](const NetworkNode& n) { return n.x_m && n.y_m; })) {
-        for (const NetworkNode& n : network.nodes)
-            at << QPointF(*n.x_m, *n.y_m);
-        return at;
-    }
-    QHash<QString, int> index;
-    for (int i = 0; i < network.nodes.size(); ++i)
-        index.insert(network.nodes[i].id, i);
-    QList<QList<int>> upstream(network.nodes.size());
-    QList<int> downstream(network.nodes.size(), -1);
-    for (const NetworkPipe& p : network.pipes) {
-        const int from = index.value(p.from, -1), to = index.value(p.to, -1);
-        if (from < 0 || to < 0 || downstream[from] >= 0)
-            continue;
-        downstream[from] = to;
-        upstream[to] << from;
-    }
-    at = QList<QPointF>(network.nodes.size(), QPointF());
-    QList<bool> done(network.nodes.size(), false);
-    double row = 0;
-    std::function<double(int, int)> place = [&](int node, int depth) -> double {
-        done[node] = true;
-        double sum = 0;
-        int count = 0;
-        for (int up : upstream[node]) {
-            if (done[up])
-                continue;
-            sum += place(up, depth + 1);
-            ++count;
-        }
-        const double y = count > 0 ? sum / count : row++;
-        at[node] = QPointF(-depth * 50.0, -y * 30.0); // north up: later rows further south
-        return y;
-    };
-    for (int i = 0; i < network.nodes.size(); ++i)
-        if (downstream[i] < 0 && !done[i])
-            place(i, 0);
-    return at;
-}
 
 } // namespace
 
@@ -393,7 +349,7 @@ QString SwmmInputText(const Network& network, const NetworkDesign& design,
     table.Row({u"LINKS"_s, u"ALL"_s});
     table.Write(u"REPORT"_s, {u"Reporting"_s, u"Options"_s});
 
-    const QList<QPointF> at = Positions(network);
+    const QList<QPointF> at = NetworkPlanPositions(network);
     for (int i = 0; i < network.nodes.size(); ++i)
         if (invert[i])
             table.Row({nodeNames[i], Fixed(at[i].x(), 3), Fixed(at[i].y(), 3)});
