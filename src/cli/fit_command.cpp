@@ -89,6 +89,9 @@ int RunFitCommand(const QStringList& arguments) {
     args.addOption({u"per-period"_s, u"各重现期分别拟合单一公式"_s});
     args.addOption({u"csv"_s, u"以CSV输出各单元格的残差"_s});
     args.addOption({u"json"_s, u"以JSON输出（全精度）"_s});
+    // A fit reads no formula or pipe; scripts pass these to every command alike.
+    args.addOption({u"user-formulas"_s, u"自定义暴雨强度公式文件（拟合不用）"_s, u"file"_s});
+    args.addOption({u"pipes"_s, u"自定义管道文件（拟合不用）"_s, u"file"_s});
     if (const auto exit = ParseCommandLine(args, QStringList{u"raindesk-cli fit"_s} + arguments))
         return *exit;
     if (args.positionalArguments().size() != 1)

@@ -422,8 +422,8 @@ int main(int argc, char** argv) {
     const QStringList positional = args.positionalArguments();
     if (positional.size() != 1)
         return Usage(
-            u"用法：raindesk-cli provinces | cities | formulas | calc | detail | pipe-tool | "
-            u"ditch-tool | table | self-test（--help 查看选项）"_s);
+            u"用法：raindesk-cli provinces | cities | formulas | user-formulas | calc | detail | "
+            u"network | storm | fit | pipe-tool | ditch-tool | table | self-test（--help 查看选项）"_s);
     const QString command = positional.first();
     const QStringList known = {u"provinces"_s, u"cities"_s, u"formulas"_s, u"calc"_s};
     if (!known.contains(command))

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -317,7 +318,10 @@ QWidget* TFormIntensityCurves::BuildFitPage() {
     fitChart_ = new QChart;
     fitChart_->setBackgroundRoundness(0);
     fitChart_->setMargins(QMargins(6, 6, 6, 6));
-    fitChart_->setTitleFont(UiFont(11));
+    fitChart_->setTitleFont(UiFont(10));
+    // Beside the plot, where a period's name has room; above it the names were elided away.
+    fitChart_->legend()->setAlignment(Qt::AlignRight);
+    fitChart_->legend()->setFont(UiFont(8));
     auto* fitView = new QChartView(fitChart_, page);
     fitView->setObjectName(u"fitView"_s);
     fitView->setRenderHint(QPainter::Antialiasing);
@@ -331,6 +335,10 @@ QWidget* TFormIntensityCurves::BuildFitPage() {
     txt_FitReport->setObjectName(u"txt_FitReport"_s);
     txt_FitReport->setReadOnly(true);
     txt_FitReport->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The report's tables are tab-separated: stops as wide as its widest heading keep the
+    // columns under their headings.
+    txt_FitReport->setTabStopDistance(
+        QFontMetricsF(txt_FitReport->font()).horizontalAdvance(u"平均绝对误差(mm/min)"_s) + 12);
     auto* right = new QSplitter(Qt::Vertical, page);
     right->addWidget(grid_FitResiduals);
     right->addWidget(txt_FitReport);
@@ -458,8 +466,8 @@ void TFormIntensityCurves::RenderFit(const Status& status) {
     residual->setRange(-reach, reach);
     residual->applyNiceNumbers();
     const StormFit& fit = *fit_.Result();
-    fitChart_->setTitle(fit.perPeriod ? u"各重现期单一公式的残差"_s
-                                      : GeneralFormulaText(fit, false) + u" (mm/min) 的残差"_s);
+    // The formula itself is in the report; a title as long would be cut off.
+    fitChart_->setTitle(fit.perPeriod ? u"各重现期单一公式的相对误差"_s : u"总公式的相对误差"_s);
 }
 
 void TFormIntensityCurves::RenderStorm() {
