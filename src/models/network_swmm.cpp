@@ -33,16 +33,18 @@ Result<QString> NetworkSwmmText(FormulaDatabase& db, const UserFormulaEntries& u
     const Result<QList<double>> roughness = SwmmRoughness(file.network, *pipes.Current());
     if (!roughness)
         return roughness.error();
-    settings.titleLines =
-        QStringList{file.province + u'-' + file.city + u" 雨水管网设计（澜衡雨强通）"_s,
-                    u"暴雨强度公式："_s + intensity.FormulasUsed().join(u"；"_s),
-                    u"芝加哥雨型：P=%1 年，T=%2 min，Δt=%3 min，r=%4，总雨量 %5 mm"_s.arg(
-                        FormatG(stormPeriod_y), FormatG(inputs.duration_min),
-                        FormatG(inputs.step_min), FormatG(inputs.peak),
-                        FormatDecimals(3, storm->totalDepth_mm))} +
-        settings.titleLines;
+    // SWMM shows only the first three title lines: what the results must be read with comes
+    // first, the extrapolation and then the settings' own notes (the chain's relative levels).
+    QStringList title;
     if (!outside.isEmpty())
-        settings.titleLines << outside;
+        title << outside;
+    title << settings.titleLines
+          << file.province + u'-' + file.city + u" 雨水管网设计（澜衡雨强通）"_s
+          << u"暴雨强度公式："_s + intensity.FormulasUsed().join(u"；"_s)
+          << u"芝加哥雨型：P=%1 年，T=%2 min，Δt=%3 min，r=%4，总雨量 %5 mm"_s.arg(
+                 FormatG(stormPeriod_y), FormatG(inputs.duration_min), FormatG(inputs.step_min),
+                 FormatG(inputs.peak), FormatDecimals(3, storm->totalDepth_mm));
+    settings.titleLines = title;
     return SwmmInputText(file.network, design, *storm, settings, *roughness);
 }
 

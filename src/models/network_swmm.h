@@ -16,8 +16,9 @@ struct UserFormulaEntries;
 // the storm's return period (the formula the city takes for the storm's duration, for every
 // step), its title naming the place, the formula and the storm. Refused: what makes no storm, a
 // material without Manning's n, and a storm beyond the range its formula states unless
-// allowExtrapolation; then the notice names it in the title and comes back in *notice. The
-// settings' own title lines follow the place, the formula and the storm.
+// allowExtrapolation; then the notice names it in the title and comes back in *notice. SWMM shows
+// the first three title lines: the notice comes first, then the settings' own title lines, then
+// the place, the formula and the storm.
 Result<QString> NetworkSwmmText(FormulaDatabase& db, const UserFormulaEntries& user,
                                 const FormulaStore& store, const PipeCatalogue& pipes,
                                 const NetworkFile& file, const NetworkDesign& design,

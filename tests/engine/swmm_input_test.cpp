@@ -273,12 +273,13 @@ void CheckAgainstNetwork(const Exported& e, const SwmmSettings& s) {
     int drained = 0;
     for (const NetworkPipe& p : n.pipes) {
         SCOPED_TRACE(p.id.toStdString());
+        const QString catchment = u"S_"_s + p.id;
         if (p.area_ha <= 0) {
-            EXPECT_FALSE(catchments.contains(p.id));
+            EXPECT_FALSE(catchments.contains(catchment));
             continue;
         }
         ++drained;
-        const QStringList c = catchments.value(p.id);
+        const QStringList c = catchments.value(catchment);
         ASSERT_EQ(c.size(), 8);
         EXPECT_EQ(c[1], gage[0]);
         EXPECT_EQ(c[2], p.from);
@@ -288,8 +289,8 @@ void CheckAgainstNetwork(const Exported& e, const SwmmSettings& s) {
         EXPECT_NEAR(Num(c[4]), 100 * imperv, 5e-3);
         EXPECT_NEAR(Num(c[5]), p.area_ha * 1e4 / s.overlandFlowLength_m, 5e-3);
         EXPECT_NEAR(Num(c[6]), s.slope_percent, 5e-3);
-        EXPECT_EQ(subareas.value(p.id).size(), 7);
-        EXPECT_EQ(infiltration.value(p.id).size(), 6);
+        EXPECT_EQ(subareas.value(catchment).size(), 7);
+        EXPECT_EQ(infiltration.value(catchment).size(), 6);
     }
     EXPECT_EQ(catchments.size(), drained);
     EXPECT_EQ(subareas.size(), drained);
@@ -326,7 +327,7 @@ TEST(SwmmInput, EverySectionAgreesWithTheNetworkItModels) {
 
 // The golden files were checked by hand (the design's inverts are those of the network design's
 // own hand-worked chain):
-// - subcatchment P2 of the chain: 0.8 ha, ψ 0.7 → (0.7 − 0.15) / (0.9 − 0.15) = 73.33 %
+// - subcatchment S_P2 of the chain (pipe P2): 0.8 ha, ψ 0.7 → (0.7 − 0.15) / (0.9 − 0.15) = 73.33 %
 //   impervious, width 8000 m² / 40 m = 200 m, into Y2;
 // - conduit P1 of the chain: DN400 from 8.9 to 8.7; Y2's lowest invert is P2's 8.5 (DN600,
 //   crowns aligned at 9.1), so P1 enters Y2 0.2 m above its invert: offsets 0 and 0.2;
@@ -384,7 +385,8 @@ TEST(SwmmInput, NamesSwmmWouldMisreadAreReplacedUniqueAndListed) {
         ASSERT_EQ(c.size(), 9) << i;
         EXPECT_EQ(c[1], nodeNames[i]);
         EXPECT_EQ(c[2], nodeNames[i + 1]);
-        EXPECT_EQ(inp.ByName(u"SUBCATCHMENTS"_s).value(pipeNames[i]).value(2), nodeNames[i]);
+        EXPECT_EQ(inp.ByName(u"SUBCATCHMENTS"_s).value(u"S_"_s + pipeNames[i]).value(2),
+                  nodeNames[i]);
     }
     const QStringList renamed{
         u"检查井 \"Y 1\" 改名为 Y_1_2"_s, u"检查井 \"[Y3\" 改名为 _Y3"_s,
@@ -501,8 +503,7 @@ TEST(SwmmInput, TheDetailedChainIsLaidUnderALevelGroundAndWritten) {
 
     const Result<QList<double>> n = SwmmRoughness(chain.network, OneSeries());
     ASSERT_TRUE(n.ok());
-    const Inp inp =
-        Parse(SwmmInputText(chain.network, chain.design, Storm(), SwmmSettings(), *n));
+    const Inp inp = Parse(SwmmInputText(chain.network, chain.design, Storm(), SwmmSettings(), *n));
     const QMap<QString, QStringList> junctions = inp.ByName(u"JUNCTIONS"_s);
     EXPECT_EQ(junctions.value(u"1"_s).value(1), u"99.000"_s);
     EXPECT_EQ(junctions.value(u"3"_s).value(1), u"98.520"_s); // the lower of 98.520 and 98.520
@@ -511,8 +512,150 @@ TEST(SwmmInput, TheDetailedChainIsLaidUnderALevelGroundAndWritten) {
     EXPECT_EQ(conduit.value(5), u"0.000"_s);
     EXPECT_EQ(conduit.value(6), u"0.100"_s); // 98.800 over the junction's 98.700
     EXPECT_EQ(inp.ByName(u"OUTFALLS"_s).value(u"4"_s).value(2), u"FREE"_s);
-    EXPECT_EQ(inp.Rows(u"INFLOWS"_s),
-              (QList<QStringList>{{u"3"_s, u"FLOW"_s, u"\"\""_s, u"FLOW"_s, u"1.0"_s, u"1.0"_s,
-                                   u"12.500"_s}}));
-    EXPECT_EQ(inp.ByName(u"SUBCATCHMENTS"_s).value(u"3-4"_s).value(2), u"3"_s);
+    EXPECT_EQ(inp.Rows(u"INFLOWS"_s), (QList<QStringList>{{u"3"_s, u"FLOW"_s, u"\"\""_s, u"FLOW"_s,
+                                                           u"1.0"_s, u"1.0"_s, u"12.500"_s}}));
+    EXPECT_EQ(inp.ByName(u"SUBCATCHMENTS"_s).value(u"S_3-4"_s).value(2), u"3"_s);
+}
+
+namespace {
+
+// What SWMM needs of a file whatever its ids (it reads a line with fgets, splits it at blanks, ends
+// it at ";", begins a section at a "[" and compares names ignoring case, a subcatchment's outlet
+// among the nodes and the subcatchments at once): no line longer than it reads, nothing
+// invisible, a "[" beginning a line only for a section written, every name of every kind unlike
+// every other and within the length, and each name referred to defined.
+void ExpectSwmmReadsItAsWritten(const QString& text) {
+    static const QSet<QString> headers{u"[TITLE]"_s,         u"[OPTIONS]"_s,    u"[RAINGAGES]"_s,
+                                       u"[SUBCATCHMENTS]"_s, u"[SUBAREAS]"_s,   u"[INFILTRATION]"_s,
+                                       u"[JUNCTIONS]"_s,     u"[OUTFALLS]"_s,   u"[CONDUITS]"_s,
+                                       u"[XSECTIONS]"_s,     u"[INFLOWS]"_s,    u"[TIMESERIES]"_s,
+                                       u"[REPORT]"_s,        u"[COORDINATES]"_s};
+    ASSERT_TRUE(text.endsWith(u'\n'));
+    EXPECT_TRUE(text.isValidUtf16());
+    const QStringList lines = text.chopped(1).split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        SCOPED_TRACE(i + 1);
+        EXPECT_LE(line.toUtf8().size(), kSwmmMaxLineBytes);
+        for (const QChar c : line) {
+            const QChar::Category kind = c.category();
+            EXPECT_FALSE(kind == QChar::Other_Control || kind == QChar::Other_Format ||
+                         kind == QChar::Separator_Line || kind == QChar::Separator_Paragraph ||
+                         (kind == QChar::Separator_Space && c != u' '))
+                << "U+" << QString::number(c.unicode(), 16).toStdString();
+        }
+        const QString start = line.trimmed();
+        if (start.startsWith(u'['))
+            EXPECT_TRUE(headers.contains(start)) << start.left(80).toStdString();
+    }
+
+    const Inp inp = Parse(text);
+    const auto firsts = [&inp](const QString& section) {
+        QSet<QString> names;
+        for (const QStringList& r : inp.Rows(section))
+            names.insert(r[0]);
+        return names;
+    };
+    const QSet<QString> nodes = firsts(u"JUNCTIONS"_s) + firsts(u"OUTFALLS"_s);
+    const QSet<QString> links = firsts(u"CONDUITS"_s), catchments = firsts(u"SUBCATCHMENTS"_s),
+                        gages = firsts(u"RAINGAGES"_s), series = firsts(u"TIMESERIES"_s);
+    QSet<QString> seen;
+    qsizetype count = 0;
+    for (const QSet<QString>* kind : {&nodes, &links, &catchments, &gages, &series}) {
+        for (const QString& name : *kind) {
+            ++count;
+            seen.insert(name.toUpper());
+            EXPECT_LE(name.toUtf8().size(), kSwmmMaxIdBytes) << name.left(80).toStdString();
+            EXPECT_FALSE(name.contains(QRegularExpression(u"[;\"\\[\\]]"_s))) << name.toStdString();
+        }
+    }
+    EXPECT_EQ(seen.size(), count) << "names alike but for letter case";
+    EXPECT_EQ(nodes.size(), inp.Rows(u"JUNCTIONS"_s).size() + inp.Rows(u"OUTFALLS"_s).size());
+    EXPECT_EQ(links.size(), inp.Rows(u"CONDUITS"_s).size());
+    EXPECT_EQ(catchments.size(), inp.Rows(u"SUBCATCHMENTS"_s).size());
+
+    for (const QStringList& r : inp.Rows(u"CONDUITS"_s))
+        EXPECT_TRUE(r.size() == 9 && nodes.contains(r[1]) && nodes.contains(r[2]))
+            << r[0].toStdString();
+    for (const QStringList& r : inp.Rows(u"SUBCATCHMENTS"_s))
+        EXPECT_TRUE(r.size() == 8 && gages.contains(r[1]) && nodes.contains(r[2]))
+            << r[0].toStdString();
+    EXPECT_EQ(firsts(u"SUBAREAS"_s), catchments);
+    EXPECT_EQ(firsts(u"INFILTRATION"_s), catchments);
+    EXPECT_EQ(firsts(u"XSECTIONS"_s), links);
+    EXPECT_EQ(firsts(u"COORDINATES"_s), nodes);
+    for (const QStringList& r : inp.Rows(u"INFLOWS"_s))
+        EXPECT_TRUE(nodes.contains(r[0])) << r[0].toStdString();
+    for (const QStringList& r : inp.Rows(u"RAINGAGES"_s))
+        EXPECT_TRUE(r.size() == 6 && series.contains(r[5])) << r[0].toStdString();
+}
+
+} // namespace
+
+// Ids as a network file or a pasted table may hold them, and title lines likewise: the file keeps
+// the chain a chain, between names SWMM reads as written, and lists each id it changed.
+TEST(SwmmInput, HostileIdsAndTitlesMakeAFileSwmmReadsAsWritten) {
+    const QString nul(QChar(u'\0'));
+    const QString lone(QChar(0xD800));
+    const struct {
+        const char* what;
+        QStringList nodes; // Y1, Y2, Y3 and the outfall of the chain
+        QStringList pipes;
+        int renamed;
+    } cases[] = {
+        {"alike but for letter case across kinds",
+         {u"A1"_s, u"A2"_s, u"A3"_s, u"rg1"_s},
+         {u"a1"_s, u"a2"_s, u"DESIGNSTORM"_s},
+         2},
+        {"names a subcatchment would take",
+         {u"Y1"_s, u"Y2"_s, u"Y3"_s, u"s_p1_3"_s},
+         {u"P1"_s, u"S_P1"_s, u"s_p1_2"_s},
+         0},
+        {"line breaks carrying sections",
+         {u"Y1\n[INFLOWS]\nY1 FLOW \"\" FLOW 1.0 1.0 5000"_s, u"Y2\r\n[OPTIONS]"_s,
+          u"Y3\u2028[X]"_s, u"O1\u0085"_s},
+         {u"P1\n"_s, u"[P2]"_s, u" [P3"_s},
+         7},
+        {"control and invisible characters",
+         {u"Y"_s + nul + u"1"_s, u"Y\x1b"_s, u"\uFEFFY"_s, u"Y\u200B"_s},
+         {u"P\t1"_s, u"P\x7f"_s, u"P"_s + lone},
+         7},
+        {"2,000 characters",
+         {QString(2000, u'A'), QString(2000, u'A') + u'B', QString(1000, u'雨'),
+          QString(2000, u'a')},
+         {QString(2000, u'P'), QString(1999, u'p') + u'\n', QString(700, u'管')},
+         7},
+        {"empty and blank", {QString(), u" "_s, u"_"_s, u"O"_s}, {QString(), u"  "_s, u"_"_s}, 5},
+    };
+    SwmmSettings hostileTitle;
+    hostileTitle.titleLines = {u"[OPTIONS]"_s, u"  [INFLOWS]"_s, u"a\nb\r\n[REPORT]"_s,
+                               QString(2000, u'x')};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Network n = Chain();
+        for (int i = 0; i < 4; ++i) {
+            if (i < 3) {
+                n.pipes[i].id = c.pipes[i];
+                n.pipes[i].from = c.nodes[i];
+            }
+            if (i > 0)
+                n.pipes[i - 1].to = c.nodes[i];
+            n.nodes[i].id = c.nodes[i];
+        }
+        const QString text = Export(n, Storm(), hostileTitle).text;
+        ExpectSwmmReadsItAsWritten(text);
+
+        const Inp inp = Parse(text);
+        const QList<QStringList>& conduits = inp.Rows(u"CONDUITS"_s);
+        ASSERT_EQ(conduits.size(), 3);
+        EXPECT_EQ(conduits[0][2], conduits[1][1]);
+        EXPECT_EQ(conduits[1][2], conduits[2][1]);
+        EXPECT_EQ(inp.Rows(u"OUTFALLS"_s).value(0).value(0), conduits[2][2]);
+        ASSERT_EQ(inp.title.size(), 4 + c.renamed);
+        EXPECT_EQ(inp.title[0], u"_OPTIONS]"_s);
+        EXPECT_EQ(inp.title[1], u"_INFLOWS]"_s);     // Parse trims it
+        EXPECT_EQ(inp.title[2], u"a b  [REPORT]"_s); // no longer at the start of a line
+        for (qsizetype i = 4; i < inp.title.size(); ++i)
+            EXPECT_TRUE(inp.title[i].contains(u"改名为"_s)) << inp.title[i].toStdString();
+    }
 }

@@ -3,7 +3,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <functional>
 
 QList<QPointF> NetworkPlanPositions(const Network& network) {
     const qsizetype count = network.nodes.size();
@@ -29,25 +28,45 @@ QList<QPointF> NetworkPlanPositions(const Network& network) {
     QList<QPointF> at(count, QPointF());
     QList<bool> done(count, false);
     double row = 0;
-    std::function<double(int, int)> place = [&](int node, int depth) -> double {
-        done[node] = true;
+    // Depth first from each root, on a stack of its own: a chain of a hundred thousand pipes is
+    // as deep as it is long, far beyond what the call stack holds. A node lies level with the
+    // mean of the nodes draining into it; a head takes the next row.
+    struct Visit {
+        int node;
+        int depth;
+        qsizetype next = 0; // into upstream[node]
         double sum = 0;
         int drained = 0;
-        for (int up : upstream[node]) {
-            if (done[up])
-                continue; // a loop: the plan only must not hang
-            sum += place(up, depth + 1);
-            ++drained;
+    };
+    QList<Visit> stack;
+    const auto place = [&](int root) {
+        done[root] = true;
+        stack.append({root, 0});
+        while (!stack.isEmpty()) {
+            Visit& v = stack.last();
+            if (v.next < upstream[v.node].size()) {
+                const int up = upstream[v.node][v.next++];
+                if (done[up])
+                    continue; // a loop: the plan only must not hang
+                done[up] = true;
+                const int depth = v.depth + 1;
+                stack.append({up, depth});
+                continue;
+            }
+            const double y = v.drained > 0 ? v.sum / v.drained : row++;
+            at[v.node] = QPointF(-v.depth * 50.0, -y * 30.0);
+            stack.removeLast();
+            if (!stack.isEmpty()) {
+                stack.last().sum += y;
+                ++stack.last().drained;
+            }
         }
-        const double y = drained > 0 ? sum / drained : row++;
-        at[node] = QPointF(-depth * 50.0, -y * 30.0);
-        return y;
     };
     for (int i = 0; i < count; ++i)
         if (downstream[i] < 0 && !done[i])
-            place(i, 0);
+            place(i);
     for (int i = 0; i < count; ++i)
         if (!done[i])
-            place(i, 0);
+            place(i);
     return at;
 }

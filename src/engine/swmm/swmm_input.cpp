@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -30,45 +29,184 @@ double RoundTo(double x, int decimals) {
     return std::round(x * scale) / scale;
 }
 
-// SWMM splits a line at blanks, ends it at ";", takes a '"' as the start of a quoted name and a
-// line starting with "[" as a new section.
-QString Clean(const QString& id) {
-    QString name = id;
-    for (QChar& c : name)
-        if (c.isSpace() || c == u';' || c == u'"' || c.category() == QChar::Other_Control)
-            c = u'_';
-    if (name.startsWith(u'['))
-        name[0] = u'_';
-    return name;
+// SWMM reads a line of at most 1,023 bytes with its line break (MAXLINE 1024 in its source, read
+// with fgets), so a longer one is split and its rest read as a line of its own; a title line is
+// kept up to 1,024 bytes (MAXMSG) and only the first three are shown. Its ids have no length of
+// their own: this one keeps three ids, their padding and the numbers of a row well inside a line.
+constexpr qsizetype kLineBytes = kSwmmMaxLineBytes;
+constexpr qsizetype kIdBytes = kSwmmMaxIdBytes;
+
+qsizetype Utf8Bytes(char32_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
 
-// The names of one kind of object (SWMM keeps nodes and links apart and compares names without
-// letter case): an id SWMM reads as written keeps it unless an earlier one took it; the others,
-// cleaned, get "_2", "_3", ... where they meet a name already taken.
-QStringList UniqueNames(const QStringList& ids, const QString& what, QStringList& renamed) {
-    QSet<QString> taken;
-    QList<bool> kept(ids.size(), false);
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        if (Clean(ids[i]) == ids[i] && !taken.contains(ids[i].toUpper())) {
-            taken.insert(ids[i].toUpper());
-            kept[i] = true;
+// Calls take(code point, its text) along the string; a lone surrogate comes as U+FFFD with its
+// own unit as the text.
+template <typename Take> void EachCodePoint(QStringView text, Take take) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            take(QChar::surrogateToUcs4(text[i], text[i + 1]), text.mid(i, 2));
+            ++i;
+        } else if (text[i].isSurrogate()) {
+            take(char32_t(0xFFFD), text.mid(i, 1));
+        } else {
+            take(char32_t(text[i].unicode()), text.mid(i, 1));
         }
     }
-    QStringList names;
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        if (kept[i]) {
-            names << ids[i];
+}
+
+// What ends or splits a line, or what no one can see: breaks and blanks of every kind, control
+// and format characters, lone surrogates and unassigned code points.
+bool Invisible(char32_t c) {
+    if (c == 0xFFFD)
+        return true;
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The text cut to at most `bytes` bytes of UTF-8, at a whole code point.
+QString CutToBytes(const QString& text, qsizetype bytes) {
+    QString cut;
+    qsizetype used = 0;
+    bool full = false;
+    EachCodePoint(text, [&](char32_t c, QStringView unit) {
+        if (full || (used += Utf8Bytes(c)) > bytes) {
+            full = true;
+            return;
+        }
+        cut += unit;
+    });
+    return cut;
+}
+
+qsizetype BytesOf(const QString& text) {
+    qsizetype bytes = 0;
+    EachCodePoint(text, [&bytes](char32_t c, QStringView) { bytes += Utf8Bytes(c); });
+    return bytes;
+}
+
+// SWMM splits a line at blanks, ends it at ";", takes a '"' as the start of a quoted name and a
+// line starting with "[" as a new section; an id holds none of them, nor a bracket anywhere, nor
+// anything invisible, and is at most kIdBytes long.
+QString Clean(const QString& id) {
+    QString name;
+    EachCodePoint(id, [&name](char32_t c, QStringView unit) {
+        if (Invisible(c) || c == u';' || c == u'"' || c == u'[' || c == u']')
+            name += u'_';
+        else
+            name += unit;
+    });
+    if (name.isEmpty())
+        name = u"_"_s;
+    return CutToBytes(name, kIdBytes);
+}
+
+// The file's names, one set for every kind of object: SWMM compares names without letter case and
+// looks some up among two kinds at once (a subcatchment's outlet is a node or a subcatchment).
+class Names {
+public:
+    bool Free(const QString& name) const { return !taken_.contains(Key(name)); }
+    void Take(const QString& name) { taken_.insert(Key(name)); }
+    // The name itself where it is free, else with "_2", "_3", ..., cut so that it stays within
+    // the length.
+    QString Claim(const QString& name) {
+        QString claimed = name;
+        for (int k = 2; !Free(claimed); ++k) {
+            const QString suffix = u'_' + QString::number(k);
+            claimed = CutToBytes(name, kIdBytes - suffix.size()) + suffix;
+        }
+        Take(claimed);
+        return claimed;
+    }
+
+private:
+    static QString Key(const QString& name) { return name.toUpper(); }
+    QSet<QString> taken_;
+};
+
+// The text of an id in a title note: what SWMM would misread shown as an escape, cut to a length
+// that keeps the note within a line.
+QString Shown(const QString& id) {
+    constexpr qsizetype kShownBytes = 600;
+    QString shown;
+    qsizetype used = 0;
+    bool cut = false;
+    EachCodePoint(id, [&](char32_t c, QStringView unit) {
+        if (cut)
+            return;
+        QString piece;
+        if (c == u'\n')
+            piece = u"\\n"_s;
+        else if (c == u'\r')
+            piece = u"\\r"_s;
+        else if (c == u'\t')
+            piece = u"\\t"_s;
+        else if (c != u' ' && Invisible(c))
+            piece = u"\\u{"_s + QString::number(c == 0xFFFD ? unit[0].unicode() : c, 16).toUpper() +
+                    u'}';
+        else
+            piece = unit.toString();
+        if ((used += BytesOf(piece)) > kShownBytes) {
+            cut = true;
+            return;
+        }
+        shown += piece;
+    });
+    return cut ? shown + u"…"_s : shown;
+}
+
+// A title line as SWMM reads it whole: anything invisible as a blank, no "[" to begin it (after
+// blanks, which SWMM skips) and within a line.
+QString TitleLine(const QString& text) {
+    QString line;
+    EachCodePoint(text, [&line](char32_t c, QStringView unit) {
+        line += Invisible(c) ? u" "_s : unit.toString();
+    });
+    for (QChar& c : line) {
+        if (c == u' ')
             continue;
-        }
-        const QString clean = Clean(ids[i]);
-        QString name = clean;
-        for (int k = 2; taken.contains(name.toUpper()); ++k)
-            name = clean + u'_' + QString::number(k);
-        taken.insert(name.toUpper());
-        names << name;
-        renamed << u"%1 \"%2\" 改名为 %3"_s.arg(what, ids[i], name);
+        if (c == u'[')
+            c = u'_';
+        break;
     }
-    return names;
+    if (BytesOf(line) > kLineBytes)
+        line = CutToBytes(line, kLineBytes - 3) + u"…"_s; // "…" is three bytes
+    return line;
+}
+
+// The names of the network's nodes and pipes: an id SWMM reads as written keeps it unless an
+// earlier one took it, nodes before pipes; the others, cleaned, get "_2", "_3", ... where they
+// meet a name already taken, and each is listed.
+void ClaimIds(const QStringList& ids, const QString& what, QList<bool>& kept, QStringList& names,
+              Names& taken, QStringList& renamed) {
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (kept[i])
+            continue;
+        names[i] = taken.Claim(Clean(ids[i]));
+        renamed << u"%1 \"%2\" 改名为 %3"_s.arg(what, Shown(ids[i]), names[i]);
+    }
+}
+
+void KeepIds(const QStringList& ids, QList<bool>& kept, QStringList& names, Names& taken) {
+    kept.fill(false, ids.size());
+    names = QStringList(ids.size(), QString());
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (Clean(ids[i]) == ids[i] && taken.Free(ids[i])) {
+            taken.Take(ids[i]);
+            kept[i] = true;
+            names[i] = ids[i];
+        }
+    }
 }
 
 QString TwoDigits(qint64 x) {
@@ -165,8 +303,20 @@ QString SwmmInputText(const Network& network, const NetworkDesign& design,
         nodeIds << n.id;
     for (const NetworkPipe& p : network.pipes)
         pipeIds << p.id;
-    const QStringList nodeNames = UniqueNames(nodeIds, u"检查井"_s, renamed);
-    const QStringList pipeNames = UniqueNames(pipeIds, u"管段"_s, renamed);
+    Names taken;
+    QList<bool> nodeKept, pipeKept;
+    QStringList nodeNames, pipeNames;
+    KeepIds(nodeIds, nodeKept, nodeNames, taken);
+    KeepIds(pipeIds, pipeKept, pipeNames, taken);
+    ClaimIds(nodeIds, u"检查井"_s, nodeKept, nodeNames, taken, renamed);
+    ClaimIds(pipeIds, u"管段"_s, pipeKept, pipeNames, taken, renamed);
+    // A pipe's own area is the subcatchment "S_" and the pipe's name.
+    QStringList catchmentNames;
+    for (qsizetype i = 0; i < network.pipes.size(); ++i)
+        catchmentNames << (network.pipes[i].area_ha > 0
+                               ? taken.Claim(CutToBytes(u"S_"_s + pipeNames[i], kIdBytes))
+                               : QString());
+    const QString gage = taken.Claim(u"RG1"_s), series = taken.Claim(u"DesignStorm"_s);
     QHash<QString, int> nodeIndex;
     for (int i = 0; i < network.nodes.size(); ++i)
         nodeIndex.insert(network.nodes[i].id, i);
@@ -187,9 +337,9 @@ QString SwmmInputText(const Network& network, const NetworkDesign& design,
 
     QString out = u"[TITLE]\n"_s;
     for (const QString& line : settings.titleLines)
-        out += (line.startsWith(u'[') ? u"_"_s + line.mid(1) : line) + u'\n';
-    for (const QString& line : renamed)
-        out += line + u'\n';
+        out += TitleLine(line) + u'\n';
+    for (const QString& line : std::as_const(renamed))
+        out += TitleLine(line) + u'\n';
 
     const double step_min =
         storm.steps.isEmpty() ? 5 : storm.steps.first().end_min - storm.steps.first().start_min;
@@ -232,12 +382,11 @@ QString SwmmInputText(const Network& network, const NetworkDesign& design,
         table.Row(o);
     table.Write(u"OPTIONS"_s, {u"Option"_s, u"Value"_s});
 
-    const QString gage = u"RG1"_s, series = u"DesignStorm"_s;
     table.Row({gage, u"INTENSITY"_s, HoursText(step_min), u"1.0"_s, u"TIMESERIES"_s, series});
     table.Write(u"RAINGAGES"_s,
                 {u"Name"_s, u"Format"_s, u"Interval"_s, u"SCF"_s, u"Source"_s, u"Series"_s});
 
-    // Subcatchments in flow order, named as their pipes (SWMM keeps subcatchments apart too).
+    // Subcatchments in flow order.
     const double span = settings.runoffImpervious - settings.runoffPervious;
     QList<int> drained; // pipe indices with an own area
     for (const DesignedPipe& d : design.pipes)
@@ -249,20 +398,20 @@ QString SwmmInputText(const Network& network, const NetworkDesign& design,
             span > 0 ? std::clamp((p.runoff - settings.runoffPervious) / span, 0.0, 1.0) * 100
                      : (p.runoff >= settings.runoffImpervious ? 100.0 : 0.0);
         const double width_m = p.area_ha * 10000 / settings.overlandFlowLength_m;
-        table.Row({pipeNames[i], gage, nodeNames[nodeIndex.value(p.from)], Fixed(p.area_ha, 4),
+        table.Row({catchmentNames[i], gage, nodeNames[nodeIndex.value(p.from)], Fixed(p.area_ha, 4),
                    Fixed(impervious, 2), Fixed(width_m, 2), Fixed(settings.slope_percent, 2),
                    u"0"_s});
     }
     table.Write(u"SUBCATCHMENTS"_s, {u"Name"_s, u"RainGage"_s, u"Outlet"_s, u"Area"_s, u"%Imperv"_s,
                                      u"Width"_s, u"%Slope"_s, u"CurbLen"_s});
     for (int i : drained)
-        table.Row({pipeNames[i], Fixed(settings.nImpervious, 4), Fixed(settings.nPervious, 4),
+        table.Row({catchmentNames[i], Fixed(settings.nImpervious, 4), Fixed(settings.nPervious, 4),
                    Fixed(settings.storageImpervious_mm, 2), Fixed(settings.storagePervious_mm, 2),
                    Fixed(settings.zeroStoragePercent, 2), u"OUTLET"_s});
     table.Write(u"SUBAREAS"_s, {u"Subcatchment"_s, u"N-Imperv"_s, u"N-Perv"_s, u"S-Imperv"_s,
                                 u"S-Perv"_s, u"PctZero"_s, u"RouteTo"_s});
     for (int i : drained)
-        table.Row({pipeNames[i], Fixed(settings.hortonMaxRate_mmh, 2),
+        table.Row({catchmentNames[i], Fixed(settings.hortonMaxRate_mmh, 2),
                    Fixed(settings.hortonMinRate_mmh, 2), Fixed(settings.hortonDecay_perh, 2),
                    Fixed(settings.hortonDryTime_d, 2), Fixed(settings.hortonMaxVolume_mm, 2)});
     table.Write(u"INFILTRATION"_s, {u"Subcatchment"_s, u"MaxRate"_s, u"MinRate"_s, u"Decay"_s,

@@ -10,6 +10,11 @@
 #include <QString>
 #include <QStringList>
 
+// SWMM 5 reads a line of at most 1,023 bytes with its line break; its ids have no limit of their
+// own. An id here is cut to a length that keeps three of them and a row's numbers in a line.
+inline constexpr qsizetype kSwmmMaxLineBytes = 1022; // without the line break
+inline constexpr qsizetype kSwmmMaxIdBytes = 100;    // of UTF-8
+
 // What a SWMM 5 model of a designed network assumes beyond the design itself. The defaults are
 // those of an ordinary urban catchment; the manual lists them.
 struct SwmmSettings {
@@ -39,7 +44,8 @@ struct SwmmSettings {
     // The dynamic wave's longest routing step; the report step is the largest whole number of
     // seconds up to a minute that divides the storm's step.
     double routingStep_s = 5;
-    // Written first in the title section, one line each (a leading "[" is replaced).
+    // Written first in the title section, one line each (a leading "[" and anything invisible are
+    // replaced, a line too long is cut); SWMM shows only the first three.
     QStringList titleLines;
 };
 
@@ -52,9 +58,14 @@ Result<QList<double>> SwmmRoughness(const Network& network, const PipeSeriesSour
 // dynamic wave routing, one rain gage with the storm's intensities in mm/h, one subcatchment per
 // pipe with an own area draining to the pipe's upstream node, junctions at the lowest invert of
 // their pipes with conduit offsets as depths above it, and the outfalls free or fixed at their
-// lowest invert when given. Ids SWMM would misread (blanks, semicolons, quotes, a leading "[")
-// are replaced by "_", made unique by a suffix, and each replacement is listed in the title.
-// Nodes no pipe touches are left out. The design must be of this network.
+// lowest invert when given. Every name of the file differs from every other without regard to
+// letter case, whatever kind of object it names. An id SWMM would misread (blanks of any kind,
+// semicolons, quotes, brackets, control and other invisible characters) has each of them replaced
+// by "_", one longer than kSwmmMaxIdBytes is cut, and one that meets a name taken before it gets
+// "_2", "_3", ...; each such id is listed in the title after the settings' lines. A pipe's
+// subcatchment is "S_" and the pipe's name, the gage RG1 and its series DesignStorm (suffixed
+// likewise where an id took them). No line is longer than kSwmmMaxLineBytes. Nodes no pipe
+// touches are left out. The design must be of this network.
 QString SwmmInputText(const Network& network, const NetworkDesign& design,
                       const ChicagoStorm& storm, const SwmmSettings& settings,
                       const QList<double>& roughness);
