@@ -172,4 +172,10 @@ last = str(len(labels) + 1)
 assert sections["OUTFALLS"] == [[last, sections["OUTFALLS"][0][1], "FREE", "NO"]], sections["OUTFALLS"]
 assert [r[0] for r in sections["JUNCTIONS"]] == [str(i + 1) for i in range(len(labels))]
 PY
+# SWMM shows the first three title lines only: the chain's relative levels and an extrapolated
+# storm are named first.
+sed -n 2p "$work/chain.inp" | grep -q "相对标高" || { echo "the chain's title"; head -5 "$work/chain.inp"; exit 1; }
+"$cli" network "$example" --province 广东 --city 深圳[西部流域] --swmm "$work/beyond.inp" \
+    --storm 5,360,10 --extrapolate "${isolated[@]}" >/dev/null 2>&1 || { echo "--extrapolate failed"; exit 1; }
+sed -n 2p "$work/beyond.inp" | grep -q "外推" || { echo "the extrapolated title"; head -5 "$work/beyond.inp"; exit 1; }
 echo ok

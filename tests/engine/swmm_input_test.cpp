@@ -327,8 +327,8 @@ TEST(SwmmInput, EverySectionAgreesWithTheNetworkItModels) {
 
 // The golden files were checked by hand (the design's inverts are those of the network design's
 // own hand-worked chain):
-// - subcatchment S_P2 of the chain (pipe P2): 0.8 ha, ψ 0.7 → (0.7 − 0.15) / (0.9 − 0.15) = 73.33 %
-//   impervious, width 8000 m² / 40 m = 200 m, into Y2;
+// - subcatchment S_P2 of the chain (pipe P2): 0.8 ha, ψ 0.7 → (0.7 − 0.15) / (0.9 − 0.15) =
+//   73.33 % impervious, width 8000 m² / 40 m = 200 m, into Y2;
 // - conduit P1 of the chain: DN400 from 8.9 to 8.7; Y2's lowest invert is P2's 8.5 (DN600,
 //   crowns aligned at 9.1), so P1 enters Y2 0.2 m above its invert: offsets 0 and 0.2;
 // - the rain from 20 to 25 min (peak at 24): depth 0.6·H(1/0.6) + 0.4·H(10) with
@@ -658,4 +658,33 @@ TEST(SwmmInput, HostileIdsAndTitlesMakeAFileSwmmReadsAsWritten) {
         for (qsizetype i = 4; i < inp.title.size(); ++i)
             EXPECT_TRUE(inp.title[i].contains(u"改名为"_s)) << inp.title[i].toStdString();
     }
+}
+
+// A chain as deep as it is long, without coordinates: designed, laid out and written without
+// overflowing the stack, each manhole 50 m west of the next.
+TEST(SwmmInput, AHundredThousandPipeChainWithoutCoordinatesIsWritten) {
+    constexpr int kPipes = 100000;
+    Network n;
+    for (int i = 0; i <= kPipes; ++i)
+        n.nodes << Node(u"J"_s + QString::number(i), 1000 - 0.0005 * i, i == kPipes);
+    for (int i = 0; i < kPipes; ++i)
+        n.pipes << Pipe(u"P"_s + QString::number(i), n.nodes[i].id, n.nodes[i + 1].id, 0.1,
+                        i == 0 ? 0.5 : 0, 0.6);
+    const Exported e = Export(n, Storm());
+    ASSERT_EQ(e.design.pipes.size(), kPipes);
+    // The file is too long for Parse to be quick: its sections are found by their headers.
+    const auto rows = [&e](const QString& section) {
+        const qsizetype start = e.text.indexOf(u"\n["_s + section + u"]\n"_s);
+        EXPECT_GE(start, 0) << section.toStdString();
+        const qsizetype end = e.text.indexOf(u"\n\n"_s, start + 1);
+        return QStringView(e.text).mid(start, end < 0 ? -1 : end - start).trimmed().split(u'\n');
+    };
+    EXPECT_EQ(rows(u"CONDUITS"_s).size(), 2 + kPipes); // the header and its comment
+    const QList<QStringView> at = rows(u"COORDINATES"_s);
+    ASSERT_EQ(at.size(), 2 + kPipes + 1);
+    const QRegularExpression blanks(u"\\s+"_s);
+    EXPECT_EQ(at[2].toString().split(blanks),
+              (QStringList{u"J0"_s, u"-5000000.000"_s, u"0.000"_s}));
+    EXPECT_EQ(at.last().toString().split(blanks),
+              (QStringList{u"J100000"_s, u"0.000"_s, u"0.000"_s}));
 }

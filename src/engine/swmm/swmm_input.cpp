@@ -99,6 +99,10 @@ qsizetype BytesOf(const QString& text) {
 // line starting with "[" as a new section; an id holds none of them, nor a bracket anywhere, nor
 // anything invisible, and is at most kIdBytes long.
 QString Clean(const QString& id) {
+    if (!id.isEmpty() && id.size() <= kIdBytes && std::all_of(id.cbegin(), id.cend(), [](QChar c) {
+            return c > u' ' && c < u'\x7f' && c != u';' && c != u'"' && c != u'[' && c != u']';
+        }))
+        return id; // the ids of most networks, at once
     QString name;
     EachCodePoint(id, [&name](char32_t c, QStringView unit) {
         if (Invisible(c) || c == u';' || c == u'"' || c == u'[' || c == u']')
