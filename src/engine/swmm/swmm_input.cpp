@@ -32,7 +32,8 @@ double RoundTo(double x, int decimals) {
 // SWMM reads a line of at most 1,023 bytes with its line break (MAXLINE 1024 in its source, read
 // with fgets), so a longer one is split and its rest read as a line of its own; a title line is
 // kept up to 1,024 bytes (MAXMSG) and only the first three are shown. Its ids have no length of
-// their own: this one keeps three ids, their padding and the numbers of a row well inside a line.
+// their own: the length taken here keeps the three ids of a row, their padding and the row's
+// numbers well inside a line.
 constexpr qsizetype kLineBytes = kSwmmMaxLineBytes;
 constexpr qsizetype kIdBytes = kSwmmMaxIdBytes;
 
@@ -124,18 +125,31 @@ public:
     // The name itself where it is free, else with "_2", "_3", ..., cut so that it stays within
     // the length.
     QString Claim(const QString& name) {
-        QString claimed = name;
-        for (int k = 2; !Free(claimed); ++k) {
-            const QString suffix = u'_' + QString::number(k);
-            claimed = CutToBytes(name, kIdBytes - suffix.size()) + suffix;
+        if (Free(name)) {
+            Take(name);
+            return name;
         }
-        Take(claimed);
-        return claimed;
+        // Long names are cut to a stem with room for a suffix of any length a network reaches, so
+        // that the many names one stem gives share one count instead of each counting through
+        // the others from "_2".
+        constexpr qsizetype kSuffixRoom = 8; // "_9999999"
+        const QString stem = CutToBytes(name, kIdBytes - kSuffixRoom);
+        int& k = nextSuffix_[Key(stem)];
+        for (k = std::max(k, 2);; ++k) {
+            const QString suffix = u'_' + QString::number(k);
+            const QString claimed = CutToBytes(stem, kIdBytes - suffix.size()) + suffix;
+            if (Free(claimed)) {
+                Take(claimed);
+                ++k;
+                return claimed;
+            }
+        }
     }
 
 private:
     static QString Key(const QString& name) { return name.toUpper(); }
     QSet<QString> taken_;
+    QHash<QString, int> nextSuffix_;
 };
 
 // The text of an id in a title note: what SWMM would misread shown as an escape, cut to a length
