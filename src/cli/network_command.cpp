@@ -275,6 +275,11 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
         return kNoResult;
     }
 
+    if (auto refused = ReturnPeriodFault(file.city, settings.returnPeriod_y)) {
+        Err(refused->Text());
+        return kNoResult;
+    }
+
     CliSession session(LocationsFromOptions(args));
     if (!session.Start())
         return kNoResult;

@@ -192,6 +192,8 @@ Status NetworkWindowModel::DesignOnce(FormulaDatabase& db, const UserFormulaEntr
     if (file_.province.isEmpty() || file_.city.isEmpty())
         return Error::Message(u"还没有选择省和城市"_s);
     const NetworkDesignSettings& s = file_.network.settings;
+    if (auto refused = ReturnPeriodFault(file_.city, s.returnPeriod_y))
+        return *refused;
     Result<std::unique_ptr<DesignIntensity>> intensity =
         DesignIntensity::For(db, user, store, pipes, file_.province, file_.city, file_.formula,
                              s.returnPeriod_y, s.t1_min);

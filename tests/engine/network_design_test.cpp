@@ -1,4 +1,5 @@
 #include "engine/network/network_design.h"
+#include "engine/network/network_limits.h"
 #include "engine/network/network_order.h"
 
 #include <gtest/gtest.h>
@@ -299,6 +300,32 @@ TEST(NetworkDesign, ANumberNoSewerHasIsRefusedByWhatItBelongsTo) {
         EXPECT_EQ(design.error().code, ErrorCode::NetworkNumberOutOfRange);
         EXPECT_EQ(design.error().Text(), QString::fromUtf16(c.text))
             << design.error().Text().toStdString();
+    }
+}
+
+// The design's P is refused as the main calculation refuses it, a city's own rule included.
+TEST(NetworkDesign, AReturnPeriodIsTakenAsTheMainCalculationTakesIt) {
+    const struct {
+        const char16_t* city;
+        double P;
+        const char16_t* text; // nullptr: taken
+    } cases[] = {
+        {u"北京", 1e308, u"设计参数「重现期P」为 1E308，应在 0.1～1000 年之间"},
+        {u"北京", 0.05, u"设计参数「重现期P」为 0.05，应在 0.1～1000 年之间"},
+        {u"北京", 0.5, nullptr},
+        {u"北京", 1000, nullptr},
+        {u"成都", 1, u"设计参数「重现期P」为 1，应大于 1 年、不超过 1000 年"},
+        {u"成都", 1.5, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.P);
+        const std::optional<Error> refused = ReturnPeriodFault(QString::fromUtf16(c.city), c.P);
+        if (!c.text) {
+            EXPECT_FALSE(refused.has_value());
+            continue;
+        }
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_EQ(refused->Text(), QString::fromUtf16(c.text)) << refused->Text().toStdString();
     }
 }
 

@@ -1,6 +1,8 @@
 #include "engine/network/network_limits.h"
 
 #include "common/number_text.h"
+#include "engine/design/city_rules.h"
+#include "engine/design/input_texts.h"
 #include "engine/hydraulics/ditch_kinds.h"
 
 #include <QRegularExpression>
@@ -46,6 +48,15 @@ QString RangeText(const QuantityRange& range) {
     const bool chinese = !unit.isEmpty() && unit.back().unicode() >= 0x2E80;
     return u"应在 "_s + Bound(range.lowest) + u"～"_s + Bound(range.highest) + unit +
            (chinese ? u"之间"_s : u" 之间"_s);
+}
+
+std::optional<Error> ReturnPeriodFault(const QString& city, double returnPeriod_y) {
+    if (kReturnPeriod.Holds(returnPeriod_y) &&
+        (!ReturnPeriodMustExceedOneYear(city) || returnPeriod_y > 1))
+        return std::nullopt;
+    return Error::Of(ErrorCode::NetworkNumberOutOfRange, QString(),
+                     {u"设计参数「重现期P」"_s, FormatG(returnPeriod_y),
+                      AcceptedRangeText(u"EditRepeatYear"_s, city)});
 }
 
 std::optional<Error> NetworkNumberFault(const Network& network) {

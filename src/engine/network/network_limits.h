@@ -61,6 +61,10 @@ inline constexpr QuantityRange kOverlandFlowLength{0.1, 10000, u" m"};
 inline constexpr QuantityRange kSurfaceSlope{0.01, 100, u" %"};
 } // namespace network_limits
 
+// The return period refused as the main calculation refuses it: outside 0.1～1000 years, or not
+// above a year where the city's formulas need lg P > 0 (成都, 广汉). None when it is taken.
+std::optional<Error> ReturnPeriodFault(const QString& city, double returnPeriod_y);
+
 // The first number of the network outside its range, named by its node, pipe or setting; none
 // when every number holds. The readers name the place in their files; this is the design's own
 // guard for a network put together any other way.
