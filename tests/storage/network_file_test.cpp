@@ -191,6 +191,9 @@ TEST(NetworkFile, HostileValuesAreRefusedByTheirField) {
          ErrorCode::NetworkFileControlCharacter,
          u"管网文件有误：design.province 含有换行符或控制字符（U+007F），编号和文字中不能有这些"
          u"字符"},
+        // Left out, ψ is 0 and the design names the pipe; the file saved again reads again.
+        {"no runoff", "\"runoff\": 0.65", "\"runof\": 0.65", ErrorCode::Message, nullptr},
+        {"a runoff of 0", "\"runoff\": 0.65", "\"runoff\": 0", ErrorCode::Message, nullptr},
         {"blanks around an id are no fault", "\"id\": \"O1\"", "\"id\": \" O1 \"",
          ErrorCode::Message, nullptr},
     };
@@ -201,7 +204,8 @@ TEST(NetworkFile, HostileValuesAreRefusedByTheirField) {
         spoiled.replace(c.from, c.to);
         const Result<NetworkFile> read = ParseNetworkFile(spoiled);
         if (!c.text) {
-            EXPECT_TRUE(read.ok()) << read.error().Text().toStdString();
+            ASSERT_TRUE(read.ok()) << read.error().Text().toStdString();
+            EXPECT_TRUE(ParseNetworkFile(NetworkFileJson(*read)).ok());
             continue;
         }
         ASSERT_FALSE(read.ok());

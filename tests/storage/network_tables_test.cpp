@@ -232,8 +232,9 @@ TEST(NetworkTables, AFaultNamesItsFileRowAndColumnAndNothingIsImported) {
          u"nodes.csv 第 6 行「地面高程（m）」列：“12600” 应在 -500～9000 m 之间"},
         {"a negative added flow", true, u",12.5", u",-200", ErrorCode::NetworkTableNumberOutOfRange,
          u"pipes.csv 第 3 行「附加流量(L/s)」列：“-200” 应在 0～1000000 L/s 之间"},
-        {"a runoff of 0", true, u"0.3,0.6", u"0.3,0", ErrorCode::NetworkTableNumberOutOfRange,
-         u"pipes.csv 第 5 行「ψ」列：“0” 应在 0.01～1 之间"},
+        {"a negative runoff", true, u"0.3,0.6", u"0.3,-0.6",
+         ErrorCode::NetworkTableNumberOutOfRange,
+         u"pipes.csv 第 5 行「ψ」列：“-0.6” 应在 0.01～1 之间"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

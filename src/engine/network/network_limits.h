@@ -37,7 +37,8 @@ inline constexpr QuantityRange kCoordinate{-1e8, 1e8, u" m"};
 // 1000 km² is a river basin, not a sewer's; an added flow of 1000 m³/s is a river.
 inline constexpr QuantityRange kLength{0.01, 100000, u" m"};
 inline constexpr QuantityRange kArea{0, 100000, u" ha"};
-inline constexpr QuantityRange kRunoff{0.01, 1, u""};
+// A runoff of 0 is one not given (a file may leave it out); the design refuses it by its pipe.
+inline constexpr QuantityRange kRunoff{0.01, 1, u"", true};
 inline constexpr QuantityRange kAddedFlow{0, 1e6, u" L/s"};
 inline constexpr QuantityRange kDiameter{50, 10000, u" mm"};
 inline constexpr QuantityRange kSlope{0.01, 1000, u" ‰"};
