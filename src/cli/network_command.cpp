@@ -220,8 +220,10 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
     if (drawing != args.isSet(u"profile"_s))
         return Usage(u"纵断面图要同时给出 --profile 起点检查井 和 --svg、--pdf 或 --dxf"_s);
     ProfileSettings profileSettings;
-    if (!NumberOption(args, u"horizontal-scale"_s, profileSettings.horizontalScale) ||
-        !NumberOption(args, u"vertical-scale"_s, profileSettings.verticalScale))
+    if (!NumberOption(args, u"horizontal-scale"_s, profileSettings.horizontalScale,
+                      &network_limits::kDrawingScale) ||
+        !NumberOption(args, u"vertical-scale"_s, profileSettings.verticalScale,
+                      &network_limits::kDrawingScale))
         return kUsage;
 
     NetworkFile file;

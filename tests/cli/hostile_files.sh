@@ -105,6 +105,7 @@ done <<ROWS
 --t1 0.001|--t1 的值“0.001”应在 1～60 min 之间
 --swmm $work/net.inp --swmm-flow-length 1e-320|--swmm-flow-length 的值“1e-320”应在 0.1～10000 m 之间
 --swmm $work/net.inp --swmm-slope 1e9|--swmm-slope 的值“1e9”应在 0.01～100 % 之间
+--profile Y1 --dxf $work/y1.dxf --vertical-scale 1e-300|--vertical-scale 的值“1e-300”应在 1～100000 之间
 ROWS
 
 # A NUL byte in a field is shown, and the message goes on after it.

@@ -57,6 +57,8 @@ inline constexpr QuantityRange kSmallDiameter{0, 10000, u" mm"};
 inline constexpr QuantityRange kMaxDepth{0.5, 30, u" m"};
 // The formula's number in the city's list, 0 for the city's own choice.
 inline constexpr QuantityRange kFormulaNumber{0, 999, u""};
+// A profile drawing's scale 1:N, from a detail to a map sheet.
+inline constexpr QuantityRange kDrawingScale{1, 100000, u""};
 // The SWMM file's subcatchments.
 inline constexpr QuantityRange kOverlandFlowLength{0.1, 10000, u" m"};
 inline constexpr QuantityRange kSurfaceSlope{0.01, 100, u" %"};
