@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Files a hostile or careless user points the program at, and ways a run can end: an endless
 # device and a FIFO without a writer are refused by name without hanging or exhausting memory,
-# nothing but a regular file or a new path is written, and no copy of the formula database
-# stays in the temporary folder however the process ends.
+# nothing but a regular file or a new path is written, a network file or option holding a number
+# or an id no design holds is refused by its field, and no copy of the formula database stays in
+# the temporary folder however the process ends.
 # Usage: hostile_files.sh CLI DATA_FILE WORK_DIR
 set -u
 cli=$1 data=$2 work=$3
