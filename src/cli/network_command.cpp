@@ -5,6 +5,8 @@
 #include "cli/swmm_options.h"
 #include "common/decimal_rounding.h"
 #include "common/number_text.h"
+#include "common/rain_error.h"
+#include "engine/network/network_limits.h"
 #include "engine/network/network_table.h"
 #include "engine/swmm/swmm_input.h"
 #include "models/design_intensity.h"
@@ -139,23 +141,46 @@ void ReportFlags(const Network& network, const NetworkDesign& design) {
             Err(u"管段 "_s + network.pipes[p.pipe].id + u"："_s + flag);
 }
 
-// Applies a number option to a setting; false after printing why the value is refused.
-bool NumberOption(const QCommandLineParser& args, const QString& name, double& target) {
+// Applies a number option to a setting; false after printing why the value is refused. With a
+// range, a number outside it is refused by naming the range.
+bool NumberOption(const QCommandLineParser& args, const QString& name, double& target,
+                  const QuantityRange* range = nullptr) {
     if (!args.isSet(name))
         return true;
+    const QString option = (name.size() == 1 ? u"-"_s : u"--"_s) + name;
     const std::optional<double> value = ParseNumber(args.value(name));
+    if (value && range && !range->Holds(*value)) {
+        Err(Error::Of(ErrorCode::OptionOutOfRange, option,
+                      {option, args.value(name), RangeText(*range)})
+                .Text());
+        return false;
+    }
     if (!value || !(*value > 0)) {
-        Err((name.size() == 1 ? u"-"_s : u"--"_s) + name + u" 应为正数：“"_s + args.value(name) +
-            u"”"_s);
+        Err(option + u" 应为正数：“"_s + args.value(name) + u"”"_s);
         return false;
     }
     target = *value;
     return true;
 }
 
+int RunNetworkCommandUnguarded(const QStringList& arguments);
+
 } // namespace
 
 int RunNetworkCommand(const QStringList& arguments) {
+    // The number checks keep the calculation within what it can do; should it still throw, the
+    // command says why instead of ending with an uncaught exception.
+    try {
+        return RunNetworkCommandUnguarded(arguments);
+    } catch (const RainError& e) {
+        Err(Error::Of(ErrorCode::NetworkCalculationFault, QString(), {e.message()}).Text());
+        return kNoResult;
+    }
+}
+
+namespace {
+
+int RunNetworkCommandUnguarded(const QStringList& arguments) {
     QCommandLineParser args;
     args.setApplicationDescription(
         u"雨水管网设计：按管网文件（或检查井表与管段表）逐段计算流量、管径、坡度与标高，"
@@ -195,8 +220,10 @@ int RunNetworkCommand(const QStringList& arguments) {
     if (drawing != args.isSet(u"profile"_s))
         return Usage(u"纵断面图要同时给出 --profile 起点检查井 和 --svg、--pdf 或 --dxf"_s);
     ProfileSettings profileSettings;
-    if (!NumberOption(args, u"horizontal-scale"_s, profileSettings.horizontalScale) ||
-        !NumberOption(args, u"vertical-scale"_s, profileSettings.verticalScale))
+    if (!NumberOption(args, u"horizontal-scale"_s, profileSettings.horizontalScale,
+                      &network_limits::kDrawingScale) ||
+        !NumberOption(args, u"vertical-scale"_s, profileSettings.verticalScale,
+                      &network_limits::kDrawingScale))
         return kUsage;
 
     NetworkFile file;
@@ -227,8 +254,8 @@ int RunNetworkCommand(const QStringList& arguments) {
             return Usage(u"--formula 应为从1起的公式编号"_s);
     }
     NetworkDesignSettings& settings = file.network.settings;
-    if (!NumberOption(args, u"P"_s, settings.returnPeriod_y) ||
-        !NumberOption(args, u"t1"_s, settings.t1_min))
+    if (!NumberOption(args, u"P"_s, settings.returnPeriod_y, &network_limits::kReturnPeriod) ||
+        !NumberOption(args, u"t1"_s, settings.t1_min, &network_limits::kT1))
         return kUsage;
     const std::optional<SwmmOptions> swmm = ReadSwmmOptions(args, settings.returnPeriod_y);
     if (!swmm)
@@ -247,6 +274,11 @@ int RunNetworkCommand(const QStringList& arguments) {
         return 0;
     if (file.province.isEmpty() || file.city.isEmpty()) {
         Err(u"管网设计需要省和城市：在管网文件中给出，或用 --province 与 --city"_s);
+        return kNoResult;
+    }
+
+    if (auto refused = ReturnPeriodFault(file.city, settings.returnPeriod_y)) {
+        Err(refused->Text());
         return kNoResult;
     }
 
@@ -320,3 +352,5 @@ int RunNetworkCommand(const QStringList& arguments) {
     }
     return args.isSet(u"strict"_s) && design->FlagCount() > 0 ? kFlagged : 0;
 }
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "cli/cli_output.h"
 #include "common/number_text.h"
+#include "engine/network/network_limits.h"
 #include "models/network_swmm.h"
 #include "storage/files/swmm_file.h"
 
@@ -9,13 +10,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Applies a number option to a setting; false after printing why the value is refused.
-bool PositiveOption(const QCommandLineParser& args, const QString& name, double& target) {
+// Applies a number option to a setting; false after printing why the value is refused. A width
+// of area/1e-320 would be written as "inf", which SWMM cannot read.
+bool RangedOption(const QCommandLineParser& args, const QString& name, const QuantityRange& range,
+                  double& target) {
     if (!args.isSet(name))
         return true;
     const std::optional<double> value = ParseNumber(args.value(name));
     if (!value || !(*value > 0)) {
         Err(u"--"_s + name + u" 应为正数：“"_s + args.value(name) + u"”"_s);
+        return false;
+    }
+    if (!range.Holds(*value)) {
+        Err(Error::Of(ErrorCode::OptionOutOfRange, u"--"_s + name,
+                      {u"--"_s + name, args.value(name), RangeText(range)})
+                .Text());
         return false;
     }
     target = *value;
@@ -90,8 +99,10 @@ std::optional<SwmmOptions> ReadSwmmOptions(const QCommandLineParser& args, doubl
     o.extrapolate = args.isSet(u"extrapolate"_s);
     if ((args.isSet(u"storm"_s) &&
          !StormOption(args.value(u"storm"_s), o.stormPeriod_y, o.storm)) ||
-        !PositiveOption(args, u"swmm-flow-length"_s, o.settings.overlandFlowLength_m) ||
-        !PositiveOption(args, u"swmm-slope"_s, o.settings.slope_percent) ||
+        !RangedOption(args, u"swmm-flow-length"_s, network_limits::kOverlandFlowLength,
+                      o.settings.overlandFlowLength_m) ||
+        !RangedOption(args, u"swmm-slope"_s, network_limits::kSurfaceSlope,
+                      o.settings.slope_percent) ||
         (args.isSet(u"swmm-runoff"_s) &&
          !RunoffRangeOption(args.value(u"swmm-runoff"_s), o.settings)))
         return std::nullopt;

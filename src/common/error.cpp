@@ -23,6 +23,12 @@ QString TemplateOf(ErrorCode code) {
         return u"%1-%2的重现期不能为%3"_s;
     case ErrorCode::ResultOutOfRange:
         return u"计算结果超出了数值范围，请检查输入的数值"_s;
+    case ErrorCode::NetworkCellOutOfRange:
+        return u"%1第 %2 行「%3」“%4” %5"_s;
+    case ErrorCode::NetworkCellControlCharacter:
+        return u"%1第 %2 行「%3」含有换行符或控制字符（%4），编号和文字中不能有这些字符"_s;
+    case ErrorCode::OptionOutOfRange:
+        return u"%1 的值“%2”%3"_s;
     case ErrorCode::FormulaInvalidOperation:
         return u"无效的浮点运算"_s;
     case ErrorCode::FormulaDivisionByZero:
@@ -97,6 +103,10 @@ QString TemplateOf(ErrorCode code) {
         return u"管段 %1 尚未设计，请先进行管网设计再绘制纵断面图"_s;
     case ErrorCode::ProfileSettingInvalid:
         return u"纵断面图的%1“%2”无效，%3"_s;
+    case ErrorCode::NetworkNumberOutOfRange:
+        return u"%1为 %2，%3"_s;
+    case ErrorCode::NetworkCalculationFault:
+        return u"管网计算中止：%1"_s;
     case ErrorCode::FitTooFewDurations:
         return u"表中只有 %1 个历时，拟合至少要 %2 个"_s;
     case ErrorCode::FitTooFewPeriods:
@@ -156,6 +166,16 @@ QString TemplateOf(ErrorCode code) {
         return u"无法读取管网文件 %1：%2"_s;
     case ErrorCode::NetworkFileFault:
         return u"管网文件有误：%1 %2"_s;
+    case ErrorCode::NetworkFileNumberOutOfRange:
+        return u"管网文件有误：%1 为 %2，%3"_s;
+    case ErrorCode::NetworkFileNotAnInteger:
+        return u"管网文件有误：%1 为 %2，应为整数"_s;
+    case ErrorCode::NetworkFileControlCharacter:
+        return u"管网文件有误：%1 含有换行符或控制字符（%2），编号和文字中不能有这些字符"_s;
+    case ErrorCode::NetworkTableNumberOutOfRange:
+        return u"%1 第 %2 行「%3」列：“%4” %5"_s;
+    case ErrorCode::NetworkTableControlCharacter:
+        return u"%1 第 %2 行「%3」列含有换行符或控制字符（%4），编号和文字中不能有这些字符"_s;
     case ErrorCode::NetworkFileUnwritable:
         return u"无法保存管网文件 %1：%2"_s;
     case ErrorCode::NetworkTableUnreadable:
@@ -215,6 +235,9 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::NotAnInteger,
     ErrorCode::ReturnPeriodRefused,
     ErrorCode::ResultOutOfRange,
+    ErrorCode::NetworkCellOutOfRange,
+    ErrorCode::NetworkCellControlCharacter,
+    ErrorCode::OptionOutOfRange,
     ErrorCode::FormulaInvalidOperation,
     ErrorCode::FormulaDivisionByZero,
     ErrorCode::FormulaOverflow,
@@ -268,6 +291,11 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::FormulaRowDuplicateRow,
     ErrorCode::FormulaRowDuplicateFormula,
     ErrorCode::FormulaImportUnwritable,
+    ErrorCode::NetworkFileNumberOutOfRange,
+    ErrorCode::NetworkFileNotAnInteger,
+    ErrorCode::NetworkFileControlCharacter,
+    ErrorCode::NetworkTableNumberOutOfRange,
+    ErrorCode::NetworkTableControlCharacter,
     ErrorCode::SegmentLengthNegative,
     ErrorCode::SegmentAreaNegative,
     ErrorCode::SegmentAreaZero,
@@ -291,6 +319,8 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::NetworkProfileNoOutlet,
     ErrorCode::NetworkProfileNotDesigned,
     ErrorCode::ProfileSettingInvalid,
+    ErrorCode::NetworkNumberOutOfRange,
+    ErrorCode::NetworkCalculationFault,
     ErrorCode::FitTooFewDurations,
     ErrorCode::FitTooFewPeriods,
     ErrorCode::FitCellEmpty,

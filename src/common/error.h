@@ -18,6 +18,11 @@ enum class ErrorCode : int {
     NotAnInteger = 104,        // a text read as a whole number is none: the text
     ReturnPeriodRefused = 110, // a city's rule refuses the return period: province, city, periods
     ResultOutOfRange = 120,    // a result overflowed the arithmetic
+    // The network window's tables: the table, the row, the column's header.
+    NetworkCellOutOfRange = 130,       // the table, the row, the header, the text, what it accepts
+    NetworkCellControlCharacter = 131, // the table, the row, the header, the character's code
+    // A number option of the command line: the option, its text, what it accepts.
+    OptionOutOfRange = 132,
 
     // Formulas
     FormulaInvalidOperation = 201, // e.g. the logarithm of a negative number
@@ -78,8 +83,14 @@ enum class ErrorCode : int {
     FormulaRowUnitMissing = 358,         // the place, the row
     FormulaRowNotEvaluable = 359,        // the place, the row, P, t, the reason
     FormulaRowDuplicateRow = 360,        // the place, the row, the earlier row
-    FormulaRowDuplicateFormula = 361,    // the place, the row, 数据库/自定义, the formula's id
-    FormulaImportUnwritable = 362,       // the user formula file, the reason
+    FormulaRowDuplicateFormula = 361, // the place, the row, 数据库/自定义, the formula's id
+    FormulaImportUnwritable = 362,    // the user formula file, the reason
+    // More faults of a network file (where: the file and the field) and of its tables.
+    NetworkFileNumberOutOfRange = 370,  // where, the value, what the field accepts
+    NetworkFileNotAnInteger = 371,      // where, the value
+    NetworkFileControlCharacter = 372,  // where, the character's code
+    NetworkTableNumberOutOfRange = 373, // the place, the row, the header, the text, the range
+    NetworkTableControlCharacter = 374, // the place, the row, the header, the character's code
 
     // The detailed calculation: the field is the segment's number.
     SegmentLengthNegative = 401, // the length
@@ -108,6 +119,10 @@ enum class ErrorCode : int {
     NetworkProfileNoOutlet = 621,    // what the node is (检查井/出水口), its id
     NetworkProfileNotDesigned = 622, // the pipe
     ProfileSettingInvalid = 623,     // the setting, its value, what it should be
+    // A number of the network outside its range: what it is (管段 P1 的汇水面积), its value, what
+    // it accepts.
+    NetworkNumberOutOfRange = 630,
+    NetworkCalculationFault = 631, // the calculation stopped: its reason
 
     // Fitting a formula to a table of intensities: a cell is named by its row number and column
     // letters as the user sees the table.

@@ -227,3 +227,16 @@ std::optional<QByteArray> ReadTextFileBytes(const QString& path, QString* error,
         return fail(file.errorString());
     return bytes;
 }
+
+std::optional<QChar> FirstControlCharacter(QStringView text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029)
+            return c;
+    }
+    return std::nullopt;
+}
+
+QString CharacterCode(QChar c) {
+    return u"U+"_s + QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0');
+}

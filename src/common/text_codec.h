@@ -32,9 +32,20 @@ QString JoinLinesCrLf(const QStringList& lines);
 
 QByteArray ToGbk(const QString& text);
 
+// The first character of text that would end a line or act in any output it is written to: the
+// C0 controls (NUL, tab, line feed, carriage return ...), DEL, the C1 controls (NEL among them)
+// and the Unicode line and paragraph separators. None: text is one plain line.
+std::optional<QChar> FirstControlCharacter(QStringView text);
+// The character as a message names one that cannot be shown: "U+000A".
+QString CharacterCode(QChar c);
+
 // The largest text file the program reads: every file it reads is a few kilobytes, and a
 // larger one is a mistake (or /dev/zero) that would exhaust the memory.
 constexpr qint64 kLargestTextFile = 16 * 1024 * 1024;
+// The largest file of a design the program reads: the detailed calculation's data file and a
+// network file. A line of 24 numbers takes at most some 500 bytes, a pipe of a network file about
+// as much: room for 100,000 segments or pipes, and a limit for what is no such file at all.
+constexpr qint64 kLargestDesignFile = 64 * 1024 * 1024;
 
 // The bytes of a regular file of at most largest bytes (kLargestTextFile unless a reader of
 // larger files says otherwise). A FIFO, a device, a folder or a larger file is refused without

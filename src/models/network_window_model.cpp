@@ -1,11 +1,16 @@
 #include "models/network_window_model.h"
 
 #include "common/number_text.h"
+#include "common/rain_error.h"
+#include "common/text_codec.h"
 #include "engine/hydraulics/ditch_kinds.h"
+#include "engine/network/network_limits.h"
+#include "engine/network/network_table.h"
 #include "models/design_intensity.h"
 #include "storage/files/pipe_catalogue.h"
 
 using namespace Qt::StringLiterals;
+using namespace network_limits;
 
 namespace {
 
@@ -23,23 +28,33 @@ public:
     RowReader(const QString& table, int row, const QStringList& headers, const QStringList& cells)
         : table_(table), row_(row), headers_(headers), cells_(cells) {}
 
+    // An id or a name goes into files where a line break or another control character would
+    // start a line of its own (a pasted cell may hold one), so neither is taken.
     QString Text(int column, bool required) {
         const QString text = cells_.value(column).trimmed();
         if (required && text.isEmpty())
             Fail(column, u"不能为空"_s);
+        if (const std::optional<QChar> c = FirstControlCharacter(text))
+            Refuse(Error::Of(
+                ErrorCode::NetworkCellControlCharacter, headers_.value(column),
+                {table_, QString::number(row_), headers_.value(column), CharacterCode(*c)}));
         return text;
     }
-    std::optional<double> Optional(int column) {
+    std::optional<double> Optional(int column, const QuantityRange& range) {
         const QString text = cells_.value(column).trimmed();
         if (text.isEmpty())
             return std::nullopt;
         const std::optional<double> value = ParseNumber(text);
         if (!value)
             Fail(column, u"“%1” 不是数"_s.arg(text));
+        else if (!range.Holds(*value))
+            Refuse(Error::Of(
+                ErrorCode::NetworkCellOutOfRange, headers_.value(column),
+                {table_, QString::number(row_), headers_.value(column), text, RangeText(range)}));
         return value;
     }
-    double Required(int column) {
-        const std::optional<double> value = Optional(column);
+    double Required(int column, const QuantityRange& range) {
+        const std::optional<double> value = Optional(column, range);
         if (!value && cells_.value(column).trimmed().isEmpty())
             Fail(column, u"不能为空"_s);
         return value.value_or(0);
@@ -48,9 +63,12 @@ public:
 
 private:
     void Fail(int column, const QString& why) {
+        Refuse(Error::Message(
+            u"%1第 %2 行「%3」%4"_s.arg(table_).arg(row_).arg(headers_.value(column), why)));
+    }
+    void Refuse(const Error& error) {
         if (!fault_)
-            fault_ = Error::Message(
-                u"%1第 %2 行「%3」%4"_s.arg(table_).arg(row_).arg(headers_.value(column), why));
+            fault_ = error;
     }
     QString table_;
     int row_;
@@ -119,12 +137,12 @@ Result<Network> NetworkWindowModel::NetworkFromTexts(const QList<QStringList>& n
         RowReader r(u"检查井表"_s, int(i + 1), nodeHeaders, nodes[i]);
         NetworkNode n;
         n.id = r.Text(0, true);
-        n.ground_m = r.Required(1);
-        n.x_m = r.Optional(2);
-        n.y_m = r.Optional(3);
-        n.fixedInvert_m = r.Optional(4);
+        n.ground_m = r.Required(1, kGround);
+        n.x_m = r.Optional(2, kCoordinate);
+        n.y_m = r.Optional(3, kCoordinate);
+        n.fixedInvert_m = r.Optional(4, kInvert);
         n.outfall = IsOutfallMark(r.Text(5, false));
-        n.lowestInvert_m = r.Optional(6);
+        n.lowestInvert_m = r.Optional(6, kInvert);
         if (r.Fault())
             return *r.Fault();
         network.nodes << n;
@@ -137,16 +155,16 @@ Result<Network> NetworkWindowModel::NetworkFromTexts(const QList<QStringList>& n
         p.id = r.Text(0, true);
         p.from = r.Text(1, true);
         p.to = r.Text(2, true);
-        p.length_m = r.Optional(3);
-        p.area_ha = r.Required(4);
-        p.runoff = r.Required(5);
+        p.length_m = r.Optional(3, kLength);
+        p.area_ha = r.Required(4, kArea);
+        p.runoff = r.Required(5, kRunoff);
         p.material = r.Text(6, true);
-        p.addedFlow_ls = r.Optional(7).value_or(0);
-        p.fixedDiameter_mm = r.Optional(8);
-        p.fixedSlope_permille = r.Optional(9);
-        p.ditchWidth_m = r.Optional(10).value_or(0);
-        p.ditchSideSlope = r.Optional(11).value_or(0);
-        p.ditchRoughness = r.Optional(12).value_or(0);
+        p.addedFlow_ls = r.Optional(7, kAddedFlow).value_or(0);
+        p.fixedDiameter_mm = r.Optional(8, kDiameter);
+        p.fixedSlope_permille = r.Optional(9, kSlope);
+        p.ditchWidth_m = r.Optional(10, kDitchWidth).value_or(0);
+        p.ditchSideSlope = r.Optional(11, kDitchSideSlope).value_or(0);
+        p.ditchRoughness = r.Optional(12, kRoughness).value_or(0);
         if (r.Fault())
             return *r.Fault();
         network.pipes << p;
@@ -156,12 +174,26 @@ Result<Network> NetworkWindowModel::NetworkFromTexts(const QList<QStringList>& n
 
 Status NetworkWindowModel::Design(FormulaDatabase& db, const UserFormulaEntries& user,
                                   const FormulaStore& store, const PipeCatalogue& pipes) {
-    design_.reset();
+    // Whatever the calculation or the table's formatting throws is this design's refusal: left
+    // to the window's event loop it would end the program.
+    try {
+        return DesignOnce(db, user, store, pipes);
+    } catch (const RainError& e) {
+        ForgetDesign();
+        return Error::Of(ErrorCode::NetworkCalculationFault, QString(), {e.message()});
+    }
+}
+
+Status NetworkWindowModel::DesignOnce(FormulaDatabase& db, const UserFormulaEntries& user,
+                                      const FormulaStore& store, const PipeCatalogue& pipes) {
+    ForgetDesign();
     formulas_.clear();
     notices_.clear();
     if (file_.province.isEmpty() || file_.city.isEmpty())
         return Error::Message(u"还没有选择省和城市"_s);
     const NetworkDesignSettings& s = file_.network.settings;
+    if (auto refused = ReturnPeriodFault(file_.city, s.returnPeriod_y))
+        return *refused;
     Result<std::unique_ptr<DesignIntensity>> intensity =
         DesignIntensity::For(db, user, store, pipes, file_.province, file_.city, file_.formula,
                              s.returnPeriod_y, s.t1_min);
@@ -171,6 +203,7 @@ Status NetworkWindowModel::Design(FormulaDatabase& db, const UserFormulaEntries&
         DesignNetwork(file_.network, (*intensity)->Function(), *pipes.Current());
     if (!design)
         return design.error();
+    rows_ = NetworkTableRows(file_.network, *design);
     design_ = std::move(*design);
     formulas_ = (*intensity)->FormulasUsed();
     notices_ = (*intensity)->RangeNotices();

@@ -41,15 +41,24 @@ public:
     Status Design(FormulaDatabase& db, const UserFormulaEntries& user, const FormulaStore& store,
                   const PipeCatalogue& pipes);
     const std::optional<NetworkDesign>& LastDesign() const { return design_; }
+    // The hydraulic table of the last design, a row a pipe in the design's order.
+    const QList<QStringList>& ResultRows() const { return rows_; }
     const QStringList& FormulasUsed() const { return formulas_; }
     // Lines telling of intensities taken outside a formula's stated range, if any.
     const QStringList& RangeNotices() const { return notices_; }
-    void ForgetDesign() { design_.reset(); }
+    void ForgetDesign() {
+        design_.reset();
+        rows_.clear();
+    }
 
 private:
+    Status DesignOnce(FormulaDatabase& db, const UserFormulaEntries& user,
+                      const FormulaStore& store, const PipeCatalogue& pipes);
+
     NetworkFile file_;
     QString path_;
     std::optional<NetworkDesign> design_;
+    QList<QStringList> rows_;
     QStringList formulas_;
     QStringList notices_;
 };

@@ -1,5 +1,7 @@
 #include "ui/network_window.h"
 
+#include "common/rain_error.h"
+#include "engine/network/network_limits.h"
 #include "engine/network/network_table.h"
 #include "models/main_window_model.h"
 #include "models/network_swmm.h"
@@ -95,14 +97,13 @@ void PasteInto(QTableWidget* table, const QString& text) {
     }
 }
 
-QDoubleSpinBox* Spin(double min, double max, int decimals, double step, const QString& suffix,
-                     const QString& name) {
+QDoubleSpinBox* Spin(const QuantityRange& range, int decimals, double step, const QString& name) {
     auto* box = new QDoubleSpinBox;
     box->setObjectName(name);
-    box->setRange(min, max);
+    box->setRange(range.lowest, range.highest);
     box->setDecimals(decimals);
     box->setSingleStep(step);
-    box->setSuffix(suffix);
+    box->setSuffix(QString::fromUtf16(range.unit));
     return box;
 }
 
@@ -120,7 +121,7 @@ NetworkWindow::NetworkWindow(MainWindowModel& main, QWidget* parent)
     const auto button = [&](const QString& text, const QString& name, auto slot) {
         auto* b = new QPushButton(text);
         b->setObjectName(name);
-        connect(b, &QPushButton::clicked, this, slot);
+        connect(b, &QPushButton::clicked, this, [this, slot] { Guarded(slot); });
         buttons->addWidget(b, buttonCount / 4, buttonCount % 4);
         ++buttonCount;
         return b;
@@ -136,7 +137,7 @@ NetworkWindow::NetworkWindow(MainWindowModel& main, QWidget* parent)
     button(u"SWMM 模型(&W)..."_s, u"SwmmButton"_s, [this] { WriteSwmm(); });
     buttons->setColumnStretch(4, 1);
     auto* designKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    connect(designKey, &QShortcut::activated, this, [this] { DesignNow(); });
+    connect(designKey, &QShortcut::activated, this, [this] { Guarded([this] { DesignNow(); }); });
 
     auto* settings = new QWidget;
     BuildSettings(settings);
@@ -210,11 +211,13 @@ void NetworkWindow::BuildSettings(QWidget* box) {
         TakeMainWindowChoice();
         Edited();
     });
-    returnPeriod_ = Spin(0.1, 1000, 2, 1, u" 年"_s, u"ReturnPeriod"_s);
-    t1_ = Spin(1, 60, 1, 1, u" min"_s, u"T1"_s);
-    minCover_ = Spin(0, 5, 2, 0.1, u" m"_s, u"MinCover"_s);
-    minVelocity_ = Spin(0.1, 3, 2, 0.05, u" m/s"_s, u"MinVelocity"_s);
-    maxDepth_ = Spin(0.5, 30, 1, 0.5, u" m"_s, u"MaxDepth"_s);
+    // The ranges a network file may hold, so that a file's settings are shown as they are.
+    using namespace network_limits;
+    returnPeriod_ = Spin(kReturnPeriod, 2, 1, u"ReturnPeriod"_s);
+    t1_ = Spin(kT1, 1, 1, u"T1"_s);
+    minCover_ = Spin(kMinCover, 2, 0.1, u"MinCover"_s);
+    minVelocity_ = Spin(kMinVelocity, 2, 0.05, u"MinVelocity"_s);
+    maxDepth_ = Spin(kMaxDepth, 1, 0.5, u"MaxDepth"_s);
     alignment_ = new QComboBox;
     alignment_->setObjectName(u"Alignment"_s);
     alignment_->addItems({u"管顶平接"_s, u"水面平接"_s});
@@ -361,7 +364,7 @@ void NetworkWindow::ShowResults() {
         profile_->ShowMessage(u"纵断面图：设计后在平面图上点选起点检查井"_s);
         return;
     }
-    const QList<QStringList> rows = NetworkTableRows(file.network, *model_.LastDesign());
+    const QList<QStringList>& rows = model_.ResultRows();
     SetRows(results_, rows);
     results_->setRowCount(int(rows.size()));
     const QColor flagged(0xfd, 0xe0, 0xe0);
@@ -578,6 +581,16 @@ void NetworkWindow::WriteSwmm() {
     }
     if (const Status written = WriteSwmmFile(path, *text); !written)
         Fail(written.error().Text());
+}
+
+void NetworkWindow::Guarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const RainError& e) {
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        Fail(Error::Of(ErrorCode::NetworkCalculationFault, QString(), {e.message()}).Text());
+    }
 }
 
 void NetworkWindow::Fail(const QString& text) {

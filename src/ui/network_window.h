@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class MainWindowModel;
 class NetworkPlanView;
 class NetworkProfileView;
@@ -52,6 +54,9 @@ private:
     void WriteProfile();
     void WriteSwmm();
     void Fail(const QString& text);
+    // Runs what a button or key asked for; whatever the calculation throws is shown, not left to
+    // the event loop, which would end the program.
+    void Guarded(const std::function<void()>& action);
     // Unsaved tables: asks to save, discard or cancel; false when the user cancels.
     bool MayDiscardChanges();
     QString BookFileName() const;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Files a hostile or careless user points the program at, and ways a run can end: an endless
 # device and a FIFO without a writer are refused by name without hanging or exhausting memory,
-# nothing but a regular file or a new path is written, and no copy of the formula database
-# stays in the temporary folder however the process ends.
+# nothing but a regular file or a new path is written, a network file or option holding a number
+# or an id no design holds is refused by its field, and no copy of the formula database stays in
+# the temporary folder however the process ends.
 # Usage: hostile_files.sh CLI DATA_FILE WORK_DIR
 set -u
 cli=$1 data=$2 work=$3
@@ -50,6 +51,64 @@ for target in "${targets[@]}"; do
     done
 done
 rm -f "$work/null"
+# The network file is read as the data file is: only a regular file within the size of a design's
+# files, each of these refused by name at once.
+example="$(dirname "$0")/../../docs/examples/network-example.json"
+ln -s /dev/zero "$work/zero.json"
+mkdir "$work/folder.json"
+truncate -s 65M "$work/large.json"
+for row in "$work/fifo|不是普通文件，不读取" "/dev/zero|不是普通文件，不读取" \
+    "/dev/urandom|不是普通文件，不读取" "$work/zero.json|不是普通文件，不读取" \
+    "$work/folder.json|不是普通文件，不读取" "$work/large.json|文件大于64 MB，不读取"; do
+    file=${row%%|*} why=${row#*|}
+    timeout 20 "$cli" network "$file" "${isolated[@]}" >"$work/out" 2>"$work/err"
+    rc=$?
+    [ "$rc" -eq 1 ] || fail "network $file exited $rc: $(cat "$work/err")"
+    grep -qx "无法读取管网文件 $file：$why" "$work/err" ||
+        fail "network $file was not refused by name: $(cat "$work/err")"
+done
+rm -f "$work/large.json"
+# A number no design holds, a count given as a fraction and an id that would start a section of
+# the SWMM file: each refused by its field, nothing printed or written.
+while IFS='|' read -r from to message; do
+    sed "s/$from/$to/" "$example" >"$work/net.json"
+    cmp -s "$example" "$work/net.json" && fail "the example has no $from"
+    "$cli" network "$work/net.json" "${isolated[@]}" --swmm "$work/net.inp" >"$work/out" 2>"$work/err"
+    rc=$?
+    [ "$rc" -eq 1 ] || fail "network with $to exited $rc: $(cat "$work/err")"
+    grep -qxF "管网文件有误：$work/net.json：$message" "$work/err" ||
+        fail "network with $to was not refused by its field: $(cat "$work/err")"
+    [ -s "$work/out" ] && fail "network with $to printed a table"
+    [ -e "$work/net.inp" ] && fail "network with $to wrote a SWMM file"
+done <<'ROWS'
+"ground_m": 12.60|"ground_m": 1e308|nodes[1].ground_m 为 1E308，应在 -500～9000 m 之间
+"ground_m": 12.60|"ground_m": 12600|nodes[1].ground_m 为 12600，应在 -500～9000 m 之间
+"area_ha": 0.85|"area_ha": 1e308|pipes[1].area_ha 为 1E308，应在 0～100000 ha 之间
+"area_ha": 0.85|"addedFlow_ls": -200, "area_ha": 0.85|pipes[1].addedFlow_ls 为 -200，应在 0～1000000 L/s 之间
+"area_ha": 0.85|"addedFlow_ls": -1e308, "area_ha": 0.85|pipes[1].addedFlow_ls 为 -1E308，应在 0～1000000 L/s 之间
+"t1_min": 10|"t1_min": 10, "formula": 1.7|design.formula 为 1.7，应为整数
+"t1_min": 10|"t1_min": 10, "minCover_m": -0.5|design.minCover_m 为 -0.5，应在 0～5 m 之间
+"t1_min": 10|"t1_min": 10, "minVelocity_ms": 0|design.minVelocity_ms 为 0，应在 0.1～3 m/s 之间
+"t1_min": 10|"t1_min": 10, "maxDepth_m": -1|design.maxDepth_m 为 -1，应在 0.5～30 m 之间
+"returnPeriod_y": 3|"returnPeriod_y": 1e308|design.returnPeriod_y 为 1E308，应在 0.1～1000 年之间
+"id": "W1"|"id": "W1\\n[INFLOWS]\\nY1 FLOW \\"\\" 5000"|pipes[1].id 含有换行符或控制字符（U+000A），编号和文字中不能有这些字符
+ROWS
+# The options of the design and of its SWMM file likewise.
+while IFS='|' read -r options message; do
+    # shellcheck disable=SC2086 # the options are words
+    "$cli" network "$example" "${isolated[@]}" $options >"$work/out" 2>"$work/err"
+    rc=$?
+    [ "$rc" -eq 2 ] || fail "network $options exited $rc: $(cat "$work/err")"
+    grep -qxF -e "$message" "$work/err" || fail "network $options was not refused: $(cat "$work/err")"
+    [ -e "$work/net.inp" ] && fail "network $options wrote a SWMM file"
+done <<ROWS
+-P 1e308|-P 的值“1e308”应在 0.1～1000 年之间
+--t1 0.001|--t1 的值“0.001”应在 1～60 min 之间
+--swmm $work/net.inp --swmm-flow-length 1e-320|--swmm-flow-length 的值“1e-320”应在 0.1～10000 m 之间
+--swmm $work/net.inp --swmm-slope 1e9|--swmm-slope 的值“1e9”应在 0.01～100 % 之间
+--profile Y1 --dxf $work/y1.dxf --vertical-scale 1e-300|--vertical-scale 的值“1e-300”应在 1～100000 之间
+ROWS
+
 # A NUL byte in a field is shown, and the message goes on after it.
 LC_ALL=C sed 's/^1=50|/1=5\x00x|/' "$data" >"$work/nul.txt"
 "$cli" detail "$work/nul.txt" "${isolated[@]}" >"$work/out" 2>"$work/err"

@@ -1,4 +1,5 @@
 #include "engine/network/network_design.h"
+#include "engine/network/network_limits.h"
 #include "engine/network/network_order.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +250,83 @@ TEST(NetworkOrder, RefusesWhatIsNoTreeDrainingToAnOutfall) {
     const Result<NetworkOrder> order = OrderNetwork(n);
     ASSERT_TRUE(order.ok());
     EXPECT_DOUBLE_EQ(order->length_m[0], 50);
+}
+
+// A network put together by any reader reaches the design only with numbers a sewer has; the
+// design refuses any other by its node, pipe or setting, and takes the range's bounds.
+TEST(NetworkDesign, ANumberNoSewerHasIsRefusedByWhatItBelongsTo) {
+    const struct {
+        const char* what;
+        std::function<void(Network&)> spoil;
+        const char16_t* text; // nullptr: designed
+    } cases[] = {
+        {"ground of 1e308", [](Network& n) { n.nodes[1].ground_m = 1e308; },
+         u"检查井 Y2 的地面标高为 1E308，应在 -500～9000 m 之间"},
+        {"ground of -INF", [](Network& n) { n.nodes[1].ground_m = -INFINITY; },
+         u"检查井 Y2 的地面标高为 -INF，应在 -500～9000 m 之间"},
+        {"a NaN coordinate", [](Network& n) { n.nodes[0].x_m = NAN; },
+         u"检查井 Y1 的坐标X为 NAN，应在 -100000000～100000000 m 之间"},
+        {"an area of 1e308", [](Network& n) { n.pipes[0].area_ha = 1e308; },
+         u"管段 P1 的汇水面积为 1E308，应在 0～100000 ha 之间"},
+        {"a negative added flow", [](Network& n) { n.pipes[1].addedFlow_ls = -200; },
+         u"管段 P2 的附加流量为 -200，应在 0～1000000 L/s 之间"},
+        {"a return period of 1e308", [](Network& n) { n.settings.returnPeriod_y = 1e308; },
+         u"设计参数「重现期P」为 1E308，应在 0.1～1000 年之间"},
+        {"a minimum velocity of 0", [](Network& n) { n.settings.minVelocity_ms = 0; },
+         u"设计参数「最小流速」为 0，应在 0.1～3 m/s 之间"},
+        {"a negative minimum cover", [](Network& n) { n.settings.minCover_m = -0.5; },
+         u"设计参数「最小覆土」为 -0.5，应在 0～5 m 之间"},
+        {"a negative maximum depth", [](Network& n) { n.settings.maxDepth_m = -1; },
+         u"设计参数「最大埋深」为 -1，应在 0.5～30 m 之间"},
+        {"the bounds",
+         [](Network& n) {
+             n.nodes[0].ground_m = 9000;
+             n.pipes[0].addedFlow_ls = 0;
+             n.settings.returnPeriod_y = 1000;
+             n.settings.minCover_m = 0;
+         },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Network n = Chain();
+        c.spoil(n);
+        const Result<NetworkDesign> design = DesignNetwork(n, Intensity, OneSeries());
+        if (!c.text) {
+            EXPECT_TRUE(design.ok()) << design.error().Text().toStdString();
+            continue;
+        }
+        ASSERT_FALSE(design.ok());
+        EXPECT_EQ(design.error().code, ErrorCode::NetworkNumberOutOfRange);
+        EXPECT_EQ(design.error().Text(), QString::fromUtf16(c.text))
+            << design.error().Text().toStdString();
+    }
+}
+
+// The design's P is refused as the main calculation refuses it, a city's own rule included.
+TEST(NetworkDesign, AReturnPeriodIsTakenAsTheMainCalculationTakesIt) {
+    const struct {
+        const char16_t* city;
+        double P;
+        const char16_t* text; // nullptr: taken
+    } cases[] = {
+        {u"北京", 1e308, u"设计参数「重现期P」为 1E308，应在 0.1～1000 年之间"},
+        {u"北京", 0.05, u"设计参数「重现期P」为 0.05，应在 0.1～1000 年之间"},
+        {u"北京", 0.5, nullptr},
+        {u"北京", 1000, nullptr},
+        {u"成都", 1, u"设计参数「重现期P」为 1，应大于 1 年、不超过 1000 年"},
+        {u"成都", 1.5, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.P);
+        const std::optional<Error> refused = ReturnPeriodFault(QString::fromUtf16(c.city), c.P);
+        if (!c.text) {
+            EXPECT_FALSE(refused.has_value());
+            continue;
+        }
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_EQ(refused->Text(), QString::fromUtf16(c.text)) << refused->Text().toStdString();
+    }
 }
 
 TEST(NetworkDesign, AMaterialWithoutTheSizeIsRefusedNotDesignedOnZeroElevations) {

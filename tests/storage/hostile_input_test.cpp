@@ -3,14 +3,20 @@
 #include "engine/design/calculate.h"
 #include "engine/design/input_texts.h"
 #include "engine/report/report_writer.h"
-#include "storage/formulas/formula_store.h"
+#include "storage/files/detail_data_file.h"
+#include "storage/files/network_file.h"
 #include "storage/files/pipe_catalogue.h"
+#include "storage/formulas/formula_store.h"
 #include "support/qstring_print.h"
 #include "support/roof_fixture.h"
 #include "support/test_formula_db.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -98,7 +104,8 @@ TEST(HostileInputTest, FormulasWithoutAUsableIntensityFailWithTheirReason) {
         {u"2001", u"0.811", u"8", u"",
          u"公式“自定义”无法计算（q=2001(1+0.811lgP)/(t+8)^ (L/s.ha)）：参数n为空"},
         {u"2001", u"0.811", u"8", u"-0.7",
-         u"公式“自定义”无法计算（q=2001(1+0.811lgP)/(t+8)^-0.7 (L/s.ha)）：表达式不完整：运算符、数值与括号"
+         u"公式“自定义”无法计算（q=2001(1+0.811lgP)/(t+8)^-0.7 "
+         u"(L/s.ha)）：表达式不完整：运算符、数值与括号"
          u"不配对"},
     };
     for (const Case& c : cases) {
@@ -152,6 +159,48 @@ TEST(HostileInputTest, AVeryLongNumberKeepsTheGapBetweenColumns) {
     const QString report = WriteCalcReport(r, TerminalTextMetric()).text;
     EXPECT_TRUE(report.contains(u"最小管径 = dn1234567890123 排水能力 = "_s))
         << report.toStdString();
+}
+
+// A network file is read as the data file is: a FIFO without a writer would hang, an endless
+// device or a link to one would exhaust the memory, a file beyond the design files' size is no
+// network. Each is refused before it is read, with the data file's reason.
+TEST(HostileInputTest, ANetworkFileIsReadOnlyFromARegularFileOfBoundedSize) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(u"fifo.json"_s);
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zeroLink = dir.filePath(u"zero.json"_s);
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_s, zeroLink));
+    const QString folder = dir.filePath(u"folder.json"_s);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    // Sparse: the size is what the reader measures, and nothing is written.
+    const QString large = dir.filePath(u"large.json"_s);
+    {
+        QFile f(large);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kLargestDesignFile + 1));
+    }
+    const QString notRegular = u"不是普通文件，不读取"_s;
+    const struct {
+        QString path;
+        QString why;
+    } cases[] = {
+        {fifo, notRegular},
+        {u"/dev/zero"_s, notRegular},
+        {u"/dev/urandom"_s, notRegular},
+        {zeroLink, notRegular},
+        {folder, notRegular},
+        {large, u"文件大于64 MB，不读取"_s},
+        {dir.filePath(u"none.json"_s), u"文件不存在"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const Result<NetworkFile> read = ReadNetworkFile(c.path);
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error().code, ErrorCode::NetworkFileUnreadable);
+        EXPECT_EQ(read.error().Text(), u"无法读取管网文件 %1：%2"_s.arg(c.path, c.why));
+        DetailFile data;
+        EXPECT_EQ(LoadDetailedData(c.path, data), u"打开数据文件不成功："_s + c.why);
+    }
 }
 
 } // namespace

@@ -97,7 +97,7 @@ const QString kWorkbook = QStringLiteral(RAINDESK_STORAGE_DATA "/network.xlsx");
 // runs with a phonetic guide), a row and cells without references, a formula's text result, an
 // absolute sheet path and another prefix for the relationships' namespace; and a note beside the
 // table, which is not read.
-QByteArray HandWrittenWorkbook() {
+QByteArray HandWrittenWorkbook(const char* firstId = "W1") {
     const WorkbookParts parts{
         {u"_rels/.rels"_s,
          R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
@@ -117,9 +117,11 @@ QByteArray HandWrittenWorkbook() {
          R"(<c r="B1" t="inlineStr"><is><r><t>地面</t></r><r><t xml:space="preserve">标高 </t></r>)"
          R"(<rPh sb="0" eb="2"><t>ちめん</t></rPh></is></c>)"
          R"(<c r="D1" t="inlineStr"><is><t>类型</t></is></c></row>)"
-         R"(<row><c t="inlineStr"><is><t>W1</t></is></c><c><v>3.5E0</v></c><c/>)"
-         R"(<c t="str"><f>"出"&amp;"水口"</f><v>出水口</v></c><c r="F2"><v>7</v></c></row>)"
-         R"(</sheetData></worksheet>)"},
+         R"(<row><c t="inlineStr"><is><t>)" +
+             QByteArray(firstId) +
+             R"(</t></is></c><c><v>3.5E0</v></c><c/>)"
+             R"(<c t="str"><f>"出"&amp;"水口"</f><v>出水口</v></c><c r="F2"><v>7</v></c></row>)"
+             R"(</sheetData></worksheet>)"},
     };
     return *ZipParts(parts);
 }
@@ -209,6 +211,30 @@ TEST(NetworkTables, AFaultNamesItsFileRowAndColumnAndNothingIsImported) {
          u"无法读取表格 nodes.csv：第 6 行的引号没有配对"},
         {"bytes of no encoding", false, u"Y4", u"Y4\xFFFD", ErrorCode::NetworkTableUnreadable,
          u"无法读取表格 nodes.csv：文件中有既不是 UTF-8 也不是 GB18030 的字符"},
+        {"a section in a quoted id", true, u"P3", u"\"P3\n[INFLOWS]\nY1 FLOW \"\"\"\" 5000\"",
+         ErrorCode::NetworkTableControlCharacter,
+         u"pipes.csv 第 4 行「管段」列含有换行符或控制字符（U+000A），编号和文字中不能有这些字符"},
+        {"a DEL in a node id", false, u"Y4,5.3",
+         u"Y\x7F"
+         u"4,5.3",
+         ErrorCode::NetworkTableControlCharacter,
+         u"nodes.csv 第 6 行「井号」列含有换行符或控制字符（U+007F），编号和文字中不能有这些字符"},
+        {"a line separator in a pipe's end", true, u"Y3,Y2",
+         u"Y3,Y\x2028"
+         u"2",
+         ErrorCode::NetworkTableControlCharacter,
+         u"pipes.csv 第 3 行「起点」列含有换行符或控制字符（U+2028），编号和文字中不能有这些字符"},
+        {"an area of 1e308", true, u"0.4,0.7", u"1e308,0.7",
+         ErrorCode::NetworkTableNumberOutOfRange,
+         u"pipes.csv 第 4 行「面积(ha)」列：“1e308” 应在 0～100000 ha 之间"},
+        {"a ground level in centimetres", false, u"Y4,5.3", u"Y4,12600",
+         ErrorCode::NetworkTableNumberOutOfRange,
+         u"nodes.csv 第 6 行「地面高程（m）」列：“12600” 应在 -500～9000 m 之间"},
+        {"a negative added flow", true, u",12.5", u",-200", ErrorCode::NetworkTableNumberOutOfRange,
+         u"pipes.csv 第 3 行「附加流量(L/s)」列：“-200” 应在 0～1000000 L/s 之间"},
+        {"a negative runoff", true, u"0.3,0.6", u"0.3,-0.6",
+         ErrorCode::NetworkTableNumberOutOfRange,
+         u"pipes.csv 第 5 行「ψ」列：“-0.6” 应在 0.01～1 之间"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -225,6 +251,27 @@ TEST(NetworkTables, AFaultNamesItsFileRowAndColumnAndNothingIsImported) {
         ASSERT_FALSE(read.ok());
         EXPECT_EQ(read.error().code, c.code);
         EXPECT_EQ(read.error().Text(), QString::fromUtf16(c.text));
+    }
+}
+
+// A workbook's cell may hold a line break (Alt+Enter in the spreadsheet) or a control character
+// as an entity; as an id it would start a line of its own in the files written from the network.
+TEST(NetworkTables, AnIdOfASheetWithALineBreakIsRefusedByItsCell) {
+    QTemporaryDir dir;
+    const QString pipes = Put(dir, u"pipes.csv"_s, Table(kPipes, u',').toUtf8());
+    const struct {
+        const char* id;
+        const char16_t* code;
+    } cases[] = {{"W1&#10;[OPTIONS]", u"U+000A"}, {"W&#13;1", u"U+000D"}, {"W1&#x85;x", u"U+0085"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const Result<Network> read =
+            ImportNetworkTables(Put(dir, u"nodes.xlsx"_s, HandWrittenWorkbook(c.id)), pipes);
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error().code, ErrorCode::NetworkTableControlCharacter);
+        EXPECT_EQ(read.error().Text(),
+                  u"nodes.xlsx 工作表「井」 第 2 行「井号」列含有换行符或控制字符（%1），"
+                  u"编号和文字中不能有这些字符"_s.arg(QString::fromUtf16(c.code)));
     }
 }
 

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void designsAnOpenedFileAndShowsEveryResult();
     void rowsPastedFromASpreadsheetDesignAsTheFile();
     void aBadCellIsNamedAndNothingIsDesigned();
+    void aHostileCellIsNamedAndNothingIsDesigned_data();
+    void aHostileCellIsNamedAndNothingIsDesigned();
     void theToolsMenuOpensOneWindow();
 
 private:
@@ -148,6 +150,51 @@ void NetworkWindowTest::aBadCellIsNamedAndNothingIsDesigned() {
     AnswerNextMessage();
     QVERIFY(!w->DesignNow());
     QCOMPARE(message_, u"管段表第 3 行「汇水面积(ha)」“abc” 不是数"_s);
+    QVERIFY(!w->Model().LastDesign());
+    QCOMPARE(Find<QTableWidget>(u"ResultTable"_s)->rowCount(), 0);
+}
+
+void NetworkWindowTest::aHostileCellIsNamedAndNothingIsDesigned_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    const QString control = u"含有换行符或控制字符（%1），编号和文字中不能有这些字符"_s;
+    QTest::newRow("a section in a pipe id")
+        << u"PipeTable"_s << 0 << 0 << u"W1\n[INFLOWS]"_s
+        << u"管段表第 1 行「管段编号」"_s + control.arg(u"U+000A"_s);
+    QTest::newRow("a NUL in a node id") << u"NodeTable"_s << 1 << 0
+                                        << u"Y\u0000"
+                                           "2"_s
+                                        << u"检查井表第 2 行「井号」"_s + control.arg(u"U+0000"_s);
+    QTest::newRow("a tab in a material") << u"PipeTable"_s << 2 << 6 << u"钢筋\t混凝土管"_s
+                                         << u"管段表第 3 行「材质」"_s + control.arg(u"U+0009"_s);
+    QTest::newRow("ground in centimetres")
+        << u"NodeTable"_s << 0 << 1 << u"12600"_s
+        << u"检查井表第 1 行「地面标高(m)」“12600” 应在 -500～9000 m 之间"_s;
+    QTest::newRow("an area of 1e308")
+        << u"PipeTable"_s << 2 << 4 << u"1e308"_s
+        << u"管段表第 3 行「汇水面积(ha)」“1e308” 应在 0～100000 ha 之间"_s;
+    QTest::newRow("a negative added flow")
+        << u"PipeTable"_s << 1 << 7 << u"-200"_s
+        << u"管段表第 2 行「附加流量(L/s)」“-200” 应在 0～1000000 L/s 之间"_s;
+}
+
+// What the readers of files refuse is refused where it is typed or pasted, named by its cell.
+void NetworkWindowTest::aHostileCellIsNamedAndNothingIsDesigned() {
+    QFETCH(QString, table);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    NetworkWindow* w = Open();
+    QVERIFY(w->OpenFile(QStringLiteral(RAINDESK_NETWORK_EXAMPLE)));
+    QVERIFY(w->DesignNow());
+    Find<QTableWidget>(table)->item(row, column)->setText(text);
+    AnswerNextMessage();
+    QVERIFY(!w->DesignNow());
+    QCOMPARE(message_, message);
     QVERIFY(!w->Model().LastDesign());
     QCOMPARE(Find<QTableWidget>(u"ResultTable"_s)->rowCount(), 0);
 }

@@ -3,6 +3,7 @@
 #include "engine/hydraulics/ditch_depth.h"
 #include "engine/hydraulics/ditch_kinds.h"
 #include "engine/hydraulics/section_flow.h"
+#include "engine/network/network_limits.h"
 #include "engine/network/network_order.h"
 
 #include <algorithm>
@@ -48,6 +49,8 @@ int NetworkDesign::FlagCount() const {
 
 Result<NetworkDesign> DesignNetwork(const Network& network, const IntensityAt& intensity,
                                     const PipeSeriesSource& series) {
+    if (auto fault = NetworkNumberFault(network))
+        return *fault;
     const Result<NetworkOrder> ordered = OrderNetwork(network);
     if (!ordered)
         return ordered.error();

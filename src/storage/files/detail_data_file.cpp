@@ -21,9 +21,6 @@ const QString kVersion100 = u"版本号1.00"_s;
 const QString kVersion110 = u"版本号1.10"_s;
 const QString kVersion120 = u"版本号1.20"_s;
 constexpr int kFieldCount = 24;
-// A line of 24 numbers takes at most some 500 bytes: room for 100,000 segments, and a limit for
-// what is no data file at all.
-constexpr qint64 kLargestDataFile = 64 * 1024 * 1024;
 // Grid columns 1 to 19, one per line, from the third line of a 1.10 file.
 constexpr int kFirstColumnLine = 2;
 constexpr int kColumnLines = 19;
@@ -436,7 +433,7 @@ std::optional<QString> ReadDetailedData(const QByteArray& bytes, DetailFile& int
 
 std::optional<QString> LoadDetailedData(const QString& path, DetailFile& into) {
     QString error;
-    const std::optional<QByteArray> bytes = ReadTextFileBytes(path, &error, kLargestDataFile);
+    const std::optional<QByteArray> bytes = ReadTextFileBytes(path, &error, kLargestDesignFile);
     if (!bytes)
         return u"打开数据文件不成功："_s + error;
     return ReadDetailedData(*bytes, into);

@@ -2,7 +2,9 @@
 
 #include "engine/hydraulics/ditch_kinds.h"
 
+#include "common/number_text.h"
 #include "common/text_codec.h"
+#include "engine/network/network_limits.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -12,6 +14,7 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+using namespace network_limits;
 
 namespace {
 
@@ -27,7 +30,8 @@ public:
     ObjectReader(const QJsonObject& object, QString where)
         : object_(object), where_(std::move(where)) {}
 
-    std::optional<double> Number(const QString& key) {
+    // A number not given is none; one given must be finite and within its quantity's range.
+    std::optional<double> Number(const QString& key, const QuantityRange& range) {
         const QJsonValue v = object_.value(key);
         if (v.isUndefined() || v.isNull())
             return std::nullopt;
@@ -35,9 +39,28 @@ public:
             Fail(key, u"应为数值"_s);
             return std::nullopt;
         }
+        if (!range.Holds(v.toDouble())) {
+            Refuse(Error::Of(ErrorCode::NetworkFileNumberOutOfRange, Place(key),
+                             {Place(key), FormatG(v.toDouble()), RangeText(range)}));
+            return std::nullopt;
+        }
         return v.toDouble();
     }
-    double Number(const QString& key, double otherwise) { return Number(key).value_or(otherwise); }
+    double Number(const QString& key, const QuantityRange& range, double otherwise) {
+        return Number(key, range).value_or(otherwise);
+    }
+    // A whole number: 1.7 where a count is meant is refused, not cut to 1.
+    int Integer(const QString& key, const QuantityRange& range, int otherwise) {
+        const std::optional<double> v = Number(key, range);
+        if (v && *v != std::floor(*v)) {
+            Refuse(Error::Of(ErrorCode::NetworkFileNotAnInteger, Place(key),
+                             {Place(key), FormatG(*v)}));
+            return otherwise;
+        }
+        return v ? int(*v) : otherwise;
+    }
+    // Trimmed; a text holding a line break or another control character is refused, since an
+    // id or a name goes into files where it would start a line of its own.
     QString Text(const QString& key, bool required) {
         const QJsonValue v = object_.value(key);
         if (v.isUndefined() || v.isNull()) {
@@ -49,9 +72,15 @@ public:
             Fail(key, u"应为文字"_s);
             return {};
         }
-        if (required && v.toString().trimmed().isEmpty())
+        const QString text = v.toString().trimmed();
+        if (required && text.isEmpty())
             Fail(key, u"不能为空"_s);
-        return v.toString().trimmed();
+        if (const std::optional<QChar> c = FirstControlCharacter(text)) {
+            Refuse(Error::Of(ErrorCode::NetworkFileControlCharacter, Place(key),
+                             {Place(key), CharacterCode(*c)}));
+            return {};
+        }
+        return text;
     }
     bool Flag(const QString& key, bool otherwise) {
         const QJsonValue v = object_.value(key);
@@ -63,13 +92,16 @@ public:
         }
         return v.toBool();
     }
-    void Fail(const QString& key, const QString& what) {
+    void Fail(const QString& key, const QString& what) { Refuse(FileFault(Place(key), what)); }
+    void Refuse(const Error& error) {
         if (!fault_)
-            fault_ = FileFault(where_ + u'.' + key, what);
+            fault_ = error;
     }
     const std::optional<Error>& Fault() const { return fault_; }
 
 private:
+    QString Place(const QString& key) const { return where_ + u'.' + key; }
+
     QJsonObject object_;
     QString where_;
     std::optional<Error> fault_;
@@ -103,17 +135,20 @@ Result<NetworkFile> ParseNetworkFile(const QByteArray& json) {
     ObjectReader design(root.value(u"design"_s).toObject(), u"design"_s);
     file.province = design.Text(u"province"_s, false);
     file.city = design.Text(u"city"_s, false);
-    file.formula = int(design.Number(u"formula"_s, 0));
-    s.returnPeriod_y = design.Number(u"returnPeriod_y"_s, s.returnPeriod_y);
-    s.t1_min = design.Number(u"t1_min"_s, s.t1_min);
-    s.minCover_m = design.Number(u"minCover_m"_s, s.minCover_m);
-    s.minVelocity_ms = design.Number(u"minVelocity_ms"_s, s.minVelocity_ms);
-    s.maxVelocityMetal_ms = design.Number(u"maxVelocityMetal_ms"_s, s.maxVelocityMetal_ms);
-    s.maxVelocityOther_ms = design.Number(u"maxVelocityOther_ms"_s, s.maxVelocityOther_ms);
-    s.minSlopeSmall_permille = design.Number(u"minSlopeSmall_permille"_s, s.minSlopeSmall_permille);
-    s.minSlopeSmallPlastic_permille =
-        design.Number(u"minSlopeSmallPlastic_permille"_s, s.minSlopeSmallPlastic_permille);
-    s.smallDiameter_mm = design.Number(u"smallDiameter_mm"_s, s.smallDiameter_mm);
+    file.formula = design.Integer(u"formula"_s, kFormulaNumber, 0);
+    s.returnPeriod_y = design.Number(u"returnPeriod_y"_s, kReturnPeriod, s.returnPeriod_y);
+    s.t1_min = design.Number(u"t1_min"_s, kT1, s.t1_min);
+    s.minCover_m = design.Number(u"minCover_m"_s, kMinCover, s.minCover_m);
+    s.minVelocity_ms = design.Number(u"minVelocity_ms"_s, kMinVelocity, s.minVelocity_ms);
+    s.maxVelocityMetal_ms =
+        design.Number(u"maxVelocityMetal_ms"_s, kMaxVelocity, s.maxVelocityMetal_ms);
+    s.maxVelocityOther_ms =
+        design.Number(u"maxVelocityOther_ms"_s, kMaxVelocity, s.maxVelocityOther_ms);
+    s.minSlopeSmall_permille =
+        design.Number(u"minSlopeSmall_permille"_s, kMinSlope, s.minSlopeSmall_permille);
+    s.minSlopeSmallPlastic_permille = design.Number(u"minSlopeSmallPlastic_permille"_s, kMinSlope,
+                                                    s.minSlopeSmallPlastic_permille);
+    s.smallDiameter_mm = design.Number(u"smallDiameter_mm"_s, kSmallDiameter, s.smallDiameter_mm);
     const QString alignment = design.Text(u"alignment"_s, false);
     if (alignment == u"water-surface"_s)
         s.alignment = ManholeAlignment::WaterSurface;
@@ -121,9 +156,11 @@ Result<NetworkFile> ParseNetworkFile(const QByteArray& json) {
         design.Fail(u"alignment"_s,
                     u"应为 \"crown\"（管顶平接）或 \"water-surface\"（水面平接）"_s);
     s.allowSmallerDownstream = design.Flag(u"allowSmallerDownstream"_s, false);
-    s.maxDepth_m = design.Number(u"maxDepth_m"_s, s.maxDepth_m);
-    s.minSlopeDitch_permille = design.Number(u"minSlopeDitch_permille"_s, s.minSlopeDitch_permille);
-    s.minVelocityDitch_ms = design.Number(u"minVelocityDitch_ms"_s, s.minVelocityDitch_ms);
+    s.maxDepth_m = design.Number(u"maxDepth_m"_s, kMaxDepth, s.maxDepth_m);
+    s.minSlopeDitch_permille =
+        design.Number(u"minSlopeDitch_permille"_s, kMinSlope, s.minSlopeDitch_permille);
+    s.minVelocityDitch_ms =
+        design.Number(u"minVelocityDitch_ms"_s, kMinVelocity, s.minVelocityDitch_ms);
     if (design.Fault())
         return *design.Fault();
 
@@ -132,12 +169,12 @@ Result<NetworkFile> ParseNetworkFile(const QByteArray& json) {
         ObjectReader r(nodes[i].toObject(), u"nodes[%1]"_s.arg(i + 1));
         NetworkNode n;
         n.id = r.Text(u"id"_s, true);
-        n.ground_m = r.Number(u"ground_m"_s);
-        n.x_m = r.Number(u"x_m"_s);
-        n.y_m = r.Number(u"y_m"_s);
-        n.fixedInvert_m = r.Number(u"fixedInvert_m"_s);
+        n.ground_m = r.Number(u"ground_m"_s, kGround);
+        n.x_m = r.Number(u"x_m"_s, kCoordinate);
+        n.y_m = r.Number(u"y_m"_s, kCoordinate);
+        n.fixedInvert_m = r.Number(u"fixedInvert_m"_s, kInvert);
         n.outfall = r.Flag(u"outfall"_s, false);
-        n.lowestInvert_m = r.Number(u"lowestInvert_m"_s);
+        n.lowestInvert_m = r.Number(u"lowestInvert_m"_s, kInvert);
         if (r.Fault())
             return *r.Fault();
         file.network.nodes << n;
@@ -149,16 +186,16 @@ Result<NetworkFile> ParseNetworkFile(const QByteArray& json) {
         p.id = r.Text(u"id"_s, true);
         p.from = r.Text(u"from"_s, true);
         p.to = r.Text(u"to"_s, true);
-        p.length_m = r.Number(u"length_m"_s);
-        p.area_ha = r.Number(u"area_ha"_s, 0);
-        p.runoff = r.Number(u"runoff"_s, 0);
+        p.length_m = r.Number(u"length_m"_s, kLength);
+        p.area_ha = r.Number(u"area_ha"_s, kArea, 0);
+        p.runoff = r.Number(u"runoff"_s, kRunoff, 0);
         p.material = r.Text(u"material"_s, true);
-        p.addedFlow_ls = r.Number(u"addedFlow_ls"_s, 0);
-        p.fixedDiameter_mm = r.Number(u"diameter_mm"_s);
-        p.fixedSlope_permille = r.Number(u"slope_permille"_s);
-        p.ditchWidth_m = r.Number(u"ditchWidth_m"_s, 0);
-        p.ditchSideSlope = r.Number(u"ditchSideSlope"_s, 0);
-        p.ditchRoughness = r.Number(u"ditchRoughness"_s, 0);
+        p.addedFlow_ls = r.Number(u"addedFlow_ls"_s, kAddedFlow, 0);
+        p.fixedDiameter_mm = r.Number(u"diameter_mm"_s, kDiameter);
+        p.fixedSlope_permille = r.Number(u"slope_permille"_s, kSlope);
+        p.ditchWidth_m = r.Number(u"ditchWidth_m"_s, kDitchWidth, 0);
+        p.ditchSideSlope = r.Number(u"ditchSideSlope"_s, kDitchSideSlope, 0);
+        p.ditchRoughness = r.Number(u"ditchRoughness"_s, kRoughness, 0);
         if (r.Fault())
             return *r.Fault();
         file.network.pipes << p;
@@ -226,13 +263,17 @@ QByteArray NetworkFileJson(const NetworkFile& file) {
 }
 
 Result<NetworkFile> ReadNetworkFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return Error::Of(ErrorCode::NetworkFileUnreadable, QString(), {path, f.errorString()});
-    Result<NetworkFile> file = ParseNetworkFile(f.readAll());
-    if (!file)
-        return Error::Of(ErrorCode::NetworkFileFault, file.error().field,
-                         {path + u"："_s + file.error().args.value(0), file.error().args.value(1)});
+    // As the data file is read: a FIFO would hang, /dev/zero exhaust the memory.
+    QString why;
+    const std::optional<QByteArray> bytes = ReadTextFileBytes(path, &why, kLargestDesignFile);
+    if (!bytes)
+        return Error::Of(ErrorCode::NetworkFileUnreadable, QString(), {path, why});
+    Result<NetworkFile> file = ParseNetworkFile(*bytes);
+    if (!file) {
+        Error named = file.error();
+        named.args[0] = path + u"："_s + named.args.value(0);
+        return named;
+    }
     return file;
 }
 

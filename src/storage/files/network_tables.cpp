@@ -1,12 +1,15 @@
 #include "storage/files/network_tables.h"
 
 #include "common/number_text.h"
+#include "common/text_codec.h"
+#include "engine/network/network_limits.h"
 #include "storage/files/sheet_tables.h"
 
 #include <QHash>
 #include <QMap>
 
 using namespace Qt::StringLiterals;
+using namespace network_limits;
 
 namespace {
 
@@ -31,6 +34,7 @@ struct Column {
     Kind kind;
     bool required;
     QStringList headers;
+    const QuantityRange* range = nullptr; // of a number
 };
 
 const QList<Column>& NodeColumns() {
@@ -44,14 +48,16 @@ const QList<Column>& NodeColumns() {
          Kind::Number,
          true,
          {u"地面标高"_s, u"地面高程"_s, u"设计地面标高"_s, u"ground"_s, u"ground_m"_s,
-          u"ground elevation"_s}},
-        {u"X", Kind::Number, false, {u"x"_s, u"x_m"_s, u"坐标x"_s, u"x坐标"_s}},
-        {u"Y", Kind::Number, false, {u"y"_s, u"y_m"_s, u"坐标y"_s, u"y坐标"_s}},
+          u"ground elevation"_s},
+         &kGround},
+        {u"X", Kind::Number, false, {u"x"_s, u"x_m"_s, u"坐标x"_s, u"x坐标"_s}, &kCoordinate},
+        {u"Y", Kind::Number, false, {u"y"_s, u"y_m"_s, u"坐标y"_s, u"y坐标"_s}, &kCoordinate},
         {u"固定管内底标高",
          Kind::Number,
          false,
          {u"固定管内底标高"_s, u"固定内底标高"_s, u"接管内底标高"_s, u"fixedInvert"_s,
-          u"fixedInvert_m"_s}},
+          u"fixedInvert_m"_s},
+         &kInvert},
         {u"出水口",
          Kind::Outfall,
          false,
@@ -60,7 +66,8 @@ const QList<Column>& NodeColumns() {
         {u"最低管内底标高",
          Kind::Number,
          false,
-         {u"最低管内底标高"_s, u"最低内底标高"_s, u"lowestInvert"_s, u"lowestInvert_m"_s}},
+         {u"最低管内底标高"_s, u"最低内底标高"_s, u"lowestInvert"_s, u"lowestInvert_m"_s},
+         &kInvert},
     };
     return columns;
 }
@@ -85,39 +92,51 @@ const QList<Column>& PipeColumns() {
         {u"管长",
          Kind::Number,
          false,
-         {u"管长"_s, u"管长L"_s, u"长度"_s, u"管段长度"_s, u"length"_s, u"length_m"_s}},
+         {u"管长"_s, u"管长L"_s, u"长度"_s, u"管段长度"_s, u"length"_s, u"length_m"_s},
+         &kLength},
         {u"汇水面积",
          Kind::Number,
          true,
-         {u"汇水面积"_s, u"本段汇水面积"_s, u"面积"_s, u"area"_s, u"area_ha"_s}},
+         {u"汇水面积"_s, u"本段汇水面积"_s, u"面积"_s, u"area"_s, u"area_ha"_s},
+         &kArea},
         {u"径流系数",
          Kind::Number,
          true,
          {u"径流系数"_s, u"径流系数ψ"_s, u"本段径流系数"_s, u"ψ"_s, u"runoff"_s,
-          u"runoff coefficient"_s, u"psi"_s}},
+          u"runoff coefficient"_s, u"psi"_s},
+         &kRunoff},
         {u"材质", Kind::Text, true, {u"材质"_s, u"管材"_s, u"材料"_s, u"material"_s}},
-        {u"附加流量", Kind::Number, false, {u"附加流量"_s, u"addedFlow"_s, u"addedFlow_ls"_s}},
+        {u"附加流量",
+         Kind::Number,
+         false,
+         {u"附加流量"_s, u"addedFlow"_s, u"addedFlow_ls"_s},
+         &kAddedFlow},
         {u"管径",
          Kind::Number,
          false,
-         {u"管径"_s, u"管径D"_s, u"固定管径"_s, u"diameter"_s, u"diameter_mm"_s, u"DN"_s}},
+         {u"管径"_s, u"管径D"_s, u"固定管径"_s, u"diameter"_s, u"diameter_mm"_s, u"DN"_s},
+         &kDiameter},
         {u"坡度",
          Kind::Number,
          false,
-         {u"坡度"_s, u"坡度i"_s, u"固定坡度"_s, u"slope"_s, u"slope_permille"_s}},
+         {u"坡度"_s, u"坡度i"_s, u"固定坡度"_s, u"slope"_s, u"slope_permille"_s},
+         &kSlope},
         // A ditch's section; its depth is what the design finds.
         {u"沟底宽",
          Kind::Number,
          false,
-         {u"沟底宽"_s, u"底宽"_s, u"沟宽"_s, u"ditchWidth"_s, u"ditchWidth_m"_s}},
+         {u"沟底宽"_s, u"底宽"_s, u"沟宽"_s, u"ditchWidth"_s, u"ditchWidth_m"_s},
+         &kDitchWidth},
         {u"边坡系数",
          Kind::Number,
          false,
-         {u"边坡系数"_s, u"边坡"_s, u"ditchSideSlope"_s, u"side slope"_s}},
+         {u"边坡系数"_s, u"边坡"_s, u"ditchSideSlope"_s, u"side slope"_s},
+         &kDitchSideSlope},
         {u"粗糙系数",
          Kind::Number,
          false,
-         {u"粗糙系数"_s, u"粗糙系数n"_s, u"ditchRoughness"_s, u"roughness"_s}},
+         {u"粗糙系数"_s, u"粗糙系数n"_s, u"ditchRoughness"_s, u"roughness"_s},
+         &kRoughness},
     };
     return columns;
 }
@@ -193,8 +212,20 @@ Result<QList<QStringList>> ReadColumns(const Table& table, const QList<Column>& 
             const QStringList where{table.place, number, heading[i], text};
             if (text.isEmpty() && columns[i].required)
                 return Error::Of(ErrorCode::NetworkTableCellEmpty, heading[i], where.mid(0, 3));
-            if (!text.isEmpty() && columns[i].kind == Kind::Number && !ParseNumber(text))
-                return Error::Of(ErrorCode::NetworkTableNotANumber, heading[i], where);
+            if (!text.isEmpty() && columns[i].kind == Kind::Number) {
+                const std::optional<double> value = ParseNumber(text);
+                if (!value)
+                    return Error::Of(ErrorCode::NetworkTableNotANumber, heading[i], where);
+                if (!columns[i].range->Holds(*value))
+                    return Error::Of(ErrorCode::NetworkTableNumberOutOfRange, heading[i],
+                                     where + QStringList{RangeText(*columns[i].range)});
+            }
+            // A quoted cell may hold a line break: as an id it would start a line of its own in
+            // the files written from the network.
+            if (columns[i].kind == Kind::Text)
+                if (const std::optional<QChar> c = FirstControlCharacter(text))
+                    return Error::Of(ErrorCode::NetworkTableControlCharacter, heading[i],
+                                     {table.place, number, heading[i], CharacterCode(*c)});
             if (columns[i].kind == Kind::Outfall && !OutfallMarker(text))
                 return Error::Of(ErrorCode::NetworkTableOutfallMarker, heading[i], where);
             cells.append(text);
