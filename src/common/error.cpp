@@ -152,6 +152,16 @@ QString TemplateOf(ErrorCode code) {
         return u"%1 第 %2 行：与已有的%3公式（编号 %4）相同"_s;
     case ErrorCode::FormulaImportUnwritable:
         return u"无法导入到自定义公式文件 %1：%2"_s;
+    case ErrorCode::FormulaImportValueChanged:
+        return u"自定义公式文件 %1 在预览之后已被另一个窗口或程序修改：第 %2 行要修改的 %3 的公式"
+               u"（编号 %4）%5 预览时为 %6，文件中现在是 %7。本次没有写入任何公式，"
+               u"请按文件现在的内容重新预览后再导入"_s;
+    case ErrorCode::FormulaImportFormulaRemoved:
+        return u"自定义公式文件 %1 在预览之后已被另一个窗口或程序修改：第 %2 行要修改的 %3 的公式"
+               u"（编号 %4）已被删除。本次没有写入任何公式，请按文件现在的内容重新预览后再导入"_s;
+    case ErrorCode::FormulaImportJudgedOtherwise:
+        return u"自定义公式文件 %1 在预览之后已被另一个窗口或程序修改，现在%2。"
+               u"本次没有写入任何公式，请按文件现在的内容重新预览后再导入"_s;
     case ErrorCode::NetworkFileUnreadable:
         return u"无法读取管网文件 %1：%2"_s;
     case ErrorCode::NetworkFileFault:
@@ -268,6 +278,9 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::FormulaRowDuplicateRow,
     ErrorCode::FormulaRowDuplicateFormula,
     ErrorCode::FormulaImportUnwritable,
+    ErrorCode::FormulaImportValueChanged,
+    ErrorCode::FormulaImportFormulaRemoved,
+    ErrorCode::FormulaImportJudgedOtherwise,
     ErrorCode::SegmentLengthNegative,
     ErrorCode::SegmentAreaNegative,
     ErrorCode::SegmentAreaZero,

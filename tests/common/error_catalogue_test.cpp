@@ -195,6 +195,25 @@ const CatalogueCase Cases[] = {
      u"f.csv 第 5 行：与已有的数据库公式（编号 17）相同"},
     {ErrorCode::FormulaImportUnwritable, 362, u"", {u"a.txt"_s, u"拒绝访问"_s},
      u"无法导入到自定义公式文件 a.txt：拒绝访问"},
+    {ErrorCode::FormulaImportValueChanged,
+     363,
+     u"",
+     {u"f.txt"_s, u"2"_s, u"广东-广州"_s, u"50001"_s, u"a1"_s, u"3000"_s, u"3001"_s},
+     u"自定义公式文件 f.txt 在预览之后已被另一个窗口或程序修改：第 2 行要修改的 广东-广州 的公式"
+     u"（编号 50001）a1 预览时为 3000，文件中现在是 3001。本次没有写入任何公式，"
+     u"请按文件现在的内容重新预览后再导入"},
+    {ErrorCode::FormulaImportFormulaRemoved,
+     364,
+     u"",
+     {u"f.txt"_s, u"2"_s, u"广东-广州"_s, u"50001"_s},
+     u"自定义公式文件 f.txt 在预览之后已被另一个窗口或程序修改：第 2 行要修改的 广东-广州 的公式"
+     u"（编号 50001）已被删除。本次没有写入任何公式，请按文件现在的内容重新预览后再导入"},
+    {ErrorCode::FormulaImportJudgedOtherwise,
+     365,
+     u"",
+     {u"f.txt"_s, u"第 3 行 北京-北京：不导入：与已有的自定义公式（编号 50002）相同"_s},
+     u"自定义公式文件 f.txt 在预览之后已被另一个窗口或程序修改，现在第 3 行 北京-北京：不导入："
+     u"与已有的自定义公式（编号 50002）相同。本次没有写入任何公式，请按文件现在的内容重新预览后再导入"},
     {ErrorCode::NetworkEmpty, 601, u"", {}, u"管网中没有管段"},
     {ErrorCode::NetworkDuplicateId, 602, u"", {u"管段"_s, u"P1"_s}, u"管段编号 P1 重复"},
     {ErrorCode::NetworkNodeMissing,
