@@ -49,6 +49,16 @@ QString TemplateOf(ErrorCode code) {
         return u"暴雨强度公式没有指定单位，无法计算暴雨强度"_s;
     case ErrorCode::StormOutsideFormulaRange:
         return u"%1。设计雨型在公式的适用范围以外是外推，需要明确允许外推才生成"_s;
+    case ErrorCode::FormulaPickSetAside:
+        return u"提示：%1-%2的公式按P和t自动选择，所选的“%3”没有采用；要按它设计，请选总公式优先"
+               u"（--main-formula-first，管网文件中的 \"mainFormulaFirst\": true）"_s;
+    case ErrorCode::MainFormulaFirstWithoutGeneral:
+        return u"提示：%1-%2 不包含总公式，总公式优先选项已取消，公式按P和t自动选择"_s;
+    case ErrorCode::FormulaNumberBeyondList:
+        return u"公式编号 %1 超出了公式列表：%2-%3 的公式列表中有 %4 个公式，编号应在1到%4之间"_s;
+    case ErrorCode::FormulaNumberBeyondMainList:
+        return u"公式编号 %1 超出了公式列表：总公式优先时 %2-%3 的公式列表只列总公式和自定义公式，"
+               u"共 %4 个（%5），编号应在1到%4之间"_s;
     case ErrorCode::TableIntensityNoUnit:
         return u"数据库中的暴雨强度没有指定单位"_s;
     case ErrorCode::SegmentLengthNegative:
@@ -238,6 +248,10 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::InterpolationNeedsTwo,
     ErrorCode::IntensityNoUnit,
     ErrorCode::StormOutsideFormulaRange,
+    ErrorCode::FormulaPickSetAside,
+    ErrorCode::MainFormulaFirstWithoutGeneral,
+    ErrorCode::FormulaNumberBeyondList,
+    ErrorCode::FormulaNumberBeyondMainList,
     ErrorCode::PipeFileUnreadable,
     ErrorCode::PipeDefinitionFault,
     ErrorCode::DatabaseNotADatabase,

@@ -33,6 +33,11 @@ enum class ErrorCode : int {
     InterpolationNeedsTwo = 213,    // interpolation between formulas with fewer than two
     IntensityNoUnit = 214,          // the formula names no unit of intensity
     StormOutsideFormulaRange = 215, // a design storm beyond the formula's range: the notice line
+    // A formula picked by its number for a network or a storm (notices, told and gone on).
+    FormulaPickSetAside = 220,            // province, city, the item picked: chosen by P and t
+    MainFormulaFirstWithoutGeneral = 221, // province, city: 总公式优先 has nothing to keep
+    FormulaNumberBeyondList = 222,        // the number, province, city, the formulas listed
+    FormulaNumberBeyondMainList = 223,    // the same under 总公式优先, and the items listed
 
     // Data and files
     PipeFileUnreadable = 302,  // the custom pipe file cannot be read: the file and the reason
