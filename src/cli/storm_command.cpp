@@ -121,10 +121,9 @@ int RunStormCommand(const QStringList& arguments) {
         return kNoResult;
     const QString province = args.value(u"province"_s).trimmed();
     const QString city = args.value(u"city"_s).trimmed();
-    Result<std::unique_ptr<DesignIntensity>> made =
-        DesignIntensity::For(session.Database(), session.UserFormulas(), session.Store(),
-                             session.Pipes(), province, city, formula,
-                             args.isSet(u"main-formula-first"_s), returnPeriod, 0);
+    Result<std::unique_ptr<DesignIntensity>> made = DesignIntensity::For(
+        session.Database(), session.UserFormulas(), session.Store(), session.Pipes(), province,
+        city, formula, args.isSet(u"main-formula-first"_s), returnPeriod, 0);
     if (!made) {
         Err(made.error().Text());
         return kNoResult;

@@ -85,9 +85,10 @@ enum class ErrorCode : int {
     FormulaRowDuplicateRow = 360,        // the place, the row, the earlier row
     FormulaRowDuplicateFormula = 361,    // the place, the row, 数据库/自定义, the formula's id
     FormulaImportUnwritable = 362,       // the user formula file, the reason
+
     // The user formula file changed between the preview and the write: nothing is written.
-    FormulaImportValueChanged = 363,   // the file, the row, the place, the id, the field, before, now
-    FormulaImportFormulaRemoved = 364, // the file, the row, the place, the id
+    FormulaImportValueChanged = 363,    // the file, row, place, id, field, before and now
+    FormulaImportFormulaRemoved = 364,  // the file, the row, the place, the id
     FormulaImportJudgedOtherwise = 365, // the file, the row's judgement now (its preview line)
 
     // The detailed calculation: the field is the segment's number.

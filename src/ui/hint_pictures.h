@@ -14,7 +14,6 @@ inline HintPlace HintPlaceOf(bool roofMode) {
 // buttons carry them), drawn by the program: provisions of GB 50015-2019 where their text is at
 // hand (of GB 50014-2021 for the outdoor return period), short notes otherwise. devicePixelRatio 2
 // draws them sharp for a 200 % screen.
-QImage RenderHintPicture(int tag, HintPlace place = HintPlace::Roof,
-                         qreal devicePixelRatio = 1.0);
+QImage RenderHintPicture(int tag, HintPlace place = HintPlace::Roof, qreal devicePixelRatio = 1.0);
 // The picture's text (HTML), its source line included.
 QString HintPictureHtml(int tag, HintPlace place);

@@ -120,10 +120,12 @@ TEST(FormulaTable, EachRowGetsItsVerdict) {
                     u"天津,天津,L/(s·ha),3000,,12,0.75,,,\n"
                     // 15–18: a NUL, a tab, another control character and a line separator
                     // would go into the file unseen
-                    u"天"_s + QChar(0) + u"津,天津,L/(s·ha),2000,0.8,10,0.7,,,\n"
-                    u"天津,天\t津,L/(s·ha),2000,0.8,10,0.7,,,\n"
-                    u"天津,天津,L/(s·ha),(2000\x01),0.8,10,0.7,,,\n"
-                    u"天\u2028津,天津,L/(s·ha),2000,0.8,10,0.7,,,\n"_s);
+                    u"天"_s +
+                        QChar(0) +
+                        u"津,天津,L/(s·ha),2000,0.8,10,0.7,,,\n"
+                        u"天津,天\t津,L/(s·ha),2000,0.8,10,0.7,,,\n"
+                        u"天津,天津,L/(s·ha),(2000\x01),0.8,10,0.7,,,\n"
+                        u"天\u2028津,天津,L/(s·ha),2000,0.8,10,0.7,,,\n"_s);
     const Result<FormulaTableRows> table = ReadFormulaTable(path);
     ASSERT_TRUE(table) << table.error().Text().toStdString();
     const QList<FormulaImportRow> rows = JudgeFormulaRows(*table, user, database);
@@ -212,19 +214,31 @@ TEST(FormulaTable, AWriteIsRefusedWhereTheFileChangedSinceThePreview) {
          {u"50001| 广东 |广州|4369| 3000|0.5||10|0.7 "_s},
          ErrorCode::Message,
          {}},
-        {"a1 saved by another", {u"50001|广东|广州|4369|3001|0.5||10|0.7"_s},
-         ErrorCode::FormulaImportValueChanged, {u"a1"_s, u"3000"_s, u"3001"_s}},
-        {"the very value saved by another", {u"50001|广东|广州|4369|3005|0.5||10|0.7"_s},
-         ErrorCode::FormulaImportValueChanged, {u"a1"_s, u"3000"_s, u"3005"_s}},
-        {"n saved by another", {u"50001|广东|广州|4369|3000|0.5||10|0.71"_s},
-         ErrorCode::FormulaImportValueChanged, {u"n"_s, u"0.7"_s, u"0.71"_s}},
-        {"c emptied by another", {u"50001|广东|广州|4369|3000|||10|0.7"_s},
-         ErrorCode::FormulaImportValueChanged, {u"c"_s, u"0.5"_s, u"（空）"_s}},
-        {"a second line of the id", {before, before},
-         ErrorCode::FormulaImportValueChanged, {u"的行数"_s, u"1"_s, u"2"_s}},
+        {"a1 saved by another",
+         {u"50001|广东|广州|4369|3001|0.5||10|0.7"_s},
+         ErrorCode::FormulaImportValueChanged,
+         {u"a1"_s, u"3000"_s, u"3001"_s}},
+        {"the very value saved by another",
+         {u"50001|广东|广州|4369|3005|0.5||10|0.7"_s},
+         ErrorCode::FormulaImportValueChanged,
+         {u"a1"_s, u"3000"_s, u"3005"_s}},
+        {"n saved by another",
+         {u"50001|广东|广州|4369|3000|0.5||10|0.71"_s},
+         ErrorCode::FormulaImportValueChanged,
+         {u"n"_s, u"0.7"_s, u"0.71"_s}},
+        {"c emptied by another",
+         {u"50001|广东|广州|4369|3000|||10|0.7"_s},
+         ErrorCode::FormulaImportValueChanged,
+         {u"c"_s, u"0.5"_s, u"（空）"_s}},
+        {"a second line of the id",
+         {before, before},
+         ErrorCode::FormulaImportValueChanged,
+         {u"的行数"_s, u"1"_s, u"2"_s}},
         {"the formula deleted", {}, ErrorCode::FormulaImportFormulaRemoved, {}},
-        {"the new formula's id taken", {before, u"50002|天津|天津|4369|1|0.5||10|0.7"_s},
-         ErrorCode::FormulaImportJudgedOtherwise, {}},
+        {"the new formula's id taken",
+         {before, u"50002|天津|天津|4369|1|0.5||10|0.7"_s},
+         ErrorCode::FormulaImportJudgedOtherwise,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

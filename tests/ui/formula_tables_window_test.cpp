@@ -87,7 +87,8 @@ void FormulaTablesWindowTest::thePreviewShowsEachRowAndOnlyOkWrites() {
     {
         QFile other(locations.UserFormulaFile);
         QVERIFY(other.open(QIODevice::WriteOnly));
-        other.write("50001|\xe6\xb9\x96\xe5\x8c\x97|\xe9\xbb\x84\xe7\x9f\xb3|4369|2417|0.79||7|0.76\r\n");
+        other.write(
+            "50001|\xe6\xb9\x96\xe5\x8c\x97|\xe9\xbb\x84\xe7\x9f\xb3|4369|2417|0.79||7|0.76\r\n");
     }
     const Status refused = tables.Apply();
     QVERIFY(!refused);

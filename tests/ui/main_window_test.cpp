@@ -17,9 +17,9 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -130,7 +130,8 @@ void MainWindowTest::theReturnPeriodHintFollowsTheMode() {
                               u"<td>中等城市和小城市</td><td align='center'>2～3</td>"
                               u"<td align='center'>2～3</td><td align='center'>3～5</td>"
                               u"<td align='center'>10～20</td>"_s,
-                              u"高架道路雨水管渠设计重现期不应小于5年"_s, u"GB 50014-2021"_s};
+                              u"高架道路雨水管渠设计重现期不应小于5年"_s,
+                              u"GB 50014-2021"_s};
     const Row rows[] = {{1, HintPlace::Roof, roof, outdoor},
                         {2, HintPlace::Roof, roof, outdoor},
                         {3, HintPlace::Outdoor, outdoor, roof},

@@ -751,9 +751,8 @@ std::optional<FieldChange> ChangedField(const QStringList& seen, const QStringLi
         for (qsizetype f = 0; f < std::max(a.size(), b.size()); ++f) {
             if (a.value(f) == b.value(f))
                 continue;
-            const QString name = f < qsizetype(std::size(kNames))
-                                     ? QString::fromUtf16(kNames[f])
-                                     : u"第 %1 项"_s.arg(f + 1);
+            const QString name = f < qsizetype(std::size(kNames)) ? QString::fromUtf16(kNames[f])
+                                                                  : u"第 %1 项"_s.arg(f + 1);
             if (i >= seen.size() || i >= now.size())
                 return FieldChange{u"的行数"_s, QString::number(seen.size()),
                                    QString::number(now.size())};
@@ -780,12 +779,13 @@ Result<QStringList> ApplyPreviewedImport(const FormulaTableRows& table,
             // with the very same new line would otherwise overwrite another's value unseen.
             const QStringList lines = UserLinesOfId(now, shown.changedId);
             if (lines.isEmpty())
-                conflict = Error::Of(ErrorCode::FormulaImportFormulaRemoved, QString(),
-                                     {filePath, QString::number(shown.row), place, shown.changedId});
+                conflict =
+                    Error::Of(ErrorCode::FormulaImportFormulaRemoved, QString(),
+                              {filePath, QString::number(shown.row), place, shown.changedId});
             else if (const auto change = ChangedField(shown.replacedLines, lines))
                 conflict = Error::Of(ErrorCode::FormulaImportValueChanged, change->field,
-                                     {filePath, QString::number(shown.row), place,
-                                      shown.changedId, change->field, change->before, change->now});
+                                     {filePath, QString::number(shown.row), place, shown.changedId,
+                                      change->field, change->before, change->now});
         }
         if (!conflict && i < judged.size() &&
             (judged[i].verdict != shown.verdict || judged[i].line != shown.line))
@@ -813,8 +813,8 @@ QString VerdictText(RowVerdict verdict) {
 
 QString FormulaImportRowText(const FormulaImportRow& row) {
     const FormulaTableEntry& e = row.entry;
-    QString text = u"第 %1 行 %2-%3"_s.arg(row.row).arg(ControlsShown(e.province),
-                                                         ControlsShown(e.city));
+    QString text =
+        u"第 %1 行 %2-%3"_s.arg(row.row).arg(ControlsShown(e.province), ControlsShown(e.city));
     if (!e.formula.A_title.isEmpty())
         text += u' ' + e.formula.A_title;
     text += u"："_s + VerdictText(row.verdict);
