@@ -211,8 +211,7 @@ int RunDetailCommand(const QStringList& arguments) {
             return 1;
         }
         const std::optional<SwmmOptions> swmm = ReadSwmmOptions(args, file.segments[0].D_重现期_y);
-        const ChainSwmmPlace place{c.cbb_Province.SelectedText(), c.cbb_City.SelectedText(),
-                                   c.ComboBoxFormulaInCity.itemIndex + 1, settings.t1_min};
+        const ChainSwmmPlace place = MainWindowPlace(c, settings.t1_min);
         QString notice;
         const Result<QString> text = ChainSwmmText(
             model.Database(), ReadUserFormulaEntries(model.Choice().UserFormulaLines()),

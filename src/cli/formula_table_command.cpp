@@ -108,23 +108,29 @@ int Import(CliSession& session, const FileLocations& locations, const QCommandLi
         return kNoResult;
     }
     // Judged again on the file as it is under its lock: what another window saved since the
-    // preview stays, and a preview that no longer holds is not written.
+    // preview stays, and a preview that no longer holds (a "before" the file no longer has) is
+    // not written.
     QString error;
+    std::optional<Error> conflict;
     const std::optional<QStringList> saved = file.Update(
-        [&](QStringList& now, QString* reason) {
+        [&](QStringList& now, QString*) {
             const CityFormulaLookup nowLookup = [&](const QString& p, const QString& c) {
                 return LoadCityFormulas(session.Database(), ReadUserFormulaEntries(now), p, c);
             };
-            const QList<FormulaImportRow> again = JudgeFormulaRows(*table, now, nowLookup);
-            for (qsizetype i = 0; i < rows.size(); ++i)
-                if (again[i].verdict != rows[i].verdict || again[i].line != rows[i].line) {
-                    *reason = u"文件在预览之后被修改，请重新导入"_s;
-                    return false;
-                }
-            now = ApplyFormulaImport(again, now);
+            Result<QStringList> applied =
+                ApplyPreviewedImport(*table, rows, now, nowLookup, file.Path(), nullptr);
+            if (!applied) {
+                conflict = applied.error();
+                return false;
+            }
+            now = std::move(applied).value();
             return true;
         },
         &error);
+    if (conflict) {
+        Err(conflict->Shown());
+        return kNoResult;
+    }
     if (!saved) {
         Err(Error::Of(ErrorCode::FormulaImportUnwritable, QString(), {file.Path(), error}).Shown());
         return kNoResult;

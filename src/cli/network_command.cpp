@@ -129,7 +129,8 @@ void PrintJson(const NetworkFile& file, const NetworkDesign& design,
         {u"columns"_s, QJsonArray::fromStringList(OneLineHeaders())},
         {u"pipes"_s, pipes},
         {u"flagCount"_s, design.FlagCount()},
-        {u"notices"_s, QJsonArray::fromStringList(intensity.RangeNotices())},
+        {u"notices"_s,
+         QJsonArray::fromStringList(intensity.PickNotices() + intensity.RangeNotices())},
     };
     OutJson(out);
 }
@@ -191,6 +192,8 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
     args.addOption({u"province"_s, u"省/直辖市（代替文件中的）"_s, u"name"_s});
     args.addOption({u"city"_s, u"城市（代替文件中的）"_s, u"name"_s});
     args.addOption({u"formula"_s, u"公式编号（从1起，按公式列表）"_s, u"number"_s});
+    args.addOption({u"main-formula-first"_s,
+                    u"总公式优先：按P和t自动选择公式的城市也按 --formula 所选的公式设计"_s});
     args.addOption({u"P"_s, u"重现期P(年)"_s, u"years"_s});
     args.addOption({u"t1"_s, u"地面集水时间t1(min)"_s, u"minutes"_s});
     args.addOption({u"json"_s, u"以JSON输出（全精度）"_s});
@@ -253,6 +256,8 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
         if (!ok || file.formula < 1)
             return Usage(u"--formula 应为从1起的公式编号"_s);
     }
+    if (args.isSet(u"main-formula-first"_s))
+        file.mainFormulaFirst = true;
     NetworkDesignSettings& settings = file.network.settings;
     if (!NumberOption(args, u"P"_s, settings.returnPeriod_y, &network_limits::kReturnPeriod) ||
         !NumberOption(args, u"t1"_s, settings.t1_min, &network_limits::kT1))
@@ -287,11 +292,13 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
         return kNoResult;
     Result<std::unique_ptr<DesignIntensity>> intensity = DesignIntensity::For(
         session.Database(), session.UserFormulas(), session.Store(), session.Pipes(), file.province,
-        file.city, file.formula, settings.returnPeriod_y, settings.t1_min);
+        file.city, file.formula, file.mainFormulaFirst, settings.returnPeriod_y, settings.t1_min);
     if (!intensity) {
         Err(intensity.error().Text());
         return kNoResult;
     }
+    for (const QString& notice : (*intensity)->PickNotices())
+        Err(notice);
     const Result<NetworkDesign> design =
         DesignNetwork(file.network, (*intensity)->Function(), *session.Pipes().Current());
     if (!design) {

@@ -64,6 +64,8 @@ int RunStormCommand(const QStringList& arguments) {
     args.addOption({u"province"_s, u"省/直辖市"_s, u"name"_s});
     args.addOption({u"city"_s, u"城市"_s, u"name"_s});
     args.addOption({u"formula"_s, u"公式编号（从1起，按公式列表）"_s, u"number"_s});
+    args.addOption({u"main-formula-first"_s,
+                    u"总公式优先：按P和t自动选择公式的城市也按 --formula 所选的公式生成"_s});
     args.addOption({u"P"_s, u"重现期P(年)"_s, u"years"_s, u"5"_s});
     args.addOption({u"duration"_s, u"降雨总历时T(min)"_s, u"minutes"_s, u"120"_s});
     args.addOption({u"step"_s, u"时间步长Δt(min)，须整除T"_s, u"minutes"_s, u"5"_s});
@@ -119,14 +121,16 @@ int RunStormCommand(const QStringList& arguments) {
         return kNoResult;
     const QString province = args.value(u"province"_s).trimmed();
     const QString city = args.value(u"city"_s).trimmed();
-    Result<std::unique_ptr<DesignIntensity>> made =
-        DesignIntensity::For(session.Database(), session.UserFormulas(), session.Store(),
-                             session.Pipes(), province, city, formula, returnPeriod, 0);
+    Result<std::unique_ptr<DesignIntensity>> made = DesignIntensity::For(
+        session.Database(), session.UserFormulas(), session.Store(), session.Pipes(), province,
+        city, formula, args.isSet(u"main-formula-first"_s), returnPeriod, 0);
     if (!made) {
         Err(made.error().Text());
         return kNoResult;
     }
     DesignIntensity& intensity = **made;
+    for (const QString& notice : intensity.PickNotices())
+        Err(notice);
     if (inputs.duration_min > 0) {
         if (const Status pinned = intensity.PinFormulaAt(inputs.duration_min); !pinned) {
             Err(pinned.error().Text());

@@ -55,6 +55,16 @@ QString TemplateOf(ErrorCode code) {
         return u"暴雨强度公式没有指定单位，无法计算暴雨强度"_s;
     case ErrorCode::StormOutsideFormulaRange:
         return u"%1。设计雨型在公式的适用范围以外是外推，需要明确允许外推才生成"_s;
+    case ErrorCode::FormulaPickSetAside:
+        return u"提示：%1-%2的公式按P和t自动选择，所选的“%3”没有采用；要按它设计，请选总公式优先"
+               u"（--main-formula-first，管网文件中的 \"mainFormulaFirst\": true）"_s;
+    case ErrorCode::MainFormulaFirstWithoutGeneral:
+        return u"提示：%1-%2 不包含总公式，总公式优先选项已取消，公式按P和t自动选择"_s;
+    case ErrorCode::FormulaNumberBeyondList:
+        return u"公式编号 %1 超出了公式列表：%2-%3 的公式列表中有 %4 个公式，编号应在1到%4之间"_s;
+    case ErrorCode::FormulaNumberBeyondMainList:
+        return u"公式编号 %1 超出了公式列表：总公式优先时 %2-%3 的公式列表只列总公式和自定义公式，"
+               u"共 %4 个（%5），编号应在1到%4之间"_s;
     case ErrorCode::TableIntensityNoUnit:
         return u"数据库中的暴雨强度没有指定单位"_s;
     case ErrorCode::SegmentLengthNegative:
@@ -162,6 +172,16 @@ QString TemplateOf(ErrorCode code) {
         return u"%1 第 %2 行：与已有的%3公式（编号 %4）相同"_s;
     case ErrorCode::FormulaImportUnwritable:
         return u"无法导入到自定义公式文件 %1：%2"_s;
+    case ErrorCode::FormulaImportValueChanged:
+        return u"自定义公式文件 %1 在预览之后已被另一个窗口或程序修改：第 %2 行要修改的 %3 的公式"
+               u"（编号 %4）%5 预览时为 %6，文件中现在是 %7。本次没有写入任何公式，"
+               u"请按文件现在的内容重新预览后再导入"_s;
+    case ErrorCode::FormulaImportFormulaRemoved:
+        return u"自定义公式文件 %1 在预览之后已被另一个窗口或程序修改：第 %2 行要修改的 %3 的公式"
+               u"（编号 %4）已被删除。本次没有写入任何公式，请按文件现在的内容重新预览后再导入"_s;
+    case ErrorCode::FormulaImportJudgedOtherwise:
+        return u"自定义公式文件 %1 在预览之后已被另一个窗口或程序修改，现在%2。"
+               u"本次没有写入任何公式，请按文件现在的内容重新预览后再导入"_s;
     case ErrorCode::NetworkFileUnreadable:
         return u"无法读取管网文件 %1：%2"_s;
     case ErrorCode::NetworkFileFault:
@@ -251,6 +271,10 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::InterpolationNeedsTwo,
     ErrorCode::IntensityNoUnit,
     ErrorCode::StormOutsideFormulaRange,
+    ErrorCode::FormulaPickSetAside,
+    ErrorCode::MainFormulaFirstWithoutGeneral,
+    ErrorCode::FormulaNumberBeyondList,
+    ErrorCode::FormulaNumberBeyondMainList,
     ErrorCode::PipeFileUnreadable,
     ErrorCode::PipeDefinitionFault,
     ErrorCode::DatabaseNotADatabase,
@@ -291,6 +315,9 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::FormulaRowDuplicateRow,
     ErrorCode::FormulaRowDuplicateFormula,
     ErrorCode::FormulaImportUnwritable,
+    ErrorCode::FormulaImportValueChanged,
+    ErrorCode::FormulaImportFormulaRemoved,
+    ErrorCode::FormulaImportJudgedOtherwise,
     ErrorCode::NetworkFileNumberOutOfRange,
     ErrorCode::NetworkFileNotAnInteger,
     ErrorCode::NetworkFileControlCharacter,

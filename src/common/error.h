@@ -38,6 +38,11 @@ enum class ErrorCode : int {
     InterpolationNeedsTwo = 213,    // interpolation between formulas with fewer than two
     IntensityNoUnit = 214,          // the formula names no unit of intensity
     StormOutsideFormulaRange = 215, // a design storm beyond the formula's range: the notice line
+    // A formula picked by its number for a network or a storm (notices, told and gone on).
+    FormulaPickSetAside = 220,            // province, city, the item picked: chosen by P and t
+    MainFormulaFirstWithoutGeneral = 221, // province, city: 总公式优先 has nothing to keep
+    FormulaNumberBeyondList = 222,        // the number, province, city, the formulas listed
+    FormulaNumberBeyondMainList = 223,    // the same under 总公式优先, and the items listed
 
     // Data and files
     PipeFileUnreadable = 302,  // the custom pipe file cannot be read: the file and the reason
@@ -91,6 +96,11 @@ enum class ErrorCode : int {
     NetworkFileControlCharacter = 372,  // where, the character's code
     NetworkTableNumberOutOfRange = 373, // the place, the row, the header, the text, the range
     NetworkTableControlCharacter = 374, // the place, the row, the header, the character's code
+
+    // The user formula file changed between the preview and the write: nothing is written.
+    FormulaImportValueChanged = 363,    // the file, row, place, id, field, before and now
+    FormulaImportFormulaRemoved = 364,  // the file, the row, the place, the id
+    FormulaImportJudgedOtherwise = 365, // the file, the row's judgement now (its preview line)
 
     // The detailed calculation: the field is the segment's number.
     SegmentLengthNegative = 401, // the length

@@ -28,14 +28,6 @@ QString FirstField(const QString& line) {
     return SplitUserLineTrimmed(line).value(0);
 }
 
-QStringList LinesOfId(const QStringList& lines, const QString& id) {
-    QStringList found;
-    for (const QString& line : lines)
-        if (IsFormulaLine(line) && FirstField(line) == id)
-            found.append(line);
-    return found;
-}
-
 void RemoveLinesOfId(QStringList& lines, const QString& id) {
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
         if (IsFormulaLine(lines[i]) && FirstField(lines[i]) == id)
@@ -307,7 +299,7 @@ bool AddModifyFormulaModel::Save() {
         [&](QStringList& lines, QString* why) {
             if (mode_ == Mode::Modify) {
                 id = modifiedId_;
-                if (LinesOfId(lines, id) != LinesOfId(seen, id)) {
+                if (UserLinesOfId(lines, id) != UserLinesOfId(seen, id)) {
                     changedElsewhere = lines;
                     *why = kChangedElsewhere;
                     return false;
@@ -409,8 +401,8 @@ void AddModifyFormulaModel::Menu_DelCurrentFormulaClick() {
     const std::optional<QStringList> saved = file_.Update(
         [&](QStringList& lines, QString* why) {
             // Deleted elsewhere already is what this deletion wants; changed elsewhere is not.
-            const QStringList now = LinesOfId(lines, id);
-            if (!now.isEmpty() && now != LinesOfId(seen, id)) {
+            const QStringList now = UserLinesOfId(lines, id);
+            if (!now.isEmpty() && now != UserLinesOfId(seen, id)) {
                 changedElsewhere = lines;
                 *why = kChangedElsewhere;
                 return false;

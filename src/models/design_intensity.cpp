@@ -17,7 +17,8 @@ DesignIntensity::~DesignIntensity() = default;
 Result<std::unique_ptr<DesignIntensity>>
 DesignIntensity::For(FormulaDatabase& db, const UserFormulaEntries& user, const FormulaStore& store,
                      const PipeCatalogue& pipes, const QString& province, const QString& city,
-                     int formulaNumber, double returnPeriod_y, double t1_min) {
+                     int formulaNumber, bool mainFormulaFirst, double returnPeriod_y,
+                     double t1_min) {
     if (!LoadProvinceCatalogue(db, user).Contains(province))
         return Error::Message(u"未知的省/直辖市：%1"_s.arg(province));
     if (!LoadCityCatalogue(db, user, province).Contains(city))
@@ -31,16 +32,25 @@ DesignIntensity::For(FormulaDatabase& db, const UserFormulaEntries& user, const 
     n->compiled_ = std::make_unique<CompiledCityFormulas>(n->formulas_);
     n->returnPeriod_y_ = returnPeriod_y;
     n->t1_min_ = t1_min;
-    const FormulaItems items =
-        MakeFormulaItems(n->formulas_, store.AutoCity(province, city).has_value());
-    if (items.texts.isEmpty())
+    if (n->formulas_.empty())
         return Error::Message(u"%1-%2 没有可以计算的公式"_s.arg(province, city));
-    if (formulaNumber < 0 || formulaNumber > items.texts.size())
-        return Error::Message(u"公式编号应在1到%1之间"_s.arg(items.texts.size()));
-    const int item = formulaNumber == 0 ? 0 : formulaNumber - 1;
-    n->itemText_ = items.texts[item];
-    if (items.formulas[item] >= 0)
-        n->picked_ = n->formulas_[size_t(items.formulas[item])].get();
+    const Result<FormulaPick> pick = PickFormula(n->formulas_, store.AutoCity(province, city),
+                                                 province, city, formulaNumber, mainFormulaFirst);
+    if (!pick)
+        return pick.error();
+    if (pick->items.texts.isEmpty())
+        return Error::Message(u"%1-%2 没有可以计算的公式"_s.arg(province, city));
+    for (const Error& notice : pick->notices)
+        n->pickNotices_.append(notice.Text());
+    if (pick->automatic) {
+        n->itemText_ = u"按P-t自动选择"_s;
+    } else {
+        n->itemText_ = pick->items.texts[pick->item];
+        if (const int formula = pick->items.formulas[pick->item]; formula >= 0)
+            n->picked_ = n->formulas_[size_t(formula)].get();
+        // 总公式优先 on a city chosen by P and t: the picked formula holds for every duration.
+        n->pinned_ = pick->mainFormulaFirst && n->picked_;
+    }
     return n;
 }
 
@@ -140,6 +150,8 @@ Status DesignIntensity::PinFormulaAt(double duration_min) {
     inputs.formulas = &formulas_;
     inputs.compiled = compiled_.get();
     inputs.picked = picked_;
+    // A formula picked under 总公式优先 is the storm's, not the one the automatic choice takes.
+    inputs.mainFormulaFirst = pinned_;
     const CalcResult result = Calculate(inputs, *store_, *pipes_);
     if (result.outcome != CalcOutcome::Completed)
         return Failure(result, returnPeriod_y_, duration_min);

@@ -24,11 +24,12 @@ struct UserFormulaEntries;
 class DesignIntensity {
 public:
     // formulaNumber: the item of the city's formula list from 1, 0 for the first (the window's
-    // own starting choice). Refused: an unknown province or city, a number outside the list.
+    // own starting choice), picked as PickFormula picks it with 总公式优先 or without. Refused: an
+    // unknown province or city, a number beyond the list's formulas.
     static Result<std::unique_ptr<DesignIntensity>>
     For(FormulaDatabase& db, const UserFormulaEntries& user, const FormulaStore& store,
         const PipeCatalogue& pipes, const QString& province, const QString& city, int formulaNumber,
-        double returnPeriod_y, double t1_min);
+        bool mainFormulaFirst, double returnPeriod_y, double t1_min);
     // From a city's formula list as a window holds it (copied), the one picked in it and
     // 总公式优先, for a window that has no pipe catalogue: the intensity needs none.
     static std::unique_ptr<DesignIntensity> ForList(const FormulaStore& store,
@@ -53,8 +54,12 @@ public:
     QStringList RangeNotices() const;
     // The same line for the duration the formula was pinned at (a storm's whole duration T).
     const QString& PinnedRangeNotice() const { return pinnedNotice_; }
-    // The formula list item picked ("1、…"), or the automatic-choice item.
+    // The formula list item picked ("公式一 …"), or "按P-t自动选择" where the city's automatic
+    // choice takes the formula.
     const QString& ItemText() const { return itemText_; }
+    // What the pick set aside, told once before the design: a formula picked where the choice is
+    // by P and t, 总公式优先 where the city has no general formula.
+    const QStringList& PickNotices() const { return pickNotices_; }
 
 private:
     DesignIntensity() = default;
@@ -73,6 +78,7 @@ private:
     const TFormulaObject* picked_ = nullptr;
     double returnPeriod_y_ = 0, t1_min_ = 0;
     QString itemText_;
+    QStringList pickNotices_;
     bool pinned_ = false;       // the picked formula holds for every duration
     QMap<double, Value> known_; // duration → q
     QStringList used_;

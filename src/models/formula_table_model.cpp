@@ -112,26 +112,32 @@ Status FormulaTableModel::Apply() {
     if (!table_ || !HasChanges())
         return {};
     QString error;
+    std::optional<Error> conflict;
     std::optional<QStringList> saved;
     try {
         saved = file_.Update(
-            [&](QStringList& lines, QString* why) {
-                const QList<FormulaImportRow> again =
-                    JudgeFormulaRows(*table_, lines, [&](const QString& p, const QString& c) {
-                        return CityFormulas(lines, p, c);
-                    });
-                for (qsizetype i = 0; i < rows_.size(); ++i)
-                    if (again[i].verdict != rows_[i].verdict || again[i].line != rows_[i].line) {
-                        *why = u"文件在预览之后被修改，请重新导入"_s;
-                        return false;
-                    }
-                lines = ApplyFormulaImport(again, lines);
+            [&](QStringList& lines, QString*) {
+                QList<FormulaImportRow> again;
+                Result<QStringList> applied = ApplyPreviewedImport(
+                    *table_, rows_, lines,
+                    [&](const QString& p, const QString& c) { return CityFormulas(lines, p, c); },
+                    file_.Path(), &again);
+                if (!applied) {
+                    // Refused once: the preview now shows the file as it is, and 确定 again
+                    // writes what it shows.
+                    conflict = applied.error();
+                    rows_ = again;
+                    return false;
+                }
+                lines = std::move(applied).value();
                 return true;
             },
             &error);
     } catch (const RainError& e) {
         return e.error();
     }
+    if (conflict)
+        return *conflict;
     if (!saved)
         return Error::Of(ErrorCode::FormulaImportUnwritable, QString(), {file_.Path(), error});
     table_.reset();

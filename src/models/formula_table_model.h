@@ -29,6 +29,8 @@ public:
     // returned and leaves no preview.
     Status Preview(const QString& path);
     const QList<FormulaImportRow>& Rows() const { return rows_; }
+    // Whether a preview is there to write (none before Preview and after a write).
+    bool HasPreview() const { return table_.has_value(); }
     // The preview's columns, and a row's cells in them.
     static QStringList PreviewHeader();
     static QStringList PreviewCells(const FormulaImportRow& row);
@@ -37,9 +39,11 @@ public:
     // Whether 确定 would write anything.
     bool HasChanges() const;
 
-    // 确定: writes the rows into the file under its lock, provided the file still gives the very
-    // verdicts shown (else nothing is written and the preview is to be made again); the lists
-    // then show the file, the selected province and city kept.
+    // 确定: writes the rows into the file under its lock, provided the file still holds what the
+    // preview showed (each changed formula's "before" and every verdict). Else nothing is
+    // written, the error names what the file holds now and Rows() becomes the preview of the
+    // file as it is, which a second Apply writes. After a write the lists show the file, the
+    // selected province and city kept.
     Status Apply();
 
 private:

@@ -68,8 +68,7 @@ SegmentWindowDefaults MainWindowDetailHost::SegmentDefaults() const {
 Result<QString> MainWindowDetailHost::ChainSwmmText(const SegmentList& segments,
                                                     bool allowExtrapolation) {
     const MainWindowControls& c = model_.Controls();
-    const ChainSwmmPlace place{c.cbb_Province.SelectedText(), c.cbb_City.SelectedText(),
-                               c.ComboBoxFormulaInCity.itemIndex + 1, RunSettings().t1_min};
+    const ChainSwmmPlace place = MainWindowPlace(c, RunSettings().t1_min);
     return ::ChainSwmmText(model_.Database(),
                            ReadUserFormulaEntries(model_.Choice().UserFormulaLines()),
                            model_.Calculation().Store(), model_.Calculation().Pipes(), place,

@@ -4,6 +4,7 @@
 #include "common/number_text.h"
 #include "engine/swmm/chain_network.h"
 #include "models/design_intensity.h"
+#include "models/main_window_controls.h"
 #include "storage/files/pipe_catalogue.h"
 
 using namespace Qt::StringLiterals;
@@ -15,7 +16,7 @@ Result<QString> NetworkSwmmText(FormulaDatabase& db, const UserFormulaEntries& u
                                 SwmmSettings settings, bool allowExtrapolation, QString* notice) {
     Result<std::unique_ptr<DesignIntensity>> made =
         DesignIntensity::For(db, user, store, pipes, file.province, file.city, file.formula,
-                             stormPeriod_y, file.network.settings.t1_min);
+                             file.mainFormulaFirst, stormPeriod_y, file.network.settings.t1_min);
     if (!made)
         return made.error();
     DesignIntensity& intensity = **made;
@@ -59,8 +60,16 @@ Result<QString> ChainSwmmText(FormulaDatabase& db, const UserFormulaEntries& use
     settings.titleLines << u"室外详细计算的管段链：地面取水平的假定地面 "_s +
                                FormatDecimals(3, datum.ground_m) + u" m，标高均为相对标高"_s;
     const ChainNetwork chain = ChainAsNetwork(segments, datum);
-    NetworkFile file{place.province, place.city, place.formula, chain.network};
+    NetworkFile file{place.province, place.city, place.formula, chain.network,
+                     place.mainFormulaFirst};
     file.network.settings.t1_min = place.t1_min;
     return NetworkSwmmText(db, user, store, pipes, file, chain.design, stormPeriod_y, storm,
                            settings, allowExtrapolation, notice);
+}
+
+ChainSwmmPlace MainWindowPlace(const MainWindowControls& c, double t1_min) {
+    const FormulaComboState& box = c.ComboBoxFormulaInCity;
+    return ChainSwmmPlace{c.cbb_Province.SelectedText(), c.cbb_City.SelectedText(),
+                          box.enabled && box.HasSelection() ? box.itemIndex + 1 : 0, t1_min,
+                          c.chk_ShowMainFOnly.checked};
 }

@@ -6,6 +6,8 @@
 #include "engine/swmm/swmm_input.h"
 #include "storage/files/network_file.h"
 
+struct MainWindowControls;
+
 class FormulaDatabase;
 class FormulaStore;
 class PipeCatalogue;
@@ -30,9 +32,14 @@ Result<QString> NetworkSwmmText(FormulaDatabase& db, const UserFormulaEntries& u
 // ground (its title says so), with the place, formula item (from 1) and t1 of that calculation.
 struct ChainSwmmPlace {
     QString province, city;
-    int formula = 0;
+    int formula = 0; // as NetworkFile::formula
     double t1_min = 0;
+    bool mainFormulaFirst = false;
 };
+// The place and formula the main window's boxes choose, as a network or a chain takes them: the
+// formula's item from 1 in the list as 总公式优先 leaves it, 0 where the box is shut because the
+// city's automatic choice takes the formula.
+ChainSwmmPlace MainWindowPlace(const MainWindowControls& controls, double t1_min);
 Result<QString> ChainSwmmText(FormulaDatabase& db, const UserFormulaEntries& user,
                               const FormulaStore& store, const PipeCatalogue& pipes,
                               const ChainSwmmPlace& place, const SegmentList& segments,

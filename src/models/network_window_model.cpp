@@ -189,6 +189,7 @@ Status NetworkWindowModel::DesignOnce(FormulaDatabase& db, const UserFormulaEntr
     ForgetDesign();
     formulas_.clear();
     notices_.clear();
+    pickNotices_.clear();
     if (file_.province.isEmpty() || file_.city.isEmpty())
         return Error::Message(u"还没有选择省和城市"_s);
     const NetworkDesignSettings& s = file_.network.settings;
@@ -196,7 +197,7 @@ Status NetworkWindowModel::DesignOnce(FormulaDatabase& db, const UserFormulaEntr
         return *refused;
     Result<std::unique_ptr<DesignIntensity>> intensity =
         DesignIntensity::For(db, user, store, pipes, file_.province, file_.city, file_.formula,
-                             s.returnPeriod_y, s.t1_min);
+                             file_.mainFormulaFirst, s.returnPeriod_y, s.t1_min);
     if (!intensity)
         return intensity.error();
     Result<NetworkDesign> design =
@@ -207,5 +208,6 @@ Status NetworkWindowModel::DesignOnce(FormulaDatabase& db, const UserFormulaEntr
     design_ = std::move(*design);
     formulas_ = (*intensity)->FormulasUsed();
     notices_ = (*intensity)->RangeNotices();
+    pickNotices_ = (*intensity)->PickNotices();
     return {};
 }

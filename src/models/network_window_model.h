@@ -46,6 +46,8 @@ public:
     const QStringList& FormulasUsed() const { return formulas_; }
     // Lines telling of intensities taken outside a formula's stated range, if any.
     const QStringList& RangeNotices() const { return notices_; }
+    // What the formula pick set aside (a pick the automatic choice overrides), if anything.
+    const QStringList& PickNotices() const { return pickNotices_; }
     void ForgetDesign() {
         design_.reset();
         rows_.clear();
@@ -61,4 +63,5 @@ private:
     QList<QStringList> rows_;
     QStringList formulas_;
     QStringList notices_;
+    QStringList pickNotices_;
 };

@@ -5,7 +5,10 @@
 using namespace Qt::StringLiterals;
 
 bool IsDecimalVersion(const QString& text) {
-    static const QRegularExpression pattern(u"^[0-9]+(\\.[0-9]+)?$"_s);
+    // Anchored on the whole text: "$" alone would let a trailing line break through, which the
+    // signer would sign and the program's manifest reader then refuses.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(u"[0-9]+(\\.[0-9]+)?"_s));
     return pattern.match(text).hasMatch();
 }
 

@@ -18,10 +18,13 @@ public:
     QTableWidget* Table() const { return table_; }
     QPushButton* OkButton() const { return ok_; }
 
-    // 确定: writes, and closes unless the writing failed (the message is shown).
+    // 确定: writes, and closes unless the writing failed (the message is shown; where the file
+    // changed since the preview, the window stays with the preview of the file as it is now).
     void accept() override;
 
 private:
+    void ShowRows();
+
     FormulaTableModel& model_;
     QTableWidget* table_;
     QLabel* summary_;

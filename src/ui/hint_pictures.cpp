@@ -12,12 +12,60 @@ namespace {
 
 constexpr int kWidth = 520;
 const QString kSource = u"出处：《建筑给水排水设计标准》GB50015-2019"_s;
+const QString kOutdoorSource = u"出处：《室外排水设计标准》GB 50014-2021"_s;
+
+const QString kTable = u"<table border='1' cellspacing='0' cellpadding='4' "
+                       u"style='border-color:#888;border-style:solid'>"_s;
+
+// The return period of outdoor storm sewers: GB 50014-2021 clause 4.1.3 and its table, which
+// replace the roof's table of GB 50015 in modes 3 and 4. Read in a text recognised from the
+// printed standard, where six cells came out as "z,...._,3" and the like: "～" recognised as
+// ",..._," and 2 as "z", as in its other tables (0.85～0.95 as "o. 85,..._,,0. 95"). GB 55027's
+// table 3.3.2, quoted from its page, agrees on the 5～10 of 重要地区. 内涝 was recognised as 内滂.
+QString OutdoorReturnPeriodHtml() {
+    const char16_t* const rows[][5] = {
+        {u"超大城市和特大城市", u"3～5", u"2～3", u"5～10", u"30～50"},
+        {u"大城市", u"2～5", u"2～3", u"5～10", u"20～30"},
+        {u"中等城市和小城市", u"2～3", u"2～3", u"3～5", u"10～20"},
+    };
+    QString html =
+        u"<h3>雨水管渠设计重现期</h3>"
+        u"<p><b>4.1.3</b> 雨水管渠的设计流量应根据雨水管渠设计重现期确定。雨水管渠设计重现期"
+        u"应根据汇水地区性质、城镇类型、地形特点和气候特征等因素，经技术经济比较后按表4.1.3的"
+        u"规定取值，并明确相应的设计降雨强度，且应符合下列规定：</p>"
+        u"<p>1 人口密集、内涝易发且经济条件较好的城镇，应采用规定的设计重现期上限；<br>"
+        u"2 新建地区应按规定的设计重现期执行，既有地区应结合海绵城市建设、地区改建、道路建设等"
+        u"校核、更新雨水系统，并按规定设计重现期执行；<br>"
+        u"3 同一雨水系统可采用不同的设计重现期；<br>"
+        u"4 中心城区下穿立交道路的雨水管渠设计重现期应按表4.1.3中“中心城区地下通道和下沉式广场"
+        u"等”的规定执行，非中心城区下穿立交道路的雨水管渠设计重现期不应小于10年，高架道路雨水"
+        u"管渠设计重现期不应小于5年。</p>"
+        u"<p align='center'>表4.1.3 雨水管渠设计重现期（年）</p>"_s +
+        kTable +
+        u"<tr><th>城镇类型＼城区类型</th><th>中心城区</th><th>非中心城区</th>"
+        u"<th>中心城区的重要地区</th><th>中心城区地下通道和下沉式广场等</th></tr>"_s;
+    for (const auto& row : rows) {
+        html += u"<tr><td>"_s + QString::fromUtf16(row[0]) + u"</td>"_s;
+        for (int c = 1; c < 5; ++c)
+            html += u"<td align='center'>"_s + QString::fromUtf16(row[c]) + u"</td>"_s;
+        html += u"</tr>"_s;
+    }
+    return html +
+           u"</table>"
+           u"<p>注：1 表中所列设计重现期适用于采用年最大值法确定的暴雨强度公式。<br>"
+           u"2 雨水管渠按重力流、满管流计算。<br>"
+           u"3 超大城市指城区常住人口在1000万人以上的城市；特大城市指城区常住人口在500万人以上"
+           u"1000万人以下的城市；大城市指城区常住人口在100万人以上500万人以下的城市；中等城市指"
+           u"城区常住人口在50万人以上100万人以下的城市；小城市指城区常住人口在50万人以下的城市"
+           u"（以上包括本数，以下不包括本数）。</p>"_s;
+}
 
 // The text of a picture as simple HTML: headings, paragraphs and ruled tables lay out the same
 // on every platform through QTextDocument.
-QString Html(int tag) {
-    const QString table = u"<table border='1' cellspacing='0' cellpadding='4' "
-                          u"style='border-color:#888;border-style:solid'>"_s;
+QString Html(int tag, HintPlace place) {
+    const QString& table = kTable;
+    if (tag == 1 && place == HintPlace::Outdoor)
+        return OutdoorReturnPeriodHtml();
     switch (tag) {
     case 1:
         return u"<h3>设计重现期</h3>"
@@ -133,14 +181,19 @@ void DrawDitchSketch(QPainter& p, const QRect& area) {
 
 } // namespace
 
-QImage RenderHintPicture(int tag, qreal devicePixelRatio) {
+QString HintPictureHtml(int tag, HintPlace place) {
+    QString html = Html(tag, place);
+    if (QuotesTheStandard(tag))
+        html += u"<p style='color:#555'>"_s +
+                (tag == 1 && place == HintPlace::Outdoor ? kOutdoorSource : kSource) + u"</p>"_s;
+    return html;
+}
+
+QImage RenderHintPicture(int tag, HintPlace place, qreal devicePixelRatio) {
     QTextDocument doc;
     doc.setDefaultFont(UiPixelFont(14));
     doc.setDocumentMargin(14);
-    QString html = Html(tag);
-    if (QuotesTheStandard(tag))
-        html += u"<p style='color:#555'>"_s + kSource + u"</p>"_s;
-    doc.setHtml(html);
+    doc.setHtml(HintPictureHtml(tag, place));
     doc.setTextWidth(kWidth);
     const int sketchHeight = tag == 9 ? 150 : 0;
     const int height = int(doc.size().height()) + sketchHeight;

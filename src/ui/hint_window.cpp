@@ -1,6 +1,5 @@
 #include "ui/hint_window.h"
 
-#include "ui/hint_pictures.h"
 #include "ui_hint_window.h"
 
 #include <QEvent>
@@ -14,11 +13,12 @@ TFormMyHint::TFormMyHint(QWidget* owner)
 
 TFormMyHint::~TFormMyHint() = default;
 
-void TFormMyHint::Prepare(const QString& caption, int tag) {
+void TFormMyHint::Prepare(const QString& caption, int tag, HintPlace place) {
     tag_ = tag;
+    place_ = place;
     setWindowTitle(caption);
     const qreal ratio = devicePixelRatioF();
-    const QImage image = RenderHintPicture(tag, ratio);
+    const QImage image = RenderHintPicture(tag, place, ratio);
     ui_->Image->setPixmap(QPixmap::fromImage(image));
     const QSize size = (QSizeF(image.size()) / ratio).toSize();
     ui_->Image->resize(size);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/hint_pictures.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -16,7 +18,8 @@ public:
     ~TFormMyHint() override;
     // Caption, picture of the tag, client size of the picture (scrolled where the screen is
     // smaller), centred on the owner.
-    void Prepare(const QString& caption, int tag);
+    void Prepare(const QString& caption, int tag, HintPlace place = HintPlace::Roof);
+    HintPlace Place() const { return place_; }
     int Tag() const { return tag_; }
 
 protected:
@@ -25,4 +28,5 @@ protected:
 private:
     std::unique_ptr<Ui::TFormMyHint> ui_;
     int tag_ = 0;
+    HintPlace place_ = HintPlace::Roof;
 };

@@ -993,7 +993,8 @@ void TFormStormCalc::SavePicture(int fileType) {
 void TFormStormCalc::ShowHint(QToolButton* button) {
     if (!hintWindow_)
         hintWindow_ = new TFormMyHint(this);
-    hintWindow_->Prepare(WithoutLastCharacter(button->text()), button->property("tag").toInt());
+    hintWindow_->Prepare(WithoutLastCharacter(button->text()), button->property("tag").toInt(),
+                         HintPlaceOf(IsRoofMode(model_.Controls().mode)));
     hintWindow_->exec();
 }
 

@@ -263,8 +263,9 @@ void NetworkWindow::TakeMainWindowChoice() {
     file.province = c.cbb_Province.SelectedText();
     file.city = c.cbb_City.SelectedText();
     // The formula list item picked, counted from 1 as the file keeps it.
-    file.formula =
-        c.ComboBoxFormulaInCity.HasSelection() ? c.ComboBoxFormulaInCity.itemIndex + 1 : 0;
+    const ChainSwmmPlace place = MainWindowPlace(c, 0);
+    file.formula = place.formula;
+    file.mainFormulaFirst = place.mainFormulaFirst;
     model_.ForgetDesign();
     ShowPlace();
 }
@@ -275,7 +276,8 @@ void NetworkWindow::ShowPlace() {
                         ? u"城市：（未选择）"_s
                         : u"城市：%1-%2，公式 %3"_s.arg(
                               file.province, file.city,
-                              file.formula > 0 ? QString::number(file.formula) : u"按城市默认"_s));
+                              file.formula > 0 ? QString::number(file.formula) : u"按城市默认"_s) +
+                              (file.mainFormulaFirst ? u"，总公式优先"_s : QString()));
 }
 
 void NetworkWindow::ShowFile() {
@@ -379,7 +381,9 @@ void NetworkWindow::ShowResults() {
                  flags == 0 ? u"全部满足设计规定。"_s
                             : u"需要注意的问题 %1 处（红色行，见“说明”列）。"_s.arg(flags)) +
         (model_.RangeNotices().isEmpty() ? QString()
-                                         : u"\n"_s + model_.RangeNotices().join(u"\n"_s)));
+                                         : u"\n"_s + model_.RangeNotices().join(u"\n"_s)) +
+        (model_.PickNotices().isEmpty() ? QString()
+                                        : u"\n"_s + model_.PickNotices().join(u"\n"_s)));
 }
 
 void NetworkWindow::ShowProfileFrom(const QString& nodeId) {

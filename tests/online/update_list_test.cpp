@@ -121,7 +121,8 @@ TEST(DecimalVersion, ComparedAsExactNumbers) {
         EXPECT_EQ(CompareDecimalVersions(r.a, r.b), r.expected) << r.a.toStdString();
         EXPECT_EQ(CompareDecimalVersions(r.b, r.a), -r.expected) << r.a.toStdString();
     }
-    for (const QString& bad : {u""_s, u"2."_s, u".5"_s, u"+2"_s, u"nan"_s, u"2,3"_s, u"２"_s})
+    for (const QString& bad : {u""_s, u"2."_s, u".5"_s, u"+2"_s, u"nan"_s, u"2,3"_s, u"２"_s,
+                               u"2.30\n"_s, u"2.30\r\n"_s, u"\n2.30"_s, u"2.30 "_s, u"2\n.30"_s})
         EXPECT_FALSE(IsDecimalVersion(bad)) << bad.toStdString();
 }
 

@@ -32,8 +32,13 @@ TEST(UpdateSigner, MakesKeysAndSignsAnArchiveTheProgramAccepts) {
     // The version is signed with the files; without one, or with one that is no number, nothing
     // is signed.
     EXPECT_NE(RunSigner({u"sign"_s, secret, zip}), 0);
-    EXPECT_NE(RunSigner({u"sign"_s, secret, zip, u"2.30a"_s}), 0);
-    EXPECT_NE(RunSigner({u"verify"_s, pub, zip}), 0);
+    // A version typed with a line break (as a script's $(cat VERSION) gives it) would be signed
+    // into a manifest the program cannot read.
+    for (const QString& bad :
+         {u"2.30a"_s, u"2.30\n"_s, u"2.30\r\n"_s, u"2.30 "_s, u" 2.30"_s, u"2.30\nversion 9"_s}) {
+        EXPECT_NE(RunSigner({u"sign"_s, secret, zip, bad}), 0) << bad.toStdString();
+        EXPECT_NE(RunSigner({u"verify"_s, pub, zip}), 0) << bad.toStdString();
+    }
     ASSERT_EQ(RunSigner({u"sign"_s, secret, zip, u"2.30"_s}), 0);
     QByteArray said;
     EXPECT_EQ(RunSigner({u"verify"_s, pub, zip}, &said), 0);

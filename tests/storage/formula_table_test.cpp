@@ -117,7 +117,15 @@ TEST(FormulaTable, EachRowGetsItsVerdict) {
                     // 13: a1 no number and no expression: named by its cell
                     u"天津,天津,L/(s·ha),abc,0.8,10,0.7,,,\n"
                     // 14: a single-period formula has no C
-                    u"天津,天津,L/(s·ha),3000,,12,0.75,,,\n"_s);
+                    u"天津,天津,L/(s·ha),3000,,12,0.75,,,\n"
+                    // 15–18: a NUL, a tab, another control character and a line separator
+                    // would go into the file unseen
+                    u"天"_s +
+                        QChar(0) +
+                        u"津,天津,L/(s·ha),2000,0.8,10,0.7,,,\n"
+                        u"天津,天\t津,L/(s·ha),2000,0.8,10,0.7,,,\n"
+                        u"天津,天津,L/(s·ha),(2000\x01),0.8,10,0.7,,,\n"
+                        u"天\u2028津,天津,L/(s·ha),2000,0.8,10,0.7,,,\n"_s);
     const Result<FormulaTableRows> table = ReadFormulaTable(path);
     ASSERT_TRUE(table) << table.error().Text().toStdString();
     const QList<FormulaImportRow> rows = JudgeFormulaRows(*table, user, database);
@@ -141,6 +149,10 @@ TEST(FormulaTable, EachRowGetsItsVerdict) {
         {12, RowVerdict::LeftOut, ErrorCode::FormulaRowCellInvalid, u"重现期大于2"_s},
         {13, RowVerdict::LeftOut, ErrorCode::FormulaRowCellInvalid, u"abc"_s},
         {14, RowVerdict::Added, ErrorCode::Message, u"50003|天津|天津|4369|3000|0||12|0.75"_s},
+        {15, RowVerdict::LeftOut, ErrorCode::FormulaRowCellInvalid, u"天<U+0000>津"_s},
+        {16, RowVerdict::LeftOut, ErrorCode::FormulaRowCellInvalid, u"天<U+0009>津"_s},
+        {17, RowVerdict::LeftOut, ErrorCode::FormulaRowCellInvalid, u"(2000<U+0001>)"_s},
+        {18, RowVerdict::LeftOut, ErrorCode::FormulaRowCellInvalid, u"天<U+2028>津"_s},
     };
     ASSERT_EQ(rows.size(), std::size(expected));
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -169,6 +181,91 @@ TEST(FormulaTable, EachRowGetsItsVerdict) {
               (QStringList{u"50001|湖北|黄石|4369|2417|0.79||7|0.77"_s,
                            u"50002|北京|北京|4386|12|0.8||10|0.7"_s,
                            u"50003|天津|天津|4369|3000|0||12|0.75"_s}));
+}
+
+// Another window or copy of the program saves the user file between the preview and the write:
+// what the preview showed as the "before" of a change is checked against the file under its
+// lock, and nothing is written over a value the person never saw.
+TEST(FormulaTable, AWriteIsRefusedWhereTheFileChangedSinceThePreview) {
+    const QString before = u"50001|广东|广州|4369|3000|0.5||10|0.7"_s;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"in.csv"_s);
+    WriteText(path, u"province,city,unit,a1,c,b,n,title,id\n"
+                    u"广东,广州,L/(s·ha),3005,0.5,10,0.7,自定义,50001\n"
+                    u"北京,北京,mm/min,12,0.8,10,0.7,新公式,\n"_s);
+    const Result<FormulaTableRows> table = ReadFormulaTable(path);
+    ASSERT_TRUE(table) << table.error().Text().toStdString();
+    const QList<FormulaImportRow> preview = JudgeFormulaRows(*table, {before}, NoFormulas);
+    ASSERT_EQ(preview.size(), 2);
+    ASSERT_EQ(preview[0].differences, QStringList{u"a1：3000 → 3005"_s});
+    ASSERT_EQ(preview[1].line, u"50002|北京|北京|4386|12|0.8||10|0.7"_s);
+    const QStringList written{u"50001|广东|广州|4369|3005|0.5||10|0.7"_s,
+                              u"50002|北京|北京|4386|12|0.8||10|0.7"_s};
+
+    struct Case {
+        const char* name;
+        QStringList now;   // what the file holds under the lock
+        ErrorCode refusal; // Message: written
+        QStringList named; // the refusal's field, the value previewed and the value now
+    };
+    const Case cases[] = {
+        {"unchanged", {before}, ErrorCode::Message, {}},
+        {"blanks around the fields are no change",
+         {u"50001| 广东 |广州|4369| 3000|0.5||10|0.7 "_s},
+         ErrorCode::Message,
+         {}},
+        {"a1 saved by another",
+         {u"50001|广东|广州|4369|3001|0.5||10|0.7"_s},
+         ErrorCode::FormulaImportValueChanged,
+         {u"a1"_s, u"3000"_s, u"3001"_s}},
+        {"the very value saved by another",
+         {u"50001|广东|广州|4369|3005|0.5||10|0.7"_s},
+         ErrorCode::FormulaImportValueChanged,
+         {u"a1"_s, u"3000"_s, u"3005"_s}},
+        {"n saved by another",
+         {u"50001|广东|广州|4369|3000|0.5||10|0.71"_s},
+         ErrorCode::FormulaImportValueChanged,
+         {u"n"_s, u"0.7"_s, u"0.71"_s}},
+        {"c emptied by another",
+         {u"50001|广东|广州|4369|3000|||10|0.7"_s},
+         ErrorCode::FormulaImportValueChanged,
+         {u"c"_s, u"0.5"_s, u"（空）"_s}},
+        {"a second line of the id",
+         {before, before},
+         ErrorCode::FormulaImportValueChanged,
+         {u"的行数"_s, u"1"_s, u"2"_s}},
+        {"the formula deleted", {}, ErrorCode::FormulaImportFormulaRemoved, {}},
+        {"the new formula's id taken",
+         {before, u"50002|天津|天津|4369|1|0.5||10|0.7"_s},
+         ErrorCode::FormulaImportJudgedOtherwise,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<FormulaImportRow> again;
+        const Result<QStringList> applied =
+            ApplyPreviewedImport(*table, preview, c.now, NoFormulas, u"f.txt"_s, &again);
+        if (c.refusal == ErrorCode::Message) {
+            ASSERT_TRUE(applied) << applied.error().Text().toStdString();
+            EXPECT_EQ(*applied, written);
+            continue;
+        }
+        ASSERT_FALSE(applied);
+        const Error& e = applied.error();
+        EXPECT_EQ(e.code, c.refusal) << e.Text().toStdString();
+        EXPECT_EQ(e.args.value(0), u"f.txt"_s);
+        if (c.refusal == ErrorCode::FormulaImportValueChanged) {
+            EXPECT_EQ(e.args.value(1), u"2"_s);
+            EXPECT_EQ(e.args.value(2), u"广东-广州"_s);
+            EXPECT_EQ(e.args.mid(4), c.named) << e.Text().toStdString();
+        }
+        // Refused once: the judgement on the file as it is now is written as it stands.
+        ASSERT_EQ(again.size(), preview.size());
+        const Result<QStringList> second =
+            ApplyPreviewedImport(*table, again, c.now, NoFormulas, u"f.txt"_s, nullptr);
+        ASSERT_TRUE(second) << second.error().Text().toStdString();
+        EXPECT_EQ(*second, ApplyFormulaImport(again, c.now));
+    }
 }
 
 TEST(FormulaTable, AFaultOfTheFileNamesItsPlace) {

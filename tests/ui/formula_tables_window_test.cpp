@@ -74,6 +74,32 @@ void FormulaTablesWindowTest::thePreviewShowsEachRowAndOnlyOkWrites() {
     QVERIFY(window->Model().Choice().ProvinceCatalogue().Contains(u"湖北"_s));
     QCOMPARE(window->Model().Choice().SelectedProvince(), province);
     QCOMPARE(window->Model().Choice().SelectedCity(), city);
+
+    // Another copy of the program saves the formula between the preview and 确定: refused once,
+    // naming the value the file holds now, and the preview becomes the file's as it is.
+    QFile change(table);
+    QVERIFY(change.open(QIODevice::WriteOnly));
+    change.write(u"省/直辖市,市/地,单位,a1,c,b,n,标题,编号\n"
+                 u"湖北,黄石,L/(s·ha),2417,0.79,7,0.77,自定义,50001\n"_s.toUtf8());
+    change.close();
+    QVERIFY(tables.Preview(table));
+    QCOMPARE(tables.Rows().value(0).differences, QStringList{u"n：0.7655 → 0.77"_s});
+    {
+        QFile other(locations.UserFormulaFile);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write(
+            "50001|\xe6\xb9\x96\xe5\x8c\x97|\xe9\xbb\x84\xe7\x9f\xb3|4369|2417|0.79||7|0.76\r\n");
+    }
+    const Status refused = tables.Apply();
+    QVERIFY(!refused);
+    QCOMPARE(refused.error().code, ErrorCode::FormulaImportValueChanged);
+    QVERIFY2(refused.error().Text().contains(u"n 预览时为 0.7655，文件中现在是 0.76"_s),
+             qPrintable(refused.error().Text()));
+    QCOMPARE(tables.Rows().value(0).differences, QStringList{u"n：0.76 → 0.77"_s});
+    QVERIFY(tables.Apply());
+    QFile after(locations.UserFormulaFile);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QVERIFY(after.readAll().contains("|7|0.77"));
 }
 
 QTEST_MAIN(FormulaTablesWindowTest)

@@ -4,9 +4,11 @@
 #include "support/main_window_start.h"
 #include "support/recorded_prompts.h"
 #include "ui/balloon_hint.h"
+#include "ui/hint_window.h"
 #include "ui/main_window.h"
 #include "ui/number_input_filter.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -16,6 +18,8 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -29,6 +33,7 @@ private Q_SLOTS:
     void cleanup();
     void firstStartWithoutSettings();
     void modeSwitchRearrangesTheInputs();
+    void theReturnPeriodHintFollowsTheMode();
     void typingOrPastingAReturnPeriodRecalculates();
     void pastedTextMustBeANumberAsAWhole_data();
     void pastedTextMustBeANumberAsAWhole();
@@ -103,6 +108,56 @@ void MainWindowTest::modeSwitchRearrangesTheInputs() {
         QCOMPARE(Find<QWidget>(u"Panel_CalcDetail"_s)->isVisible(), !step.memoShown);
     }
     QVERIFY(Find<QLineEdit>(u"EditXuanDiaoGuanPoDu"_s)->isHidden());
+}
+
+// A roof takes GB 50015's return periods, an outdoor sewer GB 50014's table by city size; the
+// hint of 重现期 showed the roof's table in the outdoor modes too.
+void MainWindowTest::theReturnPeriodHintFollowsTheMode() {
+    Start();
+    struct Row {
+        int mode;
+        HintPlace place;
+        QStringList shown, absent;
+    };
+    const QStringList roof{u"表5.2.4"_s, u"一般性建筑物屋面"_s, u"GB50015-2019"_s};
+    const QStringList outdoor{u"表4.1.3 雨水管渠设计重现期（年）"_s,
+                              u"<td>超大城市和特大城市</td><td align='center'>3～5</td>"
+                              u"<td align='center'>2～3</td><td align='center'>5～10</td>"
+                              u"<td align='center'>30～50</td>"_s,
+                              u"<td>大城市</td><td align='center'>2～5</td>"
+                              u"<td align='center'>2～3</td><td align='center'>5～10</td>"
+                              u"<td align='center'>20～30</td>"_s,
+                              u"<td>中等城市和小城市</td><td align='center'>2～3</td>"
+                              u"<td align='center'>2～3</td><td align='center'>3～5</td>"
+                              u"<td align='center'>10～20</td>"_s,
+                              u"高架道路雨水管渠设计重现期不应小于5年"_s,
+                              u"GB 50014-2021"_s};
+    const Row rows[] = {{1, HintPlace::Roof, roof, outdoor},
+                        {2, HintPlace::Roof, roof, outdoor},
+                        {3, HintPlace::Outdoor, outdoor, roof},
+                        {4, HintPlace::Outdoor, outdoor, roof},
+                        {1, HintPlace::Roof, roof, outdoor}};
+    for (const Row& row : rows) {
+        QTest::mouseClick(Find<QRadioButton>(u"RadioButton%1"_s.arg(row.mode)), Qt::LeftButton);
+        std::optional<HintPlace> place;
+        int tag = 0;
+        QTimer::singleShot(0, this, [&] {
+            if (auto* hint = qobject_cast<TFormMyHint*>(QApplication::activeModalWidget())) {
+                place = hint->Place();
+                tag = hint->Tag();
+                hint->accept();
+            }
+        });
+        Find<QToolButton>(u"btn_RepeatYear"_s)->click();
+        QVERIFY2(place.has_value(), "no hint came up");
+        QCOMPARE(tag, 1);
+        QCOMPARE(*place, row.place);
+        const QString html = HintPictureHtml(tag, *place);
+        for (const QString& text : row.shown)
+            QVERIFY2(html.contains(text), qPrintable(u"mode %1: %2"_s.arg(row.mode).arg(text)));
+        for (const QString& text : row.absent)
+            QVERIFY2(!html.contains(text), qPrintable(u"mode %1: %2"_s.arg(row.mode).arg(text)));
+    }
 }
 
 void MainWindowTest::typingOrPastingAReturnPeriodRecalculates() {

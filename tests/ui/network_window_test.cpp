@@ -1,3 +1,4 @@
+#include "models/formula_choice.h"
 #include "storage/formulas/user_formula_entries.h"
 #include "support/main_window_start.h"
 #include "support/recorded_prompts.h"
@@ -10,10 +11,12 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +32,7 @@ private Q_SLOTS:
     void aHostileCellIsNamedAndNothingIsDesigned_data();
     void aHostileCellIsNamedAndNothingIsDesigned();
     void theToolsMenuOpensOneWindow();
+    void takesTheMainWindowsFormulaAndMainFormulaFirst();
 
 private:
     NetworkWindow* Open();
@@ -207,6 +211,53 @@ void NetworkWindowTest::theToolsMenuOpensOneWindow() {
     action->trigger();
     QCOMPARE(window_->findChildren<NetworkWindow*>().size(), 1);
     QVERIFY(network_->isVisible());
+}
+
+// 广州[中心城区] chooses its formula by P and t; with 总公式优先 the main window's pick, the
+// short-duration general formula, designs the network (q 475.88 at P 5, t 8 against 490.03 of the
+// automatic choice's P=5 formula: python3 13290.603(1+0.607lg5)/(8+39.126)^0.956 and
+// 14788.685/(8+31.311)^0.928).
+void NetworkWindowTest::takesTheMainWindowsFormulaAndMainFormulaFirst() {
+    NetworkWindow* w = Open();
+    const QString path = dir_->filePath(u"one.json"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(u"{\"format\": \"raindesk-network\", \"version\": 1,"
+               u" \"design\": {\"returnPeriod_y\": 5, \"t1_min\": 8},"
+               u" \"nodes\": [{\"id\": \"Y1\", \"ground_m\": 12.6},"
+               u" {\"id\": \"O1\", \"ground_m\": 12.1, \"outfall\": true}],"
+               u" \"pipes\": [{\"id\": \"W1\", \"from\": \"Y1\", \"to\": \"O1\","
+               u" \"length_m\": 50, \"area_ha\": 0.5, \"runoff\": 0.65,"
+               u" \"material\": \"钢筋混凝土管\"}]}"_s.toUtf8());
+    file.close();
+    QVERIFY(w->OpenFile(path));
+
+    MainWindowControls& c = window_->Model().Controls();
+    FormulaChoice& choice = window_->Model().Choice();
+    c.cbb_Province.Select(int(c.cbb_Province.items.indexOf(u"广东"_s)));
+    choice.cbb_ProvinceChange();
+    c.cbb_City.Select(int(c.cbb_City.items.indexOf(u"广州[中心城区]"_s)));
+    choice.cbb_CityChange();
+    const struct {
+        bool mainFormulaFirst;
+        int formula;
+        double q;
+    } rows[] = {{false, 0, 490.03}, {true, 1, 475.88}, {false, 0, 490.03}};
+    for (const auto& row : rows) {
+        if (c.chk_ShowMainFOnly.checked != row.mainFormulaFirst) {
+            c.chk_ShowMainFOnly.checked = row.mainFormulaFirst;
+            choice.chk_ShowMainFOnlyClick();
+        }
+        Find<QPushButton>(u"TakeChoiceButton"_s)->click();
+        QCOMPARE(w->Model().File().city, u"广州[中心城区]"_s);
+        QCOMPARE(w->Model().File().mainFormulaFirst, row.mainFormulaFirst);
+        QCOMPARE(w->Model().File().formula, row.formula);
+        QVERIFY(w->DesignNow());
+        QCOMPARE(std::round(w->Model().LastDesign()->pipes[0].intensity_lsha * 100) / 100, row.q);
+        QVERIFY(w->Model().PickNotices().isEmpty());
+        QCOMPARE(Find<QLabel>(u"PlaceLabel"_s)->text().contains(u"总公式优先"_s),
+                 row.mainFormulaFirst);
+    }
 }
 
 QTEST_MAIN(NetworkWindowTest)

@@ -240,6 +240,14 @@ private:
                 shot, [&] { window_.ShowHint(caption); },
                 [&](TFormMyHint* hint) { shot_.Shot(hint, shot); });
         }
+        // The outdoor modes explain the return period by GB 50014's table instead of the roof's.
+        if (auto* caption = Main<QToolButton>(u"btn_RepeatYear"_s)) {
+            Mode(3);
+            WhileModal<TFormMyHint>(
+                u"hint1-outdoor"_s, [&] { window_.ShowHint(caption); },
+                [&](TFormMyHint* hint) { shot_.Shot(hint, u"hint1-outdoor"_s); });
+            Mode(1);
+        }
     }
 
     void About() {

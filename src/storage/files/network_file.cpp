@@ -136,6 +136,7 @@ Result<NetworkFile> ParseNetworkFile(const QByteArray& json) {
     file.province = design.Text(u"province"_s, false);
     file.city = design.Text(u"city"_s, false);
     file.formula = design.Integer(u"formula"_s, kFormulaNumber, 0);
+    file.mainFormulaFirst = design.Flag(u"mainFormulaFirst"_s, false);
     s.returnPeriod_y = design.Number(u"returnPeriod_y"_s, kReturnPeriod, s.returnPeriod_y);
     s.t1_min = design.Number(u"t1_min"_s, kT1, s.t1_min);
     s.minCover_m = design.Number(u"minCover_m"_s, kMinCover, s.minCover_m);
@@ -225,6 +226,9 @@ QByteArray NetworkFileJson(const NetworkFile& file) {
         {u"minSlopeDitch_permille"_s, s.minSlopeDitch_permille},
         {u"minVelocityDitch_ms"_s, s.minVelocityDitch_ms},
     };
+    // Written only where it is set, so that a file made before the key reads and writes alike.
+    if (file.mainFormulaFirst)
+        design.insert(u"mainFormulaFirst"_s, true);
     QJsonArray nodes;
     for (const NetworkNode& n : file.network.nodes) {
         QJsonObject o{{u"id"_s, n.id}};

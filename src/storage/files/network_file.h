@@ -10,6 +10,8 @@
 // intensity it is designed with. The file is JSON:
 //   {"format": "raindesk-network", "version": 1,
 //    "design": {"province", "city", "formula" (number from 1, 0: the city's own choice),
+//               "mainFormulaFirst" (总公式优先: the formula picked holds where the city's
+//               formula is otherwise chosen by P and t; written only when true),
 //               "returnPeriod_y", "t1_min", "minCover_m", "minVelocity_ms",
 //               "maxVelocityMetal_ms", "maxVelocityOther_ms", "minSlopeSmall_permille",
 //               "minSlopeSmallPlastic_permille", "smallDiameter_mm",
@@ -26,6 +28,7 @@ struct NetworkFile {
     QString city;
     int formula = 0;
     Network network;
+    bool mainFormulaFirst = false; // 总公式优先
 };
 
 inline constexpr int kNetworkFileVersion = 1;

@@ -145,3 +145,40 @@ void KeepMainFormulasFirst(const CityFormulaList& formulas, FormulaItems& items)
     if (anyMain)
         removeWhere([&](qsizetype i) { return !isMain(i) && !isUsers(i); });
 }
+
+Result<FormulaPick> PickFormula(const CityFormulaList& formulas,
+                                const std::optional<AutoCityRule>& rule, const QString& province,
+                                const QString& city, int number, bool mainFormulaFirst) {
+    FormulaPick pick;
+    pick.items = MakeFormulaItems(formulas, rule.has_value());
+    pick.mainFormulaFirst = mainFormulaFirst;
+    if (mainFormulaFirst && rule) {
+        if (!HasGeneralFormula(*rule)) {
+            pick.notices.append(
+                Error::Of(ErrorCode::MainFormulaFirstWithoutGeneral, QString(), {province, city}));
+            pick.mainFormulaFirst = false;
+        } else {
+            KeepMainFormulasFirst(formulas, pick.items);
+        }
+    }
+    pick.automatic = rule && !pick.mainFormulaFirst;
+    const auto count = std::count_if(pick.items.formulas.cbegin(), pick.items.formulas.cend(),
+                                     [](int formula) { return formula >= 0; });
+    if ((number < 0 || number > count) && rule && pick.mainFormulaFirst) {
+        QStringList listed;
+        for (qsizetype i = 0; i < pick.items.texts.size(); ++i)
+            listed.append(QString::number(i + 1) + u' ' + pick.items.texts[i]);
+        return Error::Of(ErrorCode::FormulaNumberBeyondMainList, QString(),
+                         {QString::number(number), province, city, QString::number(count),
+                          listed.join(u"；"_s)});
+    }
+    if (number < 0 || number > count)
+        return Error::Of(ErrorCode::FormulaNumberBeyondList, QString(),
+                         {QString::number(number), province, city, QString::number(count)});
+    // The formulas come first in the list, the placeholder last.
+    pick.item = number == 0 ? 0 : number - 1;
+    if (number > 0 && pick.automatic)
+        pick.notices.append(Error::Of(ErrorCode::FormulaPickSetAside, QString(),
+                                      {province, city, pick.items.texts.value(pick.item)}));
+    return pick;
+}

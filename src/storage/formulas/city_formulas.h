@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/error.h"
+#include "common/result.h"
+#include "engine/design/data_ports.h"
 #include "engine/formula/formula_object.h"
 #include "storage/formulas/place_catalogue.h"
 
@@ -51,3 +54,20 @@ FormulaItems MakeFormulaItems(const CityFormulaList& formulas, bool automatic);
 // on P leave the list, and where general formulas (总公式) remain, only they stay, with the
 // user's own formulas of the city, which always stay.
 void KeepMainFormulasFirst(const CityFormulaList& formulas, FormulaItems& items);
+
+// The formula a design takes from the city's list by its number, as `network`, `storm` and the
+// network window pick it; calc and the main window take the same list. With 总公式优先 on a city
+// whose formula is chosen by P and t, the list is the one KeepMainFormulasFirst leaves and the
+// number picks in it; without, the automatic choice sets a picked number aside and says so.
+struct FormulaPick {
+    FormulaItems items;
+    int item = 0;                  // the item of items used (the first where no number is given)
+    bool automatic = false;        // the formula is chosen by P and t: the item is not used
+    bool mainFormulaFirst = false; // 总公式优先 as it holds for this city
+    QList<Error> notices;          // told once: the option or the pick set aside
+};
+// number: from 1 in the list, 0 for none given. Refused: a number beyond the list's formulas
+// (its placeholder "临时" is no formula), with their count.
+Result<FormulaPick> PickFormula(const CityFormulaList& formulas,
+                                const std::optional<AutoCityRule>& rule, const QString& province,
+                                const QString& city, int number, bool mainFormulaFirst);

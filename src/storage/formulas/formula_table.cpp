@@ -332,6 +332,25 @@ QStringList Differences(const UserFormulaEntry& old, const FormulaTableEntry& e)
     return differences;
 }
 
+bool IsControl(QChar c) {
+    const QChar::Category category = c.category();
+    return category == QChar::Other_Control || category == QChar::Separator_Line ||
+           category == QChar::Separator_Paragraph;
+}
+
+bool HasControlCharacter(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(), IsControl);
+}
+
+// The cell as a message shows it: each control character as <U+0009>.
+QString ControlsShown(const QString& text) {
+    QString shown;
+    for (const QChar c : text)
+        shown += IsControl(c) ? u"<U+%1>"_s.arg(int(c.unicode()), 4, 16, QChar(u'0')).toUpper()
+                              : QString(c);
+    return shown;
+}
+
 bool IsPositiveInteger(const QString& text) {
     bool ok = false;
     const int v = text.toInt(&ok, 10);
@@ -552,6 +571,15 @@ Result<FormulaTableRows> ReadFormulaTable(const QString& path) {
                             text.contains(u'\r')))
                 reason = invalid(field, u"不能含有 |、双引号或换行"_s);
         }
+        // Nor may it hold a NUL or another control character: the file would keep it unseen, and
+        // a place whose name differs by one is a second place.
+        for (const int field : {Province, City, A1, C, A1c, B, N}) {
+            const QString text = cell(field);
+            if (!reason && HasControlCharacter(text))
+                reason = Error::Of(ErrorCode::FormulaRowCellInvalid, heading[field],
+                                   {table.place, number, heading[field], ControlsShown(text),
+                                    u"不能含有控制字符（如 NUL、制表符）"_s});
+        }
         // A parameter is a number, or an expression of P and t in brackets; anything else would
         // only fail later at the evaluation, without the cell's name.
         for (const int field : {A1, C, A1c, B, N}) {
@@ -656,6 +684,7 @@ QList<FormulaImportRow> JudgeFormulaRows(const FormulaTableRows& table,
             row.verdict = RowVerdict::Changed;
             row.changedId = match->Id();
             row.differences = Differences(*match, e);
+            row.replacedLines = UserLinesOfId(userLines, match->Id());
             changedIds.insert(match->Id(), row.row);
             row.line = FileLine(match->Id(), e);
             continue;
@@ -704,6 +733,72 @@ QStringList ApplyFormulaImport(const QList<FormulaImportRow>& rows, QStringList 
     return userLines;
 }
 
+namespace {
+
+// What differs between the lines of a formula the preview was judged on and those the file holds
+// now: the first field that differs, by its name, with both values; nullopt where each field
+// still reads the same (a blank around a "|" is no change).
+struct FieldChange {
+    QString field, before, now;
+};
+std::optional<FieldChange> ChangedField(const QStringList& seen, const QStringList& now) {
+    static const char16_t* const kNames[] = {u"编号", u"省/直辖市", u"市/地", u"类型", u"a1",
+                                             u"c",    u"a1c",       u"b",     u"n"};
+    const auto shown = [](const QString& text) { return text.isEmpty() ? u"（空）"_s : text; };
+    for (qsizetype i = 0; i < std::max(seen.size(), now.size()); ++i) {
+        const QStringList a = SplitUserLineTrimmed(seen.value(i));
+        const QStringList b = SplitUserLineTrimmed(now.value(i));
+        for (qsizetype f = 0; f < std::max(a.size(), b.size()); ++f) {
+            if (a.value(f) == b.value(f))
+                continue;
+            const QString name = f < qsizetype(std::size(kNames)) ? QString::fromUtf16(kNames[f])
+                                                                  : u"第 %1 项"_s.arg(f + 1);
+            if (i >= seen.size() || i >= now.size())
+                return FieldChange{u"的行数"_s, QString::number(seen.size()),
+                                   QString::number(now.size())};
+            return FieldChange{name, shown(a.value(f)), shown(b.value(f))};
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Result<QStringList> ApplyPreviewedImport(const FormulaTableRows& table,
+                                         const QList<FormulaImportRow>& preview,
+                                         const QStringList& now,
+                                         const CityFormulaLookup& cityFormulas,
+                                         const QString& filePath, QList<FormulaImportRow>* again) {
+    QList<FormulaImportRow> judged = JudgeFormulaRows(table, now, cityFormulas);
+    std::optional<Error> conflict;
+    for (qsizetype i = 0; i < preview.size() && !conflict; ++i) {
+        const FormulaImportRow& shown = preview[i];
+        const QString place = shown.entry.province + u'-' + shown.entry.city;
+        if (shown.verdict == RowVerdict::Changed) {
+            // The "before" of the preview is checked first: a row that still reads as a change
+            // with the very same new line would otherwise overwrite another's value unseen.
+            const QStringList lines = UserLinesOfId(now, shown.changedId);
+            if (lines.isEmpty())
+                conflict =
+                    Error::Of(ErrorCode::FormulaImportFormulaRemoved, QString(),
+                              {filePath, QString::number(shown.row), place, shown.changedId});
+            else if (const auto change = ChangedField(shown.replacedLines, lines))
+                conflict = Error::Of(ErrorCode::FormulaImportValueChanged, change->field,
+                                     {filePath, QString::number(shown.row), place, shown.changedId,
+                                      change->field, change->before, change->now});
+        }
+        if (!conflict && i < judged.size() &&
+            (judged[i].verdict != shown.verdict || judged[i].line != shown.line))
+            conflict = Error::Of(ErrorCode::FormulaImportJudgedOtherwise, QString(),
+                                 {filePath, FormulaImportRowText(judged[i])});
+    }
+    if (again)
+        *again = judged;
+    if (conflict)
+        return *conflict;
+    return ApplyFormulaImport(judged, now);
+}
+
 QString VerdictText(RowVerdict verdict) {
     switch (verdict) {
     case RowVerdict::Added:
@@ -718,7 +813,8 @@ QString VerdictText(RowVerdict verdict) {
 
 QString FormulaImportRowText(const FormulaImportRow& row) {
     const FormulaTableEntry& e = row.entry;
-    QString text = u"第 %1 行 %2-%3"_s.arg(row.row).arg(e.province, e.city);
+    QString text =
+        u"第 %1 行 %2-%3"_s.arg(row.row).arg(ControlsShown(e.province), ControlsShown(e.city));
     if (!e.formula.A_title.isEmpty())
         text += u' ' + e.formula.A_title;
     text += u"："_s + VerdictText(row.verdict);

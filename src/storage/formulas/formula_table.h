@@ -59,6 +59,7 @@ struct FormulaImportRow {
     QString changedId;           // Changed: the id of the user formula it replaces
     QStringList differences;     // Changed: "n：0.7655 → 0.77"; Added: a place new to the lists
     QString line;                // Added or Changed: the line the file gets
+    QStringList replacedLines;   // Changed: the file's lines of that id the row was judged on
 };
 
 // The rows of the table before they are judged: their cells, the fault of a row (a required
@@ -86,6 +87,18 @@ QList<FormulaImportRow> JudgeFormulaRows(const FormulaTableRows& table,
 // The user's lines with the judged rows written in: a changed formula in its place, the added
 // ones at the end.
 QStringList ApplyFormulaImport(const QList<FormulaImportRow>& rows, QStringList userLines);
+
+// The write of a preview, made under the user file's lock on the lines the file holds now: the
+// table judged again on them, and the lines with the rows written in where the preview still
+// holds. Where another window or copy of the program changed the file since, nothing is written:
+// the error names the first row that no longer holds and what the file holds now (a value of a
+// formula the preview showed as the "before", or the row's judgement now), and `again` keeps the
+// judgement on the file as it is, for a new preview.
+Result<QStringList> ApplyPreviewedImport(const FormulaTableRows& table,
+                                         const QList<FormulaImportRow>& preview,
+                                         const QStringList& now,
+                                         const CityFormulaLookup& cityFormulas,
+                                         const QString& filePath, QList<FormulaImportRow>* again);
 
 // 已添加, 已修改 or 未导入.
 QString VerdictText(RowVerdict verdict);

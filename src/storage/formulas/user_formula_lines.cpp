@@ -23,3 +23,12 @@ UserLineKind ClassifyUserLine(const QString& line) {
         return UserLineKind::HiddenFormulas;
     return UserLineKind::Formula;
 }
+
+QStringList UserLinesOfId(const QStringList& lines, const QString& id) {
+    QStringList found;
+    for (const QString& line : lines)
+        if (ClassifyUserLine(line) == UserLineKind::Formula &&
+            SplitUserLineTrimmed(line).value(0) == id)
+            found.append(line);
+    return found;
+}

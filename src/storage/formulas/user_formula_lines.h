@@ -16,3 +16,7 @@ QStringList SplitUserLineTrimmed(const QString& line);
 
 // Splits at every "|" without trimming (the hidden ids are compared untrimmed).
 QStringList SplitUserLineRaw(const QString& line);
+
+// Every formula line of the id, as written: what a save compares with the lines it was shown, so
+// that a change another window (or copy of the program) saved meanwhile is not written over.
+QStringList UserLinesOfId(const QStringList& lines, const QString& id);
