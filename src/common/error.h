@@ -78,8 +78,8 @@ enum class ErrorCode : int {
     FormulaRowUnitMissing = 358,         // the place, the row
     FormulaRowNotEvaluable = 359,        // the place, the row, P, t, the reason
     FormulaRowDuplicateRow = 360,        // the place, the row, the earlier row
-    FormulaRowDuplicateFormula = 361,    // the place, the row, 数据库/自定义, the formula's id
-    FormulaImportUnwritable = 362,       // the user formula file, the reason
+    FormulaRowDuplicateFormula = 361, // the place, the row, 数据库/自定义, the formula's id
+    FormulaImportUnwritable = 362,    // the user formula file, the reason
 
     // The detailed calculation: the field is the segment's number.
     SegmentLengthNegative = 401, // the length
@@ -108,6 +108,15 @@ enum class ErrorCode : int {
     NetworkProfileNoOutlet = 621,    // what the node is (检查井/出水口), its id
     NetworkProfileNotDesigned = 622, // the pipe
     ProfileSettingInvalid = 623,     // the setting, its value, what it should be
+    // A drawing beyond the paper any plotter takes; the field is the node whose level or path
+    // makes it so.
+    ProfileLevelsTooFar = 650, // the upper level, the lower level (each named), the paper's
+                               // height (m), its limit (m), the vertical scale
+    ProfileTooLong = 651,      // the first and last node, the path's length (m), the horizontal
+                               // scale, the paper's length (m), its limit (m)
+    ProfileTooManyPipes = 652, // the first node, the path's pipes, the limit
+    ProfileTextTooLong = 653,  // 长/高, the paper's length or height (m), its limit (m), the
+                               // longest text across or upright
 
     // Fitting a formula to a table of intensities: a cell is named by its row number and column
     // letters as the user sees the table.

@@ -89,19 +89,16 @@ void NetworkPlanView::paintEvent(QPaintEvent*) {
         for (const DesignedPipe& d : design_->pipes)
             designed.insert(d.pipe, &d);
 
-    // The path from the selected node down to its outfall.
+    // The path from the selected node down to its outfall, along each node's first outlet as
+    // the profile takes it: one look-up a pipe, since a chain may have a hundred thousand, and
+    // it stops at a pipe met twice, since a network being edited may have a loop.
+    QHash<QString, int> outlet;
+    for (int p = int(network_.pipes.size()) - 1; p >= 0; --p)
+        outlet.insert(network_.pipes[p].from, p);
     QSet<int> onPath;
-    QString at = selected_;
-    for (int guard = 0; !at.isEmpty() && guard <= network_.pipes.size(); ++guard) {
-        int next = -1;
-        for (int p = 0; p < network_.pipes.size(); ++p)
-            if (network_.pipes[p].from == at)
-                next = p;
-        if (next < 0)
-            break;
-        onPath.insert(next);
-        at = network_.pipes[next].to;
-    }
+    for (auto next = outlet.constFind(selected_); next != outlet.cend() && !onPath.contains(*next);
+         next = outlet.constFind(network_.pipes[*next].to))
+        onPath.insert(*next);
 
     for (int p = 0; p < network_.pipes.size(); ++p) {
         const NetworkPipe& pipe = network_.pipes[p];
