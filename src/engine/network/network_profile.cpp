@@ -172,6 +172,12 @@ QString Shown(int decimals, double x) {
     return std::isfinite(x) ? FormatG(RoundDecimals(decimals, x)) : FormatG(x);
 }
 
+// A level as the band prints it; one beyond any ground in the %g form, not in hundreds of digits.
+QString LevelText(double level_m) {
+    return std::isfinite(level_m) && std::abs(level_m) < 1e9 ? FormatDecimals(3, level_m)
+                                                             : FormatG(level_m);
+}
+
 Error SettingRefused(const QString& what, double value, const QString& why) {
     return Error::Of(ErrorCode::ProfileSettingInvalid, what, {what, FormatG(value), why});
 }
@@ -215,14 +221,14 @@ Result<ProfileDrawing> LayOutProfile(const NetworkProfile& profile,
     const double highest = highestHole->ground_m;
     const auto levelsRefused = [&](double datum_m, double levels_mm) {
         const auto level = [](const ProfileManhole& m, const QString& what, double value) {
-            return u"井 %1 的%2 %3 m"_s.arg(m.id, what, FormatG(value));
+            return u"井 %1 的%2 %3 m"_s.arg(m.id, what, LevelText(value));
         };
         const bool lowInvert = lowestHole->invertIn_m || lowestHole->invertOut_m;
         return Error::Of(
             ErrorCode::ProfileLevelsTooFar, highestHole->id,
             {level(*highestHole, u"设计地面标高"_s, highest),
              settings.datum_m
-                 ? u"基准标高 %1 m"_s.arg(FormatG(datum_m))
+                 ? u"基准标高 %1 m"_s.arg(LevelText(datum_m))
                  : level(*lowestHole, lowInvert ? u"管内底标高"_s : u"设计地面标高"_s, lowest),
              Shown(1, levels_mm / 1000), FormatG(kLevelsProfile_mm / 1000),
              FormatG(settings.verticalScale)});
