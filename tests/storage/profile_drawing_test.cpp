@@ -1,15 +1,19 @@
 #include "storage/drawings/profile_drawing.h"
+#include "storage/drawings/svg_text.h"
 
 #include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSvgGenerator>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -249,4 +253,37 @@ TEST_F(ProfileDrawingTest, HostileIdsStayTextInEveryDrawing) {
         EXPECT_TRUE(dxfTexts.contains(c.shown));
         EXPECT_TRUE(dxfTexts.contains(u"管段 "_s + c.shown + u"："_s + profile.pipes[1].flags[0]));
     }
+}
+
+// What the curves and storm charts write through Qt's generator: a place's name in the title and
+// in a drawn text (a legend, the chart's title) holding markup, NUL, an escape and a separator
+// still gives well-formed XML with no element of the name's, the title whole but for U+FFFD.
+TEST_F(ProfileDrawingTest, AGeneratedSvgIsFinishedWellFormedWhateverItsTexts) {
+    const QString place = u"北京</title><script>x</script>&"_s + QChar(u'\0') + u"\x1b\u2028末"_s;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setTitle(QString::fromUtf16(kSvgTitleStandIn));
+    {
+        QPainter painter(&generator);
+        painter.drawText(QPointF(10, 10), place);
+    }
+    ASSERT_FALSE(FinishSvg("<svg><title>other</title></svg>", place).has_value());
+    const std::optional<QByteArray> svg = FinishSvg(buffer.data(), place + u" 暴雨强度曲线"_s);
+    ASSERT_TRUE(svg.has_value());
+    QXmlStreamReader xml(*svg);
+    QString title;
+    QStringList elements;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        elements << xml.name().toString();
+        if (xml.name() == u"title"_s)
+            title = xml.readElementText();
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_FALSE(elements.contains(u"script"_s));
+    EXPECT_EQ(title, u"北京</title><script>x</script>&\uFFFD\uFFFD\uFFFD末 暴雨强度曲线"_s);
 }

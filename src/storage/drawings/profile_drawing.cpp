@@ -2,7 +2,7 @@
 
 #include "common/text_codec.h"
 #include "common/visible_text.h"
-#include "storage/books/xml_text.h"
+#include "storage/drawings/svg_text.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -127,22 +127,16 @@ Result<QByteArray> ProfileSvg(const NetworkProfile& profile, const ProfileSettin
     svg.setSize(
         QSize(int(std::ceil(drawing->width_mm * 10)), int(std::ceil(drawing->height_mm * 10))));
     svg.setViewBox(QRectF(0, 0, drawing->width_mm, drawing->height_mm));
-    // The generator writes its title as it is, markup and all: it gets a stand-in, and the title
-    // (which holds the ids) replaces it escaped.
-    const QByteArray standIn = "<title>@@TITLE@@</title>";
-    svg.setTitle(u"@@TITLE@@"_s);
+    svg.setTitle(QString::fromUtf16(kSvgTitleStandIn));
     QPainter painter;
     if (!painter.begin(&svg))
         return Error::Message(u"无法生成 SVG 图形"_s);
     PaintProfile(painter, *drawing);
     painter.end();
-    QByteArray bytes = buffer.data();
-    const qsizetype title = bytes.indexOf(standIn);
-    if (title < 0)
+    const std::optional<QByteArray> finished = FinishSvg(buffer.data(), DrawingTitle(profile));
+    if (!finished)
         return Error::Message(u"无法生成 SVG 图形"_s);
-    bytes.replace(title, standIn.size(),
-                  "<title>" + EscapeXml(DrawingTitle(profile)).toUtf8() + "</title>");
-    return bytes;
+    return *finished;
 }
 
 Result<QByteArray> ProfilePdf(const NetworkProfile& profile, const ProfileSettings& settings) {
