@@ -78,8 +78,8 @@ enum class ErrorCode : int {
     FormulaRowUnitMissing = 358,         // the place, the row
     FormulaRowNotEvaluable = 359,        // the place, the row, P, t, the reason
     FormulaRowDuplicateRow = 360,        // the place, the row, the earlier row
-    FormulaRowDuplicateFormula = 361, // the place, the row, 数据库/自定义, the formula's id
-    FormulaImportUnwritable = 362,    // the user formula file, the reason
+    FormulaRowDuplicateFormula = 361,    // the place, the row, 数据库/自定义, the formula's id
+    FormulaImportUnwritable = 362,       // the user formula file, the reason
 
     // The detailed calculation: the field is the segment's number.
     SegmentLengthNegative = 401, // the length

@@ -6,8 +6,8 @@
 #include "engine/network/network_table.h"
 #include "engine/report/report_writer.h"
 #include "storage/books/network_book.h"
-#include "storage/files/pipe_catalogue.h"
 #include "storage/formulas/formula_store.h"
+#include "storage/files/pipe_catalogue.h"
 #include "support/qstring_print.h"
 #include "support/read_sheet.h"
 #include "support/roof_fixture.h"
@@ -102,8 +102,7 @@ TEST(HostileInputTest, FormulasWithoutAUsableIntensityFailWithTheirReason) {
         {u"2001", u"0.811", u"8", u"",
          u"公式“自定义”无法计算（q=2001(1+0.811lgP)/(t+8)^ (L/s.ha)）：参数n为空"},
         {u"2001", u"0.811", u"8", u"-0.7",
-         u"公式“自定义”无法计算（q=2001(1+0.811lgP)/(t+8)^-0.7 "
-         u"(L/s.ha)）：表达式不完整：运算符、数值与括号"
+         u"公式“自定义”无法计算（q=2001(1+0.811lgP)/(t+8)^-0.7 (L/s.ha)）：表达式不完整：运算符、数值与括号"
          u"不配对"},
     };
     for (const Case& c : cases) {
