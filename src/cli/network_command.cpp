@@ -36,7 +36,8 @@ QStringList OneLineHeaders() {
 }
 
 QString CsvField(const QString& text) {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n'))
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
+        !text.contains(u'\r'))
         return text;
     return u'"' + QString(text).replace(u"\""_s, u"\"\""_s) + u'"';
 }
@@ -313,6 +314,12 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
             ProfileFrom(file.network, *design, args.value(u"profile"_s).trimmed());
         if (!path) {
             Err(path.error().Text());
+            return kNoResult;
+        }
+        // So is a drawing too large for any paper, before the table is printed.
+        if (const Result<ProfileDrawing> laidOut = LayOutProfile(*path, profileSettings);
+            !laidOut) {
+            Err(laidOut.error().Text());
             return kNoResult;
         }
         profile = *path;

@@ -117,6 +117,16 @@ QString TemplateOf(ErrorCode code) {
         return u"%1为 %2，%3"_s;
     case ErrorCode::NetworkCalculationFault:
         return u"管网计算中止：%1"_s;
+    case ErrorCode::ProfileLevelsTooFar:
+        return u"纵断面图的标高相差过大：%1，%2，竖向比例 1:%5 时图高 %3 m，超过 %4 m 的上限。"
+               u"请检查该标高（是否误以厘米或毫米输入），或增大竖向比例"_s;
+    case ErrorCode::ProfileTooLong:
+        return u"纵断面图 %1～%2 长 %5 m，超过 %6 m 的上限（路径长 %3 m，横向比例 1:%4）。"
+               u"请增大横向比例，或从更下游的检查井起绘"_s;
+    case ErrorCode::ProfileTooManyPipes:
+        return u"从 %1 起的纵断面有 %2 根管段，一张纵断面图最多 %3 根。请从更下游的检查井起绘"_s;
+    case ErrorCode::ProfileTextTooLong:
+        return u"纵断面图%1 %2 m，超过 %3 m 的上限：图中的文字“%4”过长"_s;
     case ErrorCode::FitTooFewDurations:
         return u"表中只有 %1 个历时，拟合至少要 %2 个"_s;
     case ErrorCode::FitTooFewPeriods:
@@ -348,6 +358,10 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::ProfileSettingInvalid,
     ErrorCode::NetworkNumberOutOfRange,
     ErrorCode::NetworkCalculationFault,
+    ErrorCode::ProfileLevelsTooFar,
+    ErrorCode::ProfileTooLong,
+    ErrorCode::ProfileTooManyPipes,
+    ErrorCode::ProfileTextTooLong,
     ErrorCode::FitTooFewDurations,
     ErrorCode::FitTooFewPeriods,
     ErrorCode::FitCellEmpty,

@@ -133,6 +133,15 @@ enum class ErrorCode : int {
     // it accepts.
     NetworkNumberOutOfRange = 630,
     NetworkCalculationFault = 631, // the calculation stopped: its reason
+    // A drawing beyond the paper any plotter takes; the field is the node whose level or path
+    // makes it so.
+    ProfileLevelsTooFar = 650, // the upper level, the lower level (each named), the paper's
+                               // height (m), its limit (m), the vertical scale
+    ProfileTooLong = 651,      // the first and last node, the path's length (m), the horizontal
+                               // scale, the paper's length (m), its limit (m)
+    ProfileTooManyPipes = 652, // the first node, the path's pipes, the limit
+    ProfileTextTooLong = 653,  // 长/高, the paper's length or height (m), its limit (m), the
+                               // longest text across or upright
 
     // Fitting a formula to a table of intensities: a cell is named by its row number and column
     // letters as the user sees the table.

@@ -4,6 +4,7 @@
 #include "common/text_codec.h"
 #include "common/user_prompts.h"
 #include "engine/curves/intensity_table_text.h"
+#include "storage/drawings/svg_text.h"
 #include "storage/formulas/city_formulas.h"
 #include "storage/formulas/user_formula_entries.h"
 #include "ui/main_window.h"
@@ -689,9 +690,16 @@ std::optional<QString> WriteChartView(QChartView* view, const QString& title, co
         svg.setOutputDevice(&file);
         svg.setSize(size);
         svg.setViewBox(QRect(QPoint(0, 0), size));
-        svg.setTitle(title);
-        QPainter painter(&svg);
-        view->render(&painter);
+        svg.setTitle(QString::fromUtf16(kSvgTitleStandIn));
+        {
+            QPainter painter(&svg);
+            view->render(&painter);
+        }
+        // The place's name is the user's: the title and the legend may hold anything.
+        const std::optional<QByteArray> finished = FinishSvg(bytes, title);
+        if (!finished)
+            return u"图片无法写入："_s + path;
+        bytes = *finished;
     } else {
         // Twice the screen's pixels, so the picture stays sharp in a printed report.
         QImage image(size * 2, QImage::Format_ARGB32);

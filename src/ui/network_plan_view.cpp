@@ -35,12 +35,27 @@ void NetworkPlanView::Show(const Network& network, const std::optional<NetworkDe
     network_ = network;
     design_ = design;
     LayOut();
+    FindPath();
     update();
 }
 
 void NetworkPlanView::SelectNode(const QString& id) {
     selected_ = id;
+    FindPath();
     update();
+}
+
+// Along each node's first outlet, as the profile takes it: one look-up a pipe, since a chain may
+// have a hundred thousand, and it stops at a pipe met twice, since a network being edited may
+// have a loop.
+void NetworkPlanView::FindPath() {
+    QHash<QString, int> outlet;
+    for (int p = int(network_.pipes.size()) - 1; p >= 0; --p)
+        outlet.insert(network_.pipes[p].from, p);
+    path_.clear();
+    for (auto next = outlet.constFind(selected_); next != outlet.cend() && !path_.contains(*next);
+         next = outlet.constFind(network_.pipes[*next].to))
+        path_.insert(*next);
 }
 
 void NetworkPlanView::LayOut() {
@@ -89,20 +104,6 @@ void NetworkPlanView::paintEvent(QPaintEvent*) {
         for (const DesignedPipe& d : design_->pipes)
             designed.insert(d.pipe, &d);
 
-    // The path from the selected node down to its outfall.
-    QSet<int> onPath;
-    QString at = selected_;
-    for (int guard = 0; !at.isEmpty() && guard <= network_.pipes.size(); ++guard) {
-        int next = -1;
-        for (int p = 0; p < network_.pipes.size(); ++p)
-            if (network_.pipes[p].from == at)
-                next = p;
-        if (next < 0)
-            break;
-        onPath.insert(next);
-        at = network_.pipes[next].to;
-    }
-
     for (int p = 0; p < network_.pipes.size(); ++p) {
         const NetworkPipe& pipe = network_.pipes[p];
         const int from = index.value(pipe.from, -1), to = index.value(pipe.to, -1);
@@ -110,7 +111,7 @@ void NetworkPlanView::paintEvent(QPaintEvent*) {
             continue;
         const DesignedPipe* d = designed.value(p);
         const QColor colour = !d ? kUndesigned : d->flags.isEmpty() ? kGood : kFlagged;
-        painter.setPen(QPen(colour, onPath.contains(p) ? 4.5 : 2));
+        painter.setPen(QPen(colour, path_.contains(p) ? 4.5 : 2));
         const QPointF a = fit.map(positions_[from]), b = fit.map(positions_[to]);
         painter.drawLine(a, b);
         // An arrow head in the middle, in the direction of flow.

@@ -3,6 +3,7 @@
 #include "engine/network/network_design.h"
 
 #include <QPointF>
+#include <QSet>
 #include <QWidget>
 
 #include <optional>
@@ -20,6 +21,8 @@ public:
     void SelectNode(const QString& id);
     // Where the view draws each node, in the view's own units before fitting (for tests).
     const QList<QPointF>& Positions() const { return positions_; }
+    // The pipes from the selected node down to its outfall, drawn wider (for tests).
+    const QSet<int>& PathPipes() const { return path_; }
 
 Q_SIGNALS:
     void nodeClicked(const QString& id);
@@ -30,10 +33,12 @@ protected:
 
 private:
     void LayOut();
+    void FindPath();
     QTransform Fit() const;
 
     Network network_;
     std::optional<NetworkDesign> design_;
     QList<QPointF> positions_; // per node
     QString selected_;
+    QSet<int> path_; // indices into network_.pipes
 };

@@ -529,6 +529,12 @@ void NetworkWindow::WriteProfile() {
         Fail(profile.error().Text());
         return;
     }
+    // A drawing too large for any paper is refused before a file name is asked for.
+    const ProfileSettings settings;
+    if (const Result<ProfileDrawing> laidOut = LayOutProfile(*profile, settings); !laidOut) {
+        Fail(laidOut.error().Text());
+        return;
+    }
     QString chosen;
     QString path = QFileDialog::getSaveFileName(
         this, u"保存纵断面图（起点 %1）"_s.arg(profileNode_), QString(),
@@ -542,7 +548,6 @@ void NetworkWindow::WriteProfile() {
                                              : u"svg"_s;
         path += u'.' + suffix;
     }
-    const ProfileSettings settings;
     const Status written = suffix == u"pdf"_s   ? WriteProfilePdf(path, *profile, settings)
                            : suffix == u"dxf"_s ? WriteProfileDxf(path, *profile, settings)
                                                 : WriteProfileSvg(path, *profile, settings);

@@ -263,3 +263,119 @@ TEST(NetworkProfile, ADitchIsNamedByItsSection) {
     EXPECT_EQ(p->pipes[1].size, DesignedSizeText(y.Of(u"J-O"_s)));
     EXPECT_TRUE(p->pipes[1].size.startsWith(u"B×H 0.80×"_s)) << p->pipes[1].size.toStdString();
 }
+
+// A level typed in centimetres (1000 for 10.00 m) or a number far beyond any ground would make a
+// drawing hundreds of metres high: refused, naming the manhole and its level, before anything is
+// laid out. So is a path longer than any paper at the scale, a path of more pipes than a drawing
+// holds, and a sheet that a long id makes too tall; the nearest cases within the limits pass.
+TEST(NetworkProfile, RefusesDrawingsBeyondAnyPaperNamingTheCause) {
+    // The design refuses a ground level beyond any real one; the drawing must still guard itself
+    // against a level it is handed, so the absurd ones are set in the profile after the design.
+    const auto designed = [](double groundA1) {
+        Network n = Y();
+        n.nodes[0].ground_m = std::min(groundA1, 1000.0);
+        return Design(n);
+    };
+    const auto with = [](auto change) {
+        ProfileSettings s;
+        change(s);
+        return s;
+    };
+    const struct {
+        const char* name;
+        double groundA1;
+        ProfileSettings settings;
+        ErrorCode code; // Message: drawn
+        const char16_t* named;
+    } cases[] = {
+        {"metres", 10.0, {}, ErrorCode::Message, nullptr},
+        {"centimetres",
+         1000,
+         {},
+         ErrorCode::ProfileLevelsTooFar,
+         u"井 A1 的设计地面标高 1000.000 m"},
+        {"1.26e6",
+         1.26e6,
+         {},
+         ErrorCode::ProfileLevelsTooFar,
+         u"井 A1 的设计地面标高 1260000.000 m"},
+        {"1e300", 1e300, {}, ErrorCode::ProfileLevelsTooFar, u"井 A1 的设计地面标高 1E300 m"},
+        {"a datum far below", 10.0, with([](ProfileSettings& s) { s.datum_m = -1000; }),
+         ErrorCode::ProfileLevelsTooFar, u"基准标高 -1000.000 m"},
+        {"a tall scale", 10.0, with([](ProfileSettings& s) { s.verticalScale = 1; }),
+         ErrorCode::ProfileLevelsTooFar, u"竖向比例 1:1 时图高 4 m"},
+        {"a tall scale that fits", 10.0, with([](ProfileSettings& s) { s.verticalScale = 2; }),
+         ErrorCode::Message, nullptr},
+        {"a long scale", 10.0, with([](ProfileSettings& s) { s.horizontalScale = 4; }),
+         ErrorCode::ProfileTooLong, u"路径长 290 m，横向比例 1:4"},
+        {"a long scale that fits", 10.0, with([](ProfileSettings& s) { s.horizontalScale = 6; }),
+         ErrorCode::Message, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Designed y = designed(c.groundA1);
+        const Result<NetworkProfile> p = ProfileFrom(y.network, y.design, u"A1"_s);
+        ASSERT_TRUE(p.ok()) << p.error().Text().toStdString();
+        NetworkProfile profile = *p;
+        profile.manholes[0].ground_m = c.groundA1;
+        const Result<ProfileDrawing> d = LayOutProfile(profile, c.settings);
+        if (c.code == ErrorCode::Message) {
+            ASSERT_TRUE(d.ok()) << d.error().Text().toStdString();
+            EXPECT_LE(d->width_mm, kLongestProfile_mm);
+            EXPECT_LE(d->height_mm, kTallestProfile_mm);
+            continue;
+        }
+        ASSERT_FALSE(d.ok());
+        EXPECT_EQ(d.error().code, c.code);
+        EXPECT_EQ(d.error().field, u"A1"_s);
+        EXPECT_TRUE(d.error().Text().contains(QString::fromUtf16(c.named)))
+            << d.error().Text().toStdString();
+    }
+}
+
+// A profile from the top of a chain of a hundred thousand pipes is refused at once, naming the
+// pipes and the limit, instead of laying out kilometres of drawing; a chain of as many pipes as
+// a drawing holds is drawn. An id long enough to make the sheet too tall is named.
+TEST(NetworkProfile, ALongPathOrALongIdIsBounded) {
+    const auto chain = [](int pipes, const QString& headId) {
+        NetworkProfile p;
+        for (int i = 0; i <= pipes; ++i) {
+            ProfileManhole m;
+            m.id = i == 0 ? headId : u"J%1"_s.arg(i);
+            m.station_m = 20.0 * i;
+            m.ground_m = 10;
+            if (i > 0)
+                m.invertIn_m = 8;
+            if (i < pipes)
+                m.invertOut_m = 8;
+            m.outfall = i == pipes;
+            p.manholes << m;
+        }
+        for (int i = 0; i < pipes; ++i) {
+            ProfilePipe pipe;
+            pipe.id = u"P%1"_s.arg(i);
+            pipe.size = u"DN400"_s;
+            pipe.length_m = 20;
+            pipe.invertUp_m = pipe.invertDown_m = 8;
+            pipe.crownUp_m = pipe.crownDown_m = 8.4;
+            p.pipes << pipe;
+        }
+        return p;
+    };
+    const Result<ProfileDrawing> huge = LayOutProfile(chain(100'000, u"J0"_s), ProfileSettings());
+    ASSERT_FALSE(huge.ok());
+    EXPECT_EQ(huge.error().code, ErrorCode::ProfileTooManyPipes);
+    EXPECT_EQ(huge.error().args, (QStringList{u"J0"_s, u"100000"_s, u"1000"_s}));
+    const Result<ProfileDrawing> most =
+        LayOutProfile(chain(kMostProfilePipes, u"J0"_s), ProfileSettings());
+    ASSERT_TRUE(most.ok()) << most.error().Text().toStdString();
+    EXPECT_LE(most->width_mm, kLongestProfile_mm);
+
+    EXPECT_TRUE(LayOutProfile(chain(2, QString(2000, u'W')), ProfileSettings()).ok());
+    const Result<ProfileDrawing> tall =
+        LayOutProfile(chain(2, QString(3000, u'W')), ProfileSettings());
+    ASSERT_FALSE(tall.ok());
+    EXPECT_EQ(tall.error().code, ErrorCode::ProfileTextTooLong);
+    EXPECT_EQ(tall.error().args.value(0), u"高"_s);
+    EXPECT_EQ(tall.error().args.value(3), QString(24, u'W') + u"…"_s);
+}

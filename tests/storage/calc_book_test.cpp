@@ -146,6 +146,42 @@ TEST_F(CalcBookTest, SegmentRowsReadBackAsTheGridShowsThem) {
     EXPECT_FALSE(cells.contains(u"A17"_s));
 }
 
+// Labels and materials a hostile or careless data file can carry: the book opens in a spreadsheet
+// reader, each label in its one cell, a line break or a control character in it as U+FFFD and
+// markup as text; the formula's NUL is dropped.
+TEST_F(CalcBookTest, HostileLabelsStayOneCellEach) {
+    const QChar nul(u'\0');
+    const struct {
+        QString label;
+        QString shown;
+    } cases[] = {
+        {u"<script>alert(1)</script>"_s, u"<script>alert(1)</script>"_s},
+        {u"1]]>&amp;2"_s, u"1]]>&amp;2"_s},
+        {u"1"_s + nul + u"2"_s, u"1\uFFFD2"_s},
+        {u"1\n<!--管材-->\r\n2"_s, u"1\uFFFD<!--管材-->\uFFFD\uFFFD2"_s},
+        {u"1\u0085\u20282\x1b"_s, u"1\uFFFD\uFFFD2\uFFFD"_s},
+        {QString(2000, u'W'), QString(2000, u'W')},
+    };
+    CalcBookInputs in = Inputs(int(std::size(cases)));
+    in.formulaText += nul;
+    for (qsizetype r = 0; r < in.rows.size(); ++r) {
+        in.rows[r][0] = cases[r].label;
+        in.rows[r][13] = u"管材 "_s + cases[r].label;
+    }
+    const QString path = dir.filePath(u"hostile.xlsx"_s);
+    ASSERT_FALSE(ExportCalcBook(in, path));
+    const QJsonObject book = ReadBack(path);
+    ASSERT_FALSE(book.isEmpty());
+    const QJsonObject cells = book[u"cells"_s].toObject();
+    for (qsizetype r = 0; r < in.rows.size(); ++r) {
+        const auto value = [&](char16_t column) {
+            return cells[QChar(column) + QString::number(14 + r)][u"value"_s].toString();
+        };
+        EXPECT_EQ(value(u'A'), cases[r].shown) << r;
+        EXPECT_EQ(value(u'N'), u"管材 "_s + cases[r].shown) << r;
+    }
+}
+
 TEST_F(CalcBookTest, RowsWhoseTextsWrapGetTheHeightOfTheirLines) {
     struct Case {
         QString material; // column N, 14.75 characters wide

@@ -1,13 +1,17 @@
 #include "common/text_codec.h"
 #include "common/text_metric.h"
+#include "common/visible_text.h"
 #include "engine/design/calculate.h"
 #include "engine/design/input_texts.h"
+#include "engine/network/network_table.h"
 #include "engine/report/report_writer.h"
 #include "storage/files/detail_data_file.h"
 #include "storage/files/network_file.h"
+#include "storage/books/network_book.h"
 #include "storage/files/pipe_catalogue.h"
 #include "storage/formulas/formula_store.h"
 #include "support/qstring_print.h"
+#include "support/read_sheet.h"
 #include "support/roof_fixture.h"
 #include "support/test_formula_db.h"
 
@@ -200,6 +204,72 @@ TEST(HostileInputTest, ANetworkFileIsReadOnlyFromARegularFileOfBoundedSize) {
         EXPECT_EQ(read.error().Text(), u"无法读取管网文件 %1：%2"_s.arg(c.path, c.why));
         DetailFile data;
         EXPECT_EQ(LoadDetailedData(c.path, data), u"打开数据文件不成功："_s + c.why);
+    }
+}
+
+// Ids a hostile or careless file can carry, through the hydraulic table that the text table, the
+// CSV and the window show and through the network's book: no text of the table holds a line
+// break, a tab or a control character (each comes as U+FFFD, the rest of the id as it is), and
+// the book opens in a spreadsheet reader with the id in its cell. The heading's NUL is dropped.
+TEST(HostileInputTest, HostileIdsStayOneCellInTheTableAndTheBook) {
+    const QChar nul(u'\0');
+    const struct {
+        const char* name;
+        QString id;
+        QString shown;
+    } cases[] = {
+        {"ampersand", u"A&B"_s, u"A&B"_s},
+        {"script", u"<script>alert(1)</script>"_s, u"<script>alert(1)</script>"_s},
+        {"cdata end", u"Y]]>\"',;"_s, u"Y]]>\"',;"_s},
+        {"nul", u"A"_s + nul + u"B"_s, u"A\uFFFDB"_s},
+        {"section", u"A\n[INFLOWS]\r\nY1 FLOW"_s, u"A\uFFFD[INFLOWS]\uFFFD\uFFFDY1 FLOW"_s},
+        {"tab", u"A\tB"_s, u"A\uFFFDB"_s},
+        {"C1", u"A\u0085B"_s, u"A\uFFFDB"_s},
+        {"line separator", u"A\u2028B"_s, u"A\uFFFDB"_s},
+        {"long", QString(2000, u'W'), QString(2000, u'W')},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Network network;
+        NetworkNode head, outfall;
+        head.id = c.id;
+        outfall.id = c.id + u"-O"_s;
+        outfall.outfall = true;
+        network.nodes = {head, outfall};
+        NetworkPipe pipe;
+        pipe.id = u"P"_s + c.id;
+        pipe.from = head.id;
+        pipe.to = outfall.id;
+        network.pipes = {pipe};
+        NetworkDesign design;
+        DesignedPipe designed;
+        designed.pipe = 0;
+        designed.sizePrefix = u"DN"_s;
+        designed.nominal_mm = 300;
+        designed.flags = {u"管段 %1 的流速过低"_s.arg(pipe.id)};
+        design.pipes = {designed};
+
+        const QList<QStringList> rows = NetworkTableRows(network, design);
+        ASSERT_EQ(rows.size(), 1);
+        for (const QString& text : rows[0])
+            for (const QChar ch : text)
+                EXPECT_FALSE(IsInvisibleCharacter(ch.unicode())) << text.toStdString();
+        EXPECT_EQ(rows[0].mid(0, 3), (QStringList{u"P"_s + c.shown, c.shown, c.shown + u"-O"_s}));
+        EXPECT_EQ(rows[0].last(), u"管段 P%1 的流速过低"_s.arg(c.shown));
+
+        const QString path = dir.filePath(u"net.xlsx"_s);
+        const NetworkBookHeading heading{u"北"_s + nul + u"京"_s, u"北京[I区]"_s, {}, {}};
+        ASSERT_FALSE(SaveNetworkBook(network, design, heading, path));
+        const QJsonObject sheet = ReadSheet(path);
+        ASSERT_FALSE(sheet.isEmpty());
+        QStringList values;
+        for (const QJsonValue cell : sheet[u"cells"_s].toObject())
+            values << cell[u"value"_s].toString();
+        EXPECT_TRUE(values.contains(u"P"_s + c.shown));
+        EXPECT_TRUE(values.contains(c.shown + u"-O"_s));
+        EXPECT_TRUE(values.filter(u"北京-北京[I区]"_s).size() == 1)
+            << values.join(u'|').toStdString();
     }
 }
 

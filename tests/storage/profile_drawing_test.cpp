@@ -1,15 +1,19 @@
 #include "storage/drawings/profile_drawing.h"
+#include "storage/drawings/svg_text.h"
 
 #include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSvgGenerator>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -179,4 +183,107 @@ TEST_F(ProfileDrawingTest, AFailedWriteIsNamedAndLosesNothing) {
         EXPECT_EQ(refused.error().code, ErrorCode::ProfileSettingInvalid);
         EXPECT_EQ(ReadAll(kept), "the drawing before");
     }
+}
+
+// Ids a hostile or careless file can carry, each through every drawing file: the SVG stays
+// well-formed XML without an element of the id's, the DXF reads back in a CAD reader with every
+// text in place, the PDF is whole. A character that no drawing may carry (a line break, a
+// control character, a separator) comes as U+FFFD, everything else as it is.
+TEST_F(ProfileDrawingTest, HostileIdsStayTextInEveryDrawing) {
+    const QChar nul(u'\0');
+    const struct {
+        const char* name;
+        QString id;
+        QString shown;
+    } cases[] = {
+        {"ampersand", u"A&B"_s, u"A&B"_s},
+        {"script", u"<script>alert(1)</script>"_s, u"<script>alert(1)</script>"_s},
+        {"cdata end", u"Y]]>\"'"_s, u"Y]]>\"'"_s},
+        {"nul", u"A"_s + nul + u"B"_s, u"A\uFFFDB"_s},
+        {"newline", u"A\n  0\nEOF\r\nB"_s, u"A\uFFFD  0\uFFFDEOF\uFFFD\uFFFDB"_s},
+        {"tab and escape", u"A\t\x1b[2JB"_s, u"A\uFFFD\uFFFD[2JB"_s},
+        {"C1", u"A\u0085B\u009b"_s, u"A\uFFFDB\uFFFD"_s},
+        {"line separator", u"A\u2028B\u2029"_s, u"A\uFFFDB\uFFFD"_s},
+        {"lone surrogate", u"A"_s + QChar(0xD800) + u"B"_s, u"A\uFFFDB"_s},
+        {"noncharacter", u"A\uFFFEB"_s, u"A\uFFFDB"_s},
+        {"long", QString(2000, u'W'), QString(2000, u'W')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NetworkProfile profile = SmallProfile();
+        profile.manholes[1].id = c.id;
+        profile.pipes[1].id = c.id; // flagged, so it stands in the note as well
+        const ProfileDrawing drawing = *LayOutProfile(profile, ProfileSettings());
+        ASSERT_TRUE(WriteProfileSvg(Path(u"h.svg"_s), profile, ProfileSettings()).ok());
+        ASSERT_TRUE(WriteProfilePdf(Path(u"h.pdf"_s), profile, ProfileSettings()).ok());
+        ASSERT_TRUE(WriteProfileDxf(Path(u"h.dxf"_s), profile, ProfileSettings()).ok());
+
+        QXmlStreamReader svg(ReadAll(Path(u"h.svg"_s)));
+        QString texts, title;
+        QStringList elements;
+        while (!svg.atEnd()) {
+            svg.readNext();
+            if (!svg.isStartElement())
+                continue;
+            elements << svg.name().toString();
+            if (svg.name() == u"text"_s)
+                texts += svg.readElementText(QXmlStreamReader::IncludeChildElements);
+            else if (svg.name() == u"title"_s)
+                title = svg.readElementText();
+        }
+        ASSERT_FALSE(svg.hasError()) << svg.errorString().toStdString();
+        for (const QString& element : {u"script"_s, u"alert"_s})
+            EXPECT_FALSE(elements.contains(element)) << element.toStdString();
+        EXPECT_EQ(title, u"雨水管道纵断面图 Y1～O1"_s);
+        EXPECT_TRUE(texts.contains(c.shown));
+        EXPECT_TRUE(texts.contains(u"管段 "_s + c.shown + u"："_s));
+        EXPECT_TRUE(ReadAll(Path(u"h.pdf"_s)).trimmed().endsWith("%%EOF"));
+
+        QProcess python;
+        python.start(QStringLiteral(RAINDESK_PYTHON3),
+                     {QStringLiteral(RAINDESK_READ_DXF), Path(u"h.dxf"_s)});
+        ASSERT_TRUE(python.waitForFinished(60000));
+        ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        const QJsonObject dxf = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+        QStringList dxfTexts;
+        for (const QJsonValue t : dxf[u"layers"_s][u"文字"_s][u"texts"_s].toArray())
+            dxfTexts << t[u"text"_s].toString();
+        // No text ended early and let the rest stand as entities of their own.
+        EXPECT_EQ(dxfTexts.size(), drawing.texts.size());
+        EXPECT_TRUE(dxfTexts.contains(c.shown));
+        EXPECT_TRUE(dxfTexts.contains(u"管段 "_s + c.shown + u"："_s + profile.pipes[1].flags[0]));
+    }
+}
+
+// What the curves and storm charts write through Qt's generator: a place's name in the title and
+// in a drawn text (a legend, the chart's title) holding markup, NUL, an escape and a separator
+// still gives well-formed XML with no element of the name's, the title whole but for U+FFFD.
+TEST_F(ProfileDrawingTest, AGeneratedSvgIsFinishedWellFormedWhateverItsTexts) {
+    const QString place = u"北京</title><script>x</script>&"_s + QChar(u'\0') + u"\x1b\u2028末"_s;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setTitle(QString::fromUtf16(kSvgTitleStandIn));
+    {
+        QPainter painter(&generator);
+        painter.drawText(QPointF(10, 10), place);
+    }
+    ASSERT_FALSE(FinishSvg("<svg><title>other</title></svg>", place).has_value());
+    const std::optional<QByteArray> svg = FinishSvg(buffer.data(), place + u" 暴雨强度曲线"_s);
+    ASSERT_TRUE(svg.has_value());
+    QXmlStreamReader xml(*svg);
+    QString title;
+    QStringList elements;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        elements << xml.name().toString();
+        if (xml.name() == u"title"_s)
+            title = xml.readElementText();
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_FALSE(elements.contains(u"script"_s));
+    EXPECT_EQ(title, u"北京</title><script>x</script>&\uFFFD\uFFFD\uFFFD末 暴雨强度曲线"_s);
 }

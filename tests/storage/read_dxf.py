@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Reads a drawing the way a CAD program would (with ezdxf) and prints what it holds as JSON: the
 drawing units, the text styles' fonts, the layers, and per layer its lines (each as its list of
-vertices) and texts."""
+vertices) and texts, each as a CAD program shows it (a \\U+XXXX written for a character the code
+page lacks is that character)."""
 import json
 import sys
 
 import ezdxf
+from ezdxf.lldxf.encoding import decode_dxf_unicode
 
 doc = ezdxf.readfile(sys.argv[1])
 layers = {layer.dxf.name: {"lines": [], "texts": []} for layer in doc.layers}
@@ -19,7 +21,7 @@ for e in doc.modelspace():
     elif kind == "LWPOLYLINE":
         target["lines"].append([list(p)[:2] for p in e.get_points("xy")])
     elif kind == "TEXT":
-        target["texts"].append({"text": e.dxf.text, "height": e.dxf.height,
+        target["texts"].append({"text": decode_dxf_unicode(e.dxf.text), "height": e.dxf.height,
                                 "rotation": e.dxf.rotation, "style": e.dxf.style})
 styles = {s.dxf.name: [s.dxf.font, s.dxf.bigfont] for s in doc.styles}
 print(json.dumps({"units": doc.header.get("$INSUNITS", 0), "styles": styles, "layers": layers},

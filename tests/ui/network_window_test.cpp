@@ -7,8 +7,10 @@
 #include "ui/network_profile_view.h"
 #include "ui/network_window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -33,6 +35,7 @@ private Q_SLOTS:
     void aHostileCellIsNamedAndNothingIsDesigned();
     void theToolsMenuOpensOneWindow();
     void takesTheMainWindowsFormulaAndMainFormulaFirst();
+    void aDrawingBeyondAnyPaperIsRefusedNamingTheLevel();
 
 private:
     NetworkWindow* Open();
@@ -258,6 +261,43 @@ void NetworkWindowTest::takesTheMainWindowsFormulaAndMainFormulaFirst() {
         QCOMPARE(Find<QLabel>(u"PlaceLabel"_s)->text().contains(u"总公式优先"_s),
                  row.mainFormulaFirst);
     }
+}
+
+// A ground level typed in centimetres (1245 for 12.45 m) at one manhole: the profile view says
+// which manhole and level instead of drawing a sheet metres high, and 纵断面图 refuses before it
+// asks for a file name.
+void NetworkWindowTest::aDrawingBeyondAnyPaperIsRefusedNamingTheLevel() {
+    QFile example(QStringLiteral(RAINDESK_NETWORK_EXAMPLE));
+    QVERIFY(example.open(QIODevice::ReadOnly));
+    const QByteArray centimetres =
+        example.readAll().replace("\"ground_m\": 12.45", "\"ground_m\": 1245");
+    QVERIFY(centimetres.contains("1245"));
+    const QString path = dir_->filePath(u"cm.json"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(centimetres) == centimetres.size());
+    file.close();
+
+    NetworkWindow* w = Open();
+    QVERIFY(w->OpenFile(path));
+    QVERIFY(w->DesignNow());
+    w->ShowProfileFrom(u"Y1"_s);
+    const auto* profile = Find<NetworkProfileView>(u"NetworkProfileView"_s);
+    QVERIFY(!profile->Drawing());
+    QVERIFY2(profile->Message().contains(u"井 Y2 的设计地面标高 1245.000 m"_s),
+             qPrintable(profile->Message()));
+
+    QString shown;
+    QTimer::singleShot(0, this, [&shown] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            shown = box->text();
+        else if (modal)
+            shown = u"a dialog: "_s + QString::fromLatin1(modal->metaObject()->className());
+        if (modal)
+            modal->close();
+    });
+    Find<QAbstractButton>(u"ProfileButton"_s)->click();
+    QVERIFY2(shown.contains(u"井 Y2 的设计地面标高 1245.000 m"_s), qPrintable(shown));
 }
 
 QTEST_MAIN(NetworkWindowTest)

@@ -1,6 +1,7 @@
 #include "support/recorded_prompts.h"
 #include "ui/balloon_hint.h"
 #include "ui/control_bindings.h"
+#include "ui/network_plan_view.h"
 #include "ui/screen_fit.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void opaqueBalloonIsCutToItsShape();
     void windowsShrinkAndMoveOntoTheScreen();
     void scrollAreaAsksForItsWholeContent();
+    void thePlanFollowsALongChainAndStopsAtALoop();
 };
 
 void WindowPartsTest::bindingCarriesBothWaysAndKeepsTheCursor() {
@@ -156,6 +158,41 @@ void WindowPartsTest::scrollAreaAsksForItsWholeContent() {
     QVERIFY(area.sizeHint().height() >= content->sizeHint().height());
     QVERIFY(area.sizeHint().width() > content->sizeHint().width()); // room for the bar
     QVERIFY(area.minimumSizeHint().height() < content->sizeHint().height() / 4);
+}
+
+// The path drawn wider on the plan: from the head of a chain of a hundred thousand pipes every
+// pipe, found once when the node is picked; in a network being edited into a loop, each pipe of
+// the loop once.
+void WindowPartsTest::thePlanFollowsALongChainAndStopsAtALoop() {
+    Network chain;
+    constexpr int kPipes = 100'000;
+    for (int i = 0; i <= kPipes; ++i) {
+        NetworkNode n;
+        n.id = u"J%1"_s.arg(i);
+        n.x_m = 20.0 * i;
+        n.y_m = 0;
+        n.outfall = i == kPipes;
+        chain.nodes << n;
+    }
+    for (int i = 0; i < kPipes; ++i) {
+        NetworkPipe p;
+        p.id = u"P%1"_s.arg(i);
+        p.from = u"J%1"_s.arg(i);
+        p.to = u"J%1"_s.arg(i + 1);
+        chain.pipes << p;
+    }
+    NetworkPlanView plan;
+    plan.Show(chain, std::nullopt);
+    plan.SelectNode(u"J0"_s);
+    QCOMPARE(plan.PathPipes().size(), kPipes);
+    plan.SelectNode(u"J99990"_s);
+    QCOMPARE(plan.PathPipes().size(), 10);
+
+    chain.pipes.resize(3);
+    chain.pipes[2].to = u"J0"_s; // J0 → J1 → J2 → J0
+    plan.Show(chain, std::nullopt);
+    plan.SelectNode(u"J1"_s);
+    QCOMPARE(plan.PathPipes(), (QSet<int>{0, 1, 2}));
 }
 
 QTEST_MAIN(WindowPartsTest)

@@ -167,6 +167,17 @@ bool Positive(double x) {
     return std::isfinite(x) && x > 0;
 }
 
+// A size or level for a message: rounded where it is a number at all.
+QString Shown(int decimals, double x) {
+    return std::isfinite(x) ? FormatG(RoundDecimals(decimals, x)) : FormatG(x);
+}
+
+// A level as the band prints it; one beyond any ground in the %g form, not in hundreds of digits.
+QString LevelText(double level_m) {
+    return std::isfinite(level_m) && std::abs(level_m) < 1e9 ? FormatDecimals(3, level_m)
+                                                             : FormatG(level_m);
+}
+
 Error SettingRefused(const QString& what, double value, const QString& why) {
     return Error::Of(ErrorCode::ProfileSettingInvalid, what, {what, FormatG(value), why});
 }
@@ -181,15 +192,49 @@ Result<ProfileDrawing> LayOutProfile(const NetworkProfile& profile,
         return SettingRefused(u"竖向比例"_s, settings.verticalScale, u"应为正数"_s);
     if (!Positive(settings.textHeight_mm))
         return SettingRefused(u"字高"_s, settings.textHeight_mm, u"应为正数"_s);
+    if (settings.textHeight_mm < 1 || settings.textHeight_mm > 20)
+        return SettingRefused(u"字高"_s, settings.textHeight_mm, u"应在 1～20 mm 之间"_s);
     if (profile.manholes.size() < 2 || profile.pipes.size() != profile.manholes.size() - 1)
         return Error::Of(ErrorCode::NetworkEmpty);
+    // Refused before anything is laid out: the drawing of a long path is as long as the path.
+    if (profile.pipes.size() > kMostProfilePipes)
+        return Error::Of(ErrorCode::ProfileTooManyPipes, profile.manholes.first().id,
+                         {profile.manholes.first().id, QString::number(profile.pipes.size()),
+                          QString::number(kMostProfilePipes)});
+    const double pathWidth_mm = profile.Length_m() * 1000 / settings.horizontalScale;
+    if (!(pathWidth_mm <= kLongestProfile_mm))
+        return Error::Of(ErrorCode::ProfileTooLong, profile.manholes.first().id,
+                         {profile.manholes.first().id, profile.manholes.last().id,
+                          Shown(2, profile.Length_m()), FormatG(settings.horizontalScale),
+                          Shown(1, pathWidth_mm / 1000), FormatG(kLongestProfile_mm / 1000)});
 
-    double lowest = profile.manholes.first().Bottom_m();
-    double highest = profile.manholes.first().ground_m;
+    const ProfileManhole* lowestHole = &profile.manholes.first();
+    const ProfileManhole* highestHole = lowestHole;
     for (const ProfileManhole& m : profile.manholes) {
-        lowest = std::min(lowest, m.Bottom_m());
-        highest = std::max(highest, m.ground_m);
+        // A level that is no number at all counts as the farthest, so that it is named.
+        if (!(m.Bottom_m() >= lowestHole->Bottom_m()))
+            lowestHole = &m;
+        if (!(m.ground_m <= highestHole->ground_m))
+            highestHole = &m;
     }
+    const double lowest = lowestHole->Bottom_m();
+    const double highest = highestHole->ground_m;
+    const auto levelsRefused = [&](double datum_m, double levels_mm) {
+        const auto level = [](const ProfileManhole& m, const QString& what, double value) {
+            return u"井 %1 的%2 %3 m"_s.arg(m.id, what, LevelText(value));
+        };
+        const bool lowInvert = lowestHole->invertIn_m || lowestHole->invertOut_m;
+        return Error::Of(
+            ErrorCode::ProfileLevelsTooFar, highestHole->id,
+            {level(*highestHole, u"设计地面标高"_s, highest),
+             settings.datum_m
+                 ? u"基准标高 %1 m"_s.arg(LevelText(datum_m))
+                 : level(*lowestHole, lowInvert ? u"管内底标高"_s : u"设计地面标高"_s, lowest),
+             Shown(1, levels_mm / 1000), FormatG(kLevelsProfile_mm / 1000),
+             FormatG(settings.verticalScale)});
+    };
+    if (!std::isfinite(lowest) || !std::isfinite(highest))
+        return levelsRefused(settings.datum_m.value_or(lowest), qInf());
     ProfileDrawing d;
     d.horizontalScale = settings.horizontalScale;
     d.verticalScale = settings.verticalScale;
@@ -201,6 +246,10 @@ Result<ProfileDrawing> LayOutProfile(const NetworkProfile& profile,
     } else {
         d.datum_m = std::floor(lowest - 0.5);
     }
+    const double top = std::ceil(highest + 0.5);
+    const double levels_mm = (top - d.datum_m) * 1000 / settings.verticalScale;
+    if (!(levels_mm <= kLevelsProfile_mm))
+        return levelsRefused(d.datum_m, levels_mm);
 
     const double h = settings.textHeight_mm;
     const double margin = 10;
@@ -426,7 +475,6 @@ Result<ProfileDrawing> LayOutProfile(const NetworkProfile& profile,
     pipeRow(lengths, lengthRow);
 
     // The profile above the band.
-    const double top = std::ceil(highest + 0.5);
     QList<QPointF> groundLine;
     for (const ProfileManhole& m : holes)
         groundLine << QPointF(d.X(m.station_m), d.Y(m.ground_m));
@@ -447,7 +495,9 @@ Result<ProfileDrawing> LayOutProfile(const NetworkProfile& profile,
     const double mmPerMetre = 1000 / settings.verticalScale;
     const double step = RulerStep(mmPerMetre, 2 * h);
     line(ProfileLayer::Ruler, {{captionRight, d.bandTop_mm}, {captionRight, d.Y(top)}});
-    for (int k = 0;; ++k) {
+    // The levels' height bounds the ticks, at least 2 mm apart, to a thousand.
+    const int ticks = int(std::floor((top - d.datum_m) / step)) + 1;
+    for (int k = 0; k <= ticks; ++k) {
         const double level = d.datum_m + k * step;
         if (level > top + 1e-9)
             break;
@@ -481,5 +531,27 @@ Result<ProfileDrawing> LayOutProfile(const NetworkProfile& profile,
             d.width_mm = std::max(d.width_mm, left + 2 * h + ProfileTextWidth(note, h) + margin);
         }
     }
+
+    // The levels and the path are within bounds by now; a sheet still too large is made so by an
+    // id or a note that is long.
+    const auto longestText = [&](double angle) {
+        const ProfileText* longest = nullptr;
+        for (const ProfileText& t : std::as_const(d.texts))
+            if (t.angle_deg == angle &&
+                (!longest || ProfileTextWidth(t.text, t.height_mm) >
+                                 ProfileTextWidth(longest->text, longest->height_mm)))
+                longest = &t;
+        const QString s = longest ? longest->text : QString();
+        return s.size() > 24 ? s.left(24) + u"…"_s : s;
+    };
+    const QString& firstId = holes.first().id;
+    if (!(d.width_mm <= kLongestProfile_mm))
+        return Error::Of(ErrorCode::ProfileTextTooLong, firstId,
+                         {u"长"_s, Shown(1, d.width_mm / 1000), FormatG(kLongestProfile_mm / 1000),
+                          longestText(0)});
+    if (!(d.height_mm <= kTallestProfile_mm))
+        return Error::Of(ErrorCode::ProfileTextTooLong, firstId,
+                         {u"高"_s, Shown(1, d.height_mm / 1000), FormatG(kTallestProfile_mm / 1000),
+                          longestText(90)});
     return d;
 }

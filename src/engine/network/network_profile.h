@@ -109,11 +109,22 @@ QString ProfileLayerName(ProfileLayer layer);
 // usual system fonts).
 double ProfileTextWidth(const QString& text, double height_mm);
 
+// The largest drawing: a path of at most kMostProfilePipes pipes, on paper at most
+// kLongestProfile_mm long and kTallestProfile_mm high, of which the levels from the datum to the
+// ruler's top take at most kLevelsProfile_mm. The widest plotter rolls are 1.5 m, and a level typed
+// in centimetres (12600 for 126.00) would otherwise make a drawing kilometres high.
+inline constexpr int kMostProfilePipes = 1000;
+inline constexpr double kLongestProfile_mm = 50'000;
+inline constexpr double kTallestProfile_mm = 5'000;
+inline constexpr double kLevelsProfile_mm = 2'000;
+
 // Lays the profile out: the title with the scales, the elevation ruler, the ground, crown and
 // invert lines, the manholes, and the data band under them with a row each for 设计地面标高,
 // 管内底标高, 埋深, 管径/坡度, 管长 and 井号 (the values of a manhole at its station, led aside
 // where manholes stand too close for their texts; a pipe's values centred on its span, made
 // smaller or turned upright where the span is short), and a note of the flagged pipes. Refused:
-// a scale or text height that is not a positive number, a datum above the lowest invert.
+// a scale that is not a positive number, a text height outside 1–20 mm, a datum above the lowest
+// invert, and a drawing beyond the limits above (naming the levels, the path or the text that
+// make it so).
 Result<ProfileDrawing> LayOutProfile(const NetworkProfile& profile,
                                      const ProfileSettings& settings);

@@ -2,6 +2,7 @@
 
 #include "common/decimal_rounding.h"
 #include "common/number_text.h"
+#include "common/visible_text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -59,9 +60,11 @@ QList<QStringList> NetworkTableRows(const Network& network, const NetworkDesign&
     const auto n = [](int decimals, double x) { return FormatDecimals(decimals, x); };
     for (const DesignedPipe& p : design.pipes) {
         const NetworkPipe& pipe = network.pipes[p.pipe];
-        rows.append({pipe.id,
-                     pipe.from,
-                     pipe.to,
+        // The ids and texts come from the user's files; a line break or a tab in one would start
+        // a row or a column of its own in the text table and the CSV.
+        rows.append({VisibleText(pipe.id),
+                     VisibleText(pipe.from),
+                     VisibleText(pipe.to),
                      n(2, p.length_m),
                      n(4, p.ownArea_ha),
                      n(4, p.upstreamArea_ha),
@@ -72,7 +75,7 @@ QList<QStringList> NetworkTableRows(const Network& network, const NetworkDesign&
                      n(2, p.flowTime_min),
                      n(3, p.intensity_lsha),
                      n(2, p.flow_ls),
-                     DesignedSizeText(p),
+                     VisibleText(DesignedSizeText(p)),
                      n(2, p.slope_permille),
                      n(2, p.velocity_ms),
                      n(2, p.capacity_ls),
@@ -83,7 +86,7 @@ QList<QStringList> NetworkTableRows(const Network& network, const NetworkDesign&
                      n(3, p.invertDown_m),
                      n(2, p.depthUp_m),
                      n(2, p.depthDown_m),
-                     NetworkRemarks(p)});
+                     VisibleText(NetworkRemarks(p))});
     }
     return rows;
 }

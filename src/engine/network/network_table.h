@@ -19,7 +19,8 @@ struct NetworkTableColumn {
 QList<NetworkTableColumn> NetworkTableColumns();
 
 // The texts of each row, one per column; the last column holds a drop at the upstream manhole
-// and the flags, joined by "；".
+// and the flags, joined by "；". No text holds a line break, a tab or another control character
+// (each comes as U+FFFD, see VisibleText), so every output may set the rows out as they are.
 QList<QStringList> NetworkTableRows(const Network& network, const NetworkDesign& design);
 
 // The 说明 text of a pipe: its drop at the upstream manhole (where it shows at the table's three

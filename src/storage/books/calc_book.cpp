@@ -2,6 +2,7 @@
 
 #include "common/number_text.h"
 #include "common/text_metric.h"
+#include "common/visible_text.h"
 #include "storage/books/workbook_parts.h"
 #include "storage/books/xml_text.h"
 
@@ -133,8 +134,10 @@ std::optional<QString> ExportCalcBook(const CalcBookInputs& in, const QString& t
     QString stringRows;
     for (const QStringList& row : in.rows) {
         QString filled = stringRow;
-        filled.replace(u"<!--编号-->"_s, EscapeXml(row.value(0)));
-        filled.replace(u"<!--管材-->"_s, EscapeXml(row.value(13)));
+        // The label and the material are the user's: a line break in one would show as a
+        // second line of the cell, a control character not at all.
+        filled.replace(u"<!--编号-->"_s, EscapeXml(VisibleText(row.value(0))));
+        filled.replace(u"<!--管材-->"_s, EscapeXml(VisibleText(row.value(13))));
         filled.replace(u"<!--管径-->"_s, EscapeXml(row.value(14)));
         stringRows += filled;
     }

@@ -1,6 +1,8 @@
 #include "storage/drawings/profile_drawing.h"
 
 #include "common/text_codec.h"
+#include "common/visible_text.h"
+#include "storage/drawings/svg_text.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -84,7 +86,10 @@ void PaintProfile(QPainter& painter, const ProfileDrawing& drawing) {
     painter.setFont(font);
     for (const ProfileText& t : drawing.texts) {
         painter.setPen(t.flagged ? kFlagged : QColor(Qt::black));
-        const double width = metrics.horizontalAdvance(t.text);
+        // An id may hold a line break or a control character, which no drawing may carry: the
+        // SVG's XML cannot hold most of them at all.
+        const QString shown = VisibleText(t.text);
+        const double width = metrics.horizontalAdvance(shown);
         const double x = t.anchor == TextAnchor::Left     ? 0
                          : t.anchor == TextAnchor::Centre ? -width / 2
                                                           : -width;
@@ -92,11 +97,20 @@ void PaintProfile(QPainter& painter, const ProfileDrawing& drawing) {
         painter.translate(paper(t.at));
         painter.rotate(-t.angle_deg);
         painter.scale(t.height_mm / kFontPixels, t.height_mm / kFontPixels);
-        painter.drawText(QPointF(x, metrics.capHeight() / 2), t.text);
+        painter.drawText(QPointF(x, metrics.capHeight() / 2), shown);
         painter.restore();
     }
     painter.restore();
 }
+
+namespace {
+
+QString DrawingTitle(const NetworkProfile& profile) {
+    return VisibleText(
+        u"雨水管道纵断面图 %1～%2"_s.arg(profile.manholes.first().id, profile.manholes.last().id));
+}
+
+} // namespace
 
 Result<QByteArray> ProfileSvg(const NetworkProfile& profile, const ProfileSettings& settings) {
     const Result<ProfileDrawing> drawing = LayOutProfile(profile, settings);
@@ -113,14 +127,16 @@ Result<QByteArray> ProfileSvg(const NetworkProfile& profile, const ProfileSettin
     svg.setSize(
         QSize(int(std::ceil(drawing->width_mm * 10)), int(std::ceil(drawing->height_mm * 10))));
     svg.setViewBox(QRectF(0, 0, drawing->width_mm, drawing->height_mm));
-    svg.setTitle(
-        u"雨水管道纵断面图 %1～%2"_s.arg(profile.manholes.first().id, profile.manholes.last().id));
+    svg.setTitle(QString::fromUtf16(kSvgTitleStandIn));
     QPainter painter;
     if (!painter.begin(&svg))
         return Error::Message(u"无法生成 SVG 图形"_s);
     PaintProfile(painter, *drawing);
     painter.end();
-    return buffer.data();
+    const std::optional<QByteArray> finished = FinishSvg(buffer.data(), DrawingTitle(profile));
+    if (!finished)
+        return Error::Message(u"无法生成 SVG 图形"_s);
+    return *finished;
 }
 
 Result<QByteArray> ProfilePdf(const NetworkProfile& profile, const ProfileSettings& settings) {
@@ -133,8 +149,7 @@ Result<QByteArray> ProfilePdf(const NetworkProfile& profile, const ProfileSettin
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter pdf(&buffer);
     pdf.setCreator(u"澜衡雨强通"_s);
-    pdf.setTitle(
-        u"雨水管道纵断面图 %1～%2"_s.arg(profile.manholes.first().id, profile.manholes.last().id));
+    pdf.setTitle(DrawingTitle(profile));
     // One page the size of the drawing, so that it prints at its scales.
     pdf.setPageSize(QPageSize(QSizeF(drawing->width_mm, drawing->height_mm), QPageSize::Millimeter,
                               QString(), QPageSize::ExactMatch));
@@ -186,11 +201,13 @@ private:
 
 // A text as the drawing carries it: in its code page, ANSI_936 (GBK), as Chinese CAD programs
 // write it; a character GBK lacks as \U+XXXX; a % as %%% so that it is not read as the start of
-// a control code (%%c, %%d, %%p).
+// a control code (%%c, %%d, %%p). A line break or a control character would end the group's value
+// and let the rest of the text stand as group codes and entities of its own, so it comes as
+// \U+FFFD (�), as does a character beyond the four hex digits of \U+.
 std::string DxfString(const QString& text) {
     std::string out;
     QStringEncoder gbk("GB18030");
-    for (const char32_t c : text.toUcs4()) {
+    for (const char32_t c : VisibleText(text).toUcs4()) {
         if (c == U'%') {
             out += "%%%";
             continue;
@@ -203,8 +220,8 @@ std::string DxfString(const QString& text) {
         const QByteArray bytes = gbk.encode(QString::fromUcs4(&c, 1));
         if (c >= 0x80 && bytes.size() == 2)
             out += bytes.toStdString();
-        else if (c >= 0x20 && c <= 0xFFFF)
-            out += QString::asprintf("\\U+%04X", unsigned(c)).toStdString();
+        else
+            out += QString::asprintf("\\U+%04X", c <= 0xFFFF ? unsigned(c) : 0xFFFDu).toStdString();
     }
     return out;
 }
