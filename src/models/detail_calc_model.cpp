@@ -273,6 +273,7 @@ void DetailCalcModel::ExportCalcBook() {
     const QString target = WithExtension(chosen, u".xlsx"_s);
     CalcBookInputs book;
     book.rows = rows_;
+    book.segments = segments_;
     book.returnPeriod_y = record_.A_重现期;
     book.formulaText = host_.FormulaText();
     book.province = settings.province;
