@@ -78,8 +78,8 @@ enum class ErrorCode : int {
     FormulaRowUnitMissing = 358,         // the place, the row
     FormulaRowNotEvaluable = 359,        // the place, the row, P, t, the reason
     FormulaRowDuplicateRow = 360,        // the place, the row, the earlier row
-    FormulaRowDuplicateFormula = 361,    // the place, the row, 数据库/自定义, the formula's id
-    FormulaImportUnwritable = 362,       // the user formula file, the reason
+    FormulaRowDuplicateFormula = 361, // the place, the row, 数据库/自定义, the formula's id
+    FormulaImportUnwritable = 362,    // the user formula file, the reason
 
     // The detailed calculation: the field is the segment's number.
     SegmentLengthNegative = 401, // the length
@@ -87,6 +87,8 @@ enum class ErrorCode : int {
     SegmentAreaZero = 403,
     SegmentDitchFault = 404,
     SegmentVelocityZero = 405,
+    // The grid holds results of other inputs than the window's: the inputs that changed.
+    DetailResultsOutOfDate = 410,
 
     // The network design: the field is the pipe's or node's id where one is concerned.
     NetworkEmpty = 601,
