@@ -108,11 +108,11 @@ QString DetailCalcModel::OutOfDateCauses() const {
 }
 
 void DetailCalcModel::FollowInputs() {
-    const QStringList changed =
+    const QStringList now =
         runInputs_ ? ChangedResultInputs(*runInputs_, host_.ResultInputs()) : QStringList();
-    if (changed == changedInputs_)
+    if (now == changedInputs_)
         return;
-    changedInputs_ = changed;
+    changedInputs_ = now;
     Changed();
 }
 
