@@ -93,7 +93,8 @@ struct DetailWindow {
                 u"q"_s,
                 u"北京"_s,
                 u"北京"_s,
-                u"钢筋混凝土管"_s};
+                u"钢筋混凝土管"_s,
+                table.segments};
     }
 };
 
@@ -257,8 +258,13 @@ void BM_DetailBook10000(benchmark::State& state) {
     NetworkCase& c = Networks();
     SegmentList segments = c.chain;
     w.Calculate(segments);
-    const CalcBookInputs book{
-        RefreshSegmentRows(segments, false), 3, u"q"_s, u"北京"_s, u"北京"_s, u"钢筋混凝土管"_s};
+    const CalcBookInputs book{RefreshSegmentRows(segments, false),
+                              3,
+                              u"q"_s,
+                              u"北京"_s,
+                              u"北京"_s,
+                              u"钢筋混凝土管"_s,
+                              segments};
     const QString path = w.dir.filePath(u"chain.xlsx"_s);
     for (auto _ : state)
         benchmark::DoNotOptimize(ExportCalcBook(book, path));

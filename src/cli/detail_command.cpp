@@ -195,6 +195,7 @@ int RunDetailCommand(const QStringList& arguments) {
     if (args.isSet(u"xlsx"_s)) {
         CalcBookInputs book;
         book.rows = rows;
+        book.segments = file.segments;
         book.returnPeriod_y = calc.AllData.A_重现期;
         book.formulaText = calculator.FormulaText();
         book.province = c.cbb_Province.SelectedText();

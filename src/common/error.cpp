@@ -77,6 +77,8 @@ QString TemplateOf(ErrorCode code) {
         return u"管段\"%F\"的明沟断面无法计算，请检查沟宽、粗糙系数和坡度"_s;
     case ErrorCode::SegmentVelocityZero:
         return u"管段\"%F\"的流速为0，无法计算管内时间"_s;
+    case ErrorCode::DetailResultsOutOfDate:
+        return u"管段表中的结果是修改%1以前算的，与现在的输入不符，请重新初算或复算！"_s;
     case ErrorCode::NetworkEmpty:
         return u"管网中没有管段"_s;
     case ErrorCode::NetworkDuplicateId:
@@ -338,6 +340,7 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::SegmentAreaZero,
     ErrorCode::SegmentDitchFault,
     ErrorCode::SegmentVelocityZero,
+    ErrorCode::DetailResultsOutOfDate,
     ErrorCode::NetworkEmpty,
     ErrorCode::NetworkDuplicateId,
     ErrorCode::NetworkNodeMissing,

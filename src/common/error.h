@@ -108,6 +108,8 @@ enum class ErrorCode : int {
     SegmentAreaZero = 403,
     SegmentDitchFault = 404,
     SegmentVelocityZero = 405,
+    // The grid holds results of other inputs than the window's: the inputs that changed.
+    DetailResultsOutOfDate = 410,
 
     // The network design: the field is the pipe's or node's id where one is concerned.
     NetworkEmpty = 601,

@@ -2,6 +2,8 @@
 
 #include "storage/files/swmm_file.h"
 
+#include "common/error.h"
+#include "common/rain_error.h"
 #include "common/user_prompts.h"
 #include "storage/books/calc_book.h"
 
@@ -13,7 +15,47 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString kInitialTotal = u"0.00"_s;
+const QString kTableEdited = u"管段表"_s;
 } // namespace
+
+QStringList ChangedResultInputs(const DetailResultInputs& before, const DetailResultInputs& now) {
+    const DetailFileSettings& a = before.settings;
+    const DetailFileSettings& b = now.settings;
+    // Another place has other formulas: the place names the change.
+    const bool place = a.province != b.province || a.city != b.city;
+    const struct {
+        bool changed;
+        QString name;
+    } inputs[] = {
+        {place, u"地区"_s},
+        {!place && (before.formulas != now.formulas || before.pickedItem != now.pickedItem ||
+                    before.picked != now.picked),
+         u"暴雨强度公式"_s},
+        {before.mainFormulaFirst != now.mainFormulaFirst, u"总公式优先"_s},
+        {a.repeatYearText != b.repeatYearText, u"重现期P"_s},
+        {a.t1Text != b.t1Text, u"地面集水时间t1"_s},
+        {a.defaultMaterial != b.defaultMaterial, u"默认管材"_s},
+        {a.defaultSlopeText != b.defaultSlopeText, u"默认坡度"_s},
+        {a.byInner != b.byInner, u"按内径计算"_s},
+        {before.pipes != now.pipes, u"管材参数"_s},
+    };
+    QStringList names;
+    for (const auto& input : inputs)
+        if (input.changed)
+            names << input.name;
+    return names;
+}
+
+DetailResultInputs DetailHost::ResultInputs() const {
+    DetailResultInputs inputs;
+    inputs.settings = CurrentSettings();
+    try {
+        inputs.pipes = Pipes().Current();
+    } catch (const RainError&) {
+        // A database that cannot answer now leaves no materials to compare: out of date.
+    }
+    return inputs;
+}
 
 DetailCalcModel::DetailCalcModel(DetailHost& host, UserPrompts& prompts,
                                  std::function<QDate()> today)
@@ -42,14 +84,36 @@ void DetailCalcModel::Edited(int from) {
 
 bool DetailCalcModel::RowOutOfDate(int row) const {
     // A row that never had results has nothing to mark.
-    return row >= currentRows_ && row < RowCount() && !rows_[row].value(5).trimmed().isEmpty();
+    return (row >= currentRows_ || !changedInputs_.isEmpty()) && row >= 0 && row < RowCount() &&
+           !rows_[row].value(5).trimmed().isEmpty();
 }
 
 bool DetailCalcModel::HasOutOfDateResults() const {
-    for (int row = currentRows_; row < RowCount(); ++row)
+    for (int row = 0; row < RowCount(); ++row)
         if (RowOutOfDate(row))
             return true;
     return false;
+}
+
+QString DetailCalcModel::OutOfDateCauses() const {
+    QStringList causes;
+    for (int row = currentRows_; row < RowCount(); ++row)
+        if (!rows_[row].value(5).trimmed().isEmpty()) {
+            causes << kTableEdited;
+            break;
+        }
+    if (HasOutOfDateResults())
+        causes << changedInputs_;
+    return causes.join(u"、"_s);
+}
+
+void DetailCalcModel::FollowInputs() {
+    const QStringList now =
+        runInputs_ ? ChangedResultInputs(*runInputs_, host_.ResultInputs()) : QStringList();
+    if (now == changedInputs_)
+        return;
+    changedInputs_ = now;
+    Changed();
 }
 
 bool DetailCalcModel::SaveChangesFirst(const QString& question) {
@@ -144,6 +208,7 @@ void DetailCalcModel::RunDetailedCalculation(bool repeat) {
     if (segments_.empty())
         return;
     record_.A_是复算 = repeat;
+    DetailResultInputs inputs = host_.ResultInputs();
     const DetailRunResult result = ::RunDetailedCalculation(
         segments_, record_, host_.RunSettings(), host_.Driver(), *host_.Pipes().Current());
     if (!result.totalLength_m.isEmpty()) {
@@ -151,6 +216,12 @@ void DetailCalcModel::RunDetailedCalculation(bool repeat) {
         totalArea_ = result.totalArea_ha;
     }
     calculated_ = result.status == DetailRunResult::Status::Done;
+    // The rows this run worked hold the results of the inputs as they are now; an error outside
+    // the segment checks leaves the rows, and what they were worked from, as they were.
+    if (result.status != DetailRunResult::Status::Error) {
+        runInputs_ = std::move(inputs);
+        changedInputs_.clear();
+    }
     if (calculated_)
         currentRows_ = segments_.size();
     else if (result.status == DetailRunResult::Status::SegmentStopped)
@@ -166,6 +237,17 @@ void DetailCalcModel::RunDetailedCalculation(bool repeat) {
     if (result.status == DetailRunResult::Status::SegmentStopped ||
         result.status == DetailRunResult::Status::Error)
         prompts_.ShowMessage(result.message, u"错误"_s, MessageIcon::Error);
+}
+
+bool DetailCalcModel::ResultsFollowInputs() {
+    FollowInputs(); // as the inputs are now, whatever the window last showed
+    if (changedInputs_.isEmpty())
+        return true;
+    prompts_.ShowMessage(
+        Error::Of(ErrorCode::DetailResultsOutOfDate, QString(), {changedInputs_.join(u"、"_s)})
+            .Text(),
+        u"提示"_s, MessageIcon::Information);
+    return false;
 }
 
 QString DetailCalcModel::DataFileName(const QDate& day) {
@@ -227,6 +309,8 @@ void DetailCalcModel::ExportSwmm() {
                              MessageIcon::Information);
         return;
     }
+    if (!ResultsFollowInputs())
+        return;
     Result<QString> text = host_.ChainSwmmText(segments_, false);
     if (!text && text.error().code == ErrorCode::StormOutsideFormulaRange) {
         if (!prompts_.Confirm(text.error().Text() + u"\n\n仍按外推生成设计降雨并写出文件吗？"_s,
@@ -262,6 +346,10 @@ void DetailCalcModel::ExportCalcBook() {
         prompts_.ShowMessage(u"请先计算，然后再输出结果！"_s, u"提示"_s, MessageIcon::Information);
         return;
     }
+    // Nor the results of other inputs than the window shows: the book would print the place
+    // and formula of now over the numbers of another.
+    if (!ResultsFollowInputs())
+        return;
     const DetailFileSettings settings = host_.CurrentSettings();
     const QString chosen =
         prompts_
@@ -273,6 +361,7 @@ void DetailCalcModel::ExportCalcBook() {
     const QString target = WithExtension(chosen, u".xlsx"_s);
     CalcBookInputs book;
     book.rows = rows_;
+    book.segments = segments_;
     book.returnPeriod_y = record_.A_重现期;
     book.formulaText = host_.FormulaText();
     book.province = settings.province;

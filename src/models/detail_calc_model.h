@@ -5,6 +5,7 @@
 #include "engine/design/all_data.h"
 #include "engine/detail/detailed_calculation.h"
 #include "engine/detail/segment_table.h"
+#include "engine/formula/formula_object.h"
 #include "storage/files/detail_data_file.h"
 #include "storage/files/pipe_catalogue.h"
 
@@ -14,8 +15,28 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 class UserPrompts;
+
+// What the results of a run depend on besides the segments, as the main window holds it: a
+// change of any of them leaves every result in the grid belonging to other inputs.
+struct DetailResultInputs {
+    // The place, the default P, t1, the default material, 按内径计算 and the default slope.
+    DetailFileSettings settings;
+    std::vector<TFormulaObject> formulas; // the city's formulas as the segments evaluate them
+    QString pickedItem;                   // the formula list's selected item
+    std::optional<TFormulaObject> picked; // and its formula, if it has one
+    bool mainFormulaFirst = false;        // 总公式优先
+    // The materials' definitions: the catalogue hands out a new snapshot whenever they change.
+    std::shared_ptr<const PipeSeriesSource> pipes;
+};
+
+// The inputs that differ between two, named as the window labels them ("地区", "暴雨强度公式",
+// "地面集水时间t1"), in the order of the window; none when they are the same.
+QStringList ChangedResultInputs(const DetailResultInputs& before, const DetailResultInputs& now);
 
 // What the segment window copies from the main window when it opens.
 struct SegmentWindowDefaults {
@@ -44,6 +65,8 @@ public:
     // The display text of the formula that the last segment worked used.
     virtual QString FormulaText() const = 0;
     virtual SegmentWindowDefaults SegmentDefaults() const = 0;
+    // What the results depend on now: by default the settings and the pipe materials.
+    virtual DetailResultInputs ResultInputs() const;
     // The calculated chain as a SWMM input file with the default design storm at the first
     // segment's P; refused where the host cannot make one.
     virtual Result<QString> ChainSwmmText(const SegmentList& segments, bool allowExtrapolation) {
@@ -75,8 +98,16 @@ public:
     bool Calculated() const { return calculated_; }
     // Whether a row shows results of a run before the table changed at it or above it (an edit,
     // a move, an insertion or a deletion there), which no longer hold; the next run renews them.
+    // Every row with results is out of date once an input they were worked from (ResultInputs)
+    // has changed, as FollowInputs last saw it.
     bool RowOutOfDate(int row) const;
     bool HasOutOfDateResults() const;
+    // What made the results out of date, as the notice under the grid and the refusal of a book
+    // name it: "管段表" for an edit, the inputs that changed since the run; empty when none did.
+    QString OutOfDateCauses() const;
+    // Compares the host's inputs with those of the last run; the window calls it after every
+    // event, and changed follows when the answer is new.
+    void FollowInputs();
     // Whether the table holds segments that the data file last saved or loaded does not.
     bool HasUnsavedChanges() const { return !segments_.empty() && segments_ != saved_; }
     // Before the table would be lost: with unsaved changes, asks whether to save them first
@@ -123,6 +154,8 @@ private:
     void Changed();
     // The table changed from row `from` on: the results there and below no longer hold.
     void Edited(int from);
+    // Whether the rows hold results of the inputs as they are; if not, says so.
+    bool ResultsFollowInputs();
 
     DetailHost& host_;
     UserPrompts& prompts_;
@@ -135,5 +168,7 @@ private:
     QString totalArea_;
     bool calculated_ = false;
     int currentRows_ = 0; // the leading rows whose results hold for the table as it is
-    SegmentList saved_;   // as the data file last saved or loaded holds it
+    std::optional<DetailResultInputs> runInputs_; // as the run that worked the rows found them
+    QStringList changedInputs_;                   // since that run, as FollowInputs found them
+    SegmentList saved_;                           // as the data file last saved or loaded holds it
 };

@@ -65,6 +65,18 @@ SegmentWindowDefaults MainWindowDetailHost::SegmentDefaults() const {
             ModeDefaultTexts(CalcMode::OutdoorDetailed).slope};
 }
 
+DetailResultInputs MainWindowDetailHost::ResultInputs() const {
+    DetailResultInputs inputs = DetailHost::ResultInputs();
+    for (const std::unique_ptr<TFormulaObject>& formula : model_.Choice().CityFormulas())
+        inputs.formulas.push_back(*formula);
+    const MainWindowControls& c = model_.Controls();
+    inputs.pickedItem = c.ComboBoxFormulaInCity.SelectedText();
+    if (const TFormulaObject* picked = c.ComboBoxFormulaInCity.SelectedFormula())
+        inputs.picked = *picked;
+    inputs.mainFormulaFirst = c.chk_ShowMainFOnly.checked;
+    return inputs;
+}
+
 Result<QString> MainWindowDetailHost::ChainSwmmText(const SegmentList& segments,
                                                     bool allowExtrapolation) {
     const MainWindowControls& c = model_.Controls();

@@ -19,6 +19,8 @@ public:
     const PipeCatalogue& Pipes() const override;
     QString FormulaText() const override { return calculator_.FormulaText(); }
     SegmentWindowDefaults SegmentDefaults() const override;
+    // The settings and materials, the city's formulas, the picked one and 总公式优先.
+    DetailResultInputs ResultInputs() const override;
     Result<QString> ChainSwmmText(const SegmentList& segments, bool allowExtrapolation) override;
 
 private:

@@ -1,5 +1,7 @@
 #include "online/zip_archive.h"
 
+#include "storage/files/zip_entry_stream.h"
+
 #include <QFile>
 
 #include <zip.h>
@@ -120,47 +122,21 @@ ZipReader::~ZipReader() {
 
 bool ZipReader::Stream(const ZipEntry& entry, qint64 limit,
                        const std::function<void(QByteArrayView)>& sink, QString* error) const {
-    // The declared size is the archive's word only: it is held against the caller's bound before
-    // anything is read, and the data that really comes out is counted against it again.
-    if (entry.size > limit) {
+    switch (StreamZipEntry(archive_, entry.index, entry.size, limit, sink)) {
+    case ZipEntryRead::Done:
+        return true;
+    case ZipEntryRead::TooLarge:
         SetError(error,
                  u"“%1”过大（%2 字节，最多 %3 字节）"_s.arg(entry.name).arg(entry.size).arg(limit));
         return false;
-    }
-    zip_file_t* file = zip_fopen_index(archive_, entry.index, 0);
-    if (!file) {
+    case ZipEntryRead::Unopenable:
         SetError(error, u"无法读取“%1”：%2"_s.arg(entry.name, ArchiveErrorText(archive_)));
         return false;
-    }
-    constexpr qint64 kPiece = 64 * 1024;
-    QByteArray buffer(kPiece, Qt::Uninitialized);
-    char* piece = buffer.data();
-    qint64 total = 0;
-    bool ok = true;
-    for (;;) {
-        // One byte more than is left, so that data beyond the declared size shows.
-        const qint64 left = entry.size - total;
-        const qint64 wanted = left < kPiece ? left + 1 : kPiece;
-        const zip_int64_t got = zip_fread(file, piece, static_cast<zip_uint64_t>(wanted));
-        if (got < 0) {
-            ok = false; // a wrong CRC shows here, when the end of the data is read
-            break;
-        }
-        if (got == 0)
-            break;
-        total += got;
-        if (total > entry.size) {
-            ok = false;
-            break;
-        }
-        sink(QByteArrayView(piece, got));
-    }
-    zip_fclose(file);
-    if (!ok || total != entry.size) {
+    case ZipEntryRead::Damaged:
         SetError(error, u"“%1”已损坏，无法读取"_s.arg(entry.name));
         return false;
     }
-    return true;
+    return false;
 }
 
 std::optional<QByteArray> ZipReader::Read(const ZipEntry& entry, qint64 limit,

@@ -810,6 +810,9 @@ void TFormStormCalc::Render() {
         Memo_Result->setPlainText(report);
     Memo_Result->setVisible(c.Memo_ResultVisible);
     Panel_CalcDetail->setVisible(c.Panel_CalcDetailVisible);
+    // Whatever the event changed (the place, the formula, t1, a material), the segment table's
+    // results are greyed once they no longer belong to the inputs.
+    Panel_CalcDetail->Table().FollowInputs();
     for (QAction* action : std::as_const(dataFileActions_))
         action->setEnabled(c.mode == CalcMode::OutdoorDetailed);
     FollowIntensityCurves(this);

@@ -87,7 +87,7 @@ SegmentPanel::SegmentPanel(MainWindowModel& model, UserPrompts& prompts, QWidget
     edt_TotalAreaNum = total(u"区域总面积："_s, u"edt_TotalAreaNum"_s, u"ha"_s);
     totals->addStretch();
     // Under the grid, wrapped rather than widening the window.
-    lbl_OutOfDate = new QLabel(u"灰色的结果是修改管段表以前算的，请重新初算或复算"_s, this);
+    lbl_OutOfDate = new QLabel(this);
     lbl_OutOfDate->setObjectName(u"lbl_OutOfDate"_s);
     lbl_OutOfDate->setWordWrap(true);
     lbl_OutOfDate->setStyleSheet(u"color: #a05a00;"_s);
@@ -310,6 +310,8 @@ void SegmentPanel::Render() {
     }
     edt_TotalPipeLength->setText(table_.TotalPipeLength());
     edt_TotalAreaNum->setText(table_.TotalArea());
-    lbl_OutOfDate->setVisible(table_.HasOutOfDateResults());
+    const QString causes = table_.OutOfDateCauses();
+    lbl_OutOfDate->setText(u"灰色的结果是修改%1以前算的，请重新初算或复算"_s.arg(causes));
+    lbl_OutOfDate->setVisible(!causes.isEmpty());
     rendering_ = false;
 }

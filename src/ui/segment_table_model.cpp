@@ -26,8 +26,9 @@ int SegmentTableModel::columnCount(const QModelIndex& parent) const {
 QVariant SegmentTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= shownRows_ || index.column() >= kColumns)
         return {};
-    // Results of a run before the table changed at or above their row are greyed until the next
-    // run: they do not belong to the inputs beside them.
+    // Results of a run before the table changed at or above their row, or before an input of
+    // the main window they were worked from changed, are greyed until the next run: they do not
+    // belong to the inputs beside them.
     const auto outOfDate = [&] {
         const TDetailCalcData* segment =
             index.row() < table_.Segments().size() ? &table_.Segments()[index.row()] : nullptr;
@@ -40,7 +41,9 @@ QVariant SegmentTableModel::data(const QModelIndex& index, int role) const {
         return table_.Rows().value(index.row()).value(index.column());
     case Qt::ToolTipRole: {
         const QString text = table_.Rows().value(index.row()).value(index.column());
-        return outOfDate() ? text + u"（管段表修改以前的结果，请重新计算）"_s : text;
+        return outOfDate()
+                   ? text + u"（%1修改以前的结果，请重新计算）"_s.arg(table_.OutOfDateCauses())
+                   : text;
     }
     case Qt::ForegroundRole:
         return outOfDate() ? QVariant(QColor(Qt::gray)) : QVariant();

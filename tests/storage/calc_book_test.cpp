@@ -127,7 +127,8 @@ TEST_F(CalcBookTest, SegmentRowsReadBackAsTheGridShowsThem) {
     EXPECT_EQ(format(u"C14"_s), u"0.0000_);[Red]\\(0.0000\\)"_s);
     EXPECT_EQ(value(u"E14"_s).toDouble(), 3);
     EXPECT_EQ(format(u"E14"_s), u"0.0_);[Red]\\(0.0\\)"_s);
-    EXPECT_EQ(value(u"H14"_s).toDouble(), 301.234);
+    // Without its record a row's number is its text rounded to what the cell prints.
+    EXPECT_EQ(value(u"H14"_s).toDouble(), 301.23);
     EXPECT_EQ(value(u"M14"_s).toDouble(), 90.37);
     EXPECT_EQ(value(u"N14"_s).toString(), u"<&> \"管\" a|b"_s);
     EXPECT_EQ(value(u"O14"_s).toString(), u"DN300"_s);
@@ -179,6 +180,83 @@ TEST_F(CalcBookTest, HostileLabelsStayOneCellEach) {
         };
         EXPECT_EQ(value(u'A'), cases[r].shown) << r;
         EXPECT_EQ(value(u'N'), u"管材 "_s + cases[r].shown) << r;
+    }
+}
+
+// The grid rounds some results to fewer decimals than their cells print (a fall of 0.105 m is
+// "0.11" there, which a 3-decimal cell printed as 0.110) and some to more (an intensity of
+// 301.2349 is "301.235", which a 2-decimal cell printed as 301.24): each cell holds its record's
+// value rounded to the decimals it prints.
+TEST_F(CalcBookTest, EveryPrintedDigitIsTheResultsOwn) {
+    struct Case {
+        const char* what;
+        double TDetailCalcData::*field;
+        double value;
+        QString column; // of the sheet
+        QString grid;   // the grid's text
+        double written; // the cell's value
+        int decimals;   // that its format prints
+    };
+    const Case cases[] = {
+        {"a fall of 0.105 m", &TDetailCalcData::D_管道坡降_m, 0.105, u"T"_s, u"0.11"_s, 0.105, 3},
+        {"a fall of 0.075 m", &TDetailCalcData::D_管道坡降_m, 0.075, u"T"_s, u"0.08"_s, 0.075, 3},
+        {"a fall of 0.1234 m", &TDetailCalcData::D_管道坡降_m, 0.1234, u"T"_s, u"0.12"_s, 0.123, 3},
+        {"a collection time", &TDetailCalcData::D_汇流时间_min, 10.8333, u"F"_s, u"10.83"_s, 10.833,
+         3},
+        {"a time in the pipe", &TDetailCalcData::D_管内时间_min, 0.8336, u"G"_s, u"0.83"_s, 0.834,
+         3},
+        {"a capacity", &TDetailCalcData::D_排水能力_ls, 95.4449, u"S"_s, u"95.44"_s, 95.445, 3},
+        {"an intensity", &TDetailCalcData::D_暴雨强度_lsha, 301.2349, u"H"_s, u"301.235"_s, 301.23,
+         2},
+        {"a unit flow", &TDetailCalcData::D_单位流量lsha, 180.7449, u"K"_s, u"180.745"_s, 180.74,
+         2},
+        {"an area carried in", &TDetailCalcData::D_转输汇水面积_ha, 0.12345, u"D"_s, u"0.1235"_s,
+         0.123, 3},
+        {"a slope", &TDetailCalcData::D_坡度千分之, 2.449, u"Q"_s, u"2.45"_s, 2.4, 1},
+        {"a length", &TDetailCalcData::D_管段长度_m, 50.005, u"B"_s, u"50.01"_s, 50.01, 2},
+    };
+    // One segment a case, each a pipe with every result, the case's value in its field.
+    CalcBookInputs in = Inputs(0);
+    for (const Case& c : cases) {
+        TDetailCalcData d;
+        d.D_管段长度_m = 50;
+        d.D_本段汇水面积_ha = 0.5;
+        d.D_转输汇水面积_ha = 0.5;
+        d.D_重现期_y = 3;
+        d.D_汇流时间_min = 10;
+        d.D_管内时间_min = 0.83;
+        d.D_暴雨强度_lsha = 301.234;
+        d.D_径流系数 = d.D_平均径流系数 = 0.6;
+        d.D_单位流量lsha = 180.74;
+        d.D_设计流量_ls = 90.37;
+        d.D_管道材质 = u"HDPE双壁波纹管"_s;
+        d.D_管径前缀 = u"DN"_s;
+        d.D_管径mm = 300;
+        d.D_内径mm = 290;
+        d.D_坡度千分之 = 3;
+        d.D_流速_ms = 1;
+        d.D_排水能力_ls = 95;
+        d.D_管道坡降_m = 0.15;
+        d.*c.field = c.value;
+        in.segments.Append(d);
+    }
+    in.rows = RefreshSegmentRows(in.segments, false);
+    const QString path = dir.filePath(u"book.xlsx"_s);
+    ASSERT_FALSE(ExportCalcBook(in, path));
+    const QJsonObject cells = ReadBack(path)[u"cells"_s].toObject();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const int row = int(i);
+        const QString ref = c.column + QString::number(14 + row);
+        const int gridColumn = c.column[0].unicode() - u'A';
+        EXPECT_EQ(in.rows[row][gridColumn], c.grid); // the grid as it shows the value
+        const QJsonObject cell = cells[ref].toObject();
+        EXPECT_DOUBLE_EQ(cell[u"value"_s].toDouble(), c.written) << ref.toStdString();
+        // The format that prints it stays the template's.
+        const QString zeros = u"0."_s + QString(c.decimals, u'0');
+        EXPECT_EQ(cell[u"format"_s].toString(), u"%1_);[Red]\\(%1\\)"_s.arg(zeros))
+            << ref.toStdString();
     }
 }
 

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void segmentsEnteredInTheWindowFillTheGrid();
     void segmentWindowStacksItsRowsOnePitchApart();
     void dataFileAndBookThroughTheMenus();
+    void inputsOfTheMainWindowGreyTheResults();
     void enlargedAreaTakesThePanelAndGivesItBack();
     void closingAsksToSaveTheTable();
 
@@ -246,6 +247,43 @@ void SegmentPanelTest::dataFileAndBookThroughTheMenus() {
 
     QTest::mouseClick(Find<QRadioButton>(window_.get(), u"RadioButton1"_s), Qt::LeftButton);
     QVERIFY(!Action(u"Menu_ExportCalcBook"_s)->isEnabled());
+}
+
+// t1 typed, another city chosen: the results are of other inputs, grey under the notice that
+// names them, and the book waits for the next run.
+void SegmentPanelTest::inputsOfTheMainWindowGreyTheResults() {
+    SegmentPanel& panel = Start();
+    Click(u"btn_XiangSuan1"_s);
+    EnterSegment(u"40"_s, u"2000"_s);
+    EnterSegment(u"50"_s, u"3000"_s);
+    panel.SegmentWindow()->close();
+    Click(u"btn_XiangSuan4"_s);
+    const auto grey = [&](int row, int column) {
+        SegmentTableModel* grid = panel.GridModel();
+        return grid->data(grid->index(row, column), Qt::ForegroundRole) == QColor(Qt::gray);
+    };
+    auto* notice = Find<QLabel>(window_.get(), u"lbl_OutOfDate"_s);
+    QVERIFY(!grey(0, 7) && !notice->isVisible());
+
+    auto* t1 = Find<QLineEdit>(window_.get(), u"EditStormTime"_s);
+    t1->selectAll();
+    QTest::keyClicks(t1, u"12"_s);
+    QVERIFY(grey(0, 7) && grey(1, 17));
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), u"灰色的结果是修改地面集水时间t1以前算的，请重新初算或复算"_s);
+
+    auto* cities = Find<QComboBox>(window_.get(), u"cbb_City"_s);
+    QVERIFY(cities->count() > 1);
+    Q_EMIT cities->activated(cities->currentIndex() == 0 ? 1 : 0);
+    QCOMPARE(notice->text(), u"灰色的结果是修改地区、地面集水时间t1以前算的，请重新初算或复算"_s);
+    prompts_.fileAnswers = {dir_->filePath(u"book"_s)};
+    Action(u"Menu_ExportCalcBook"_s)->trigger();
+    QVERIFY(!QFile::exists(dir_->filePath(u"book.xlsx"_s)));
+    QVERIFY(prompts_.messages.last().text.startsWith(
+        u"管段表中的结果是修改地区、地面集水时间t1以前"_s));
+
+    Click(u"btn_XiangSuan4"_s);
+    QVERIFY(!grey(0, 7) && !notice->isVisible());
 }
 
 void SegmentPanelTest::enlargedAreaTakesThePanelAndGivesItBack() {

@@ -1,5 +1,6 @@
 #include "storage/books/calc_book.h"
 
+#include "common/decimal_rounding.h"
 #include "common/number_text.h"
 #include "common/text_metric.h"
 #include "common/visible_text.h"
@@ -32,18 +33,54 @@ std::optional<QString> ReadTemplate(WorkbookParts& parts) {
     return std::nullopt;
 }
 
-// A value cell of the row template: a number, nothing, or the text as an inline string.
-QString FillValueCell(QString row, int column, const QString& cell) {
-    const QString holder = u"><v><!--"_s + QString::number(column + 1) + u"--></v>"_s;
+// The value cells of a segment row: the grid column, the decimals its cell's format shows (the
+// template's styles.xml) and the record's value behind the grid's text. The grid rounds some
+// values to fewer decimals than the sheet shows (a fall of 0.105 m is "0.11" there) and others
+// to more (an intensity of 301.2349 is "301.235", which the sheet would show as 301.24): every
+// number is written as its record's value rounded to the decimals printed, so each printed digit
+// is the program's own rounding of the result. A column without a record value (the diameter,
+// which the grid shows whole) rounds its text.
+struct ValueColumn {
+    int grid;
+    int decimals;
+    double (*value)(const TDetailCalcData&);
+};
+constexpr ValueColumn kValueColumns[] = {
+    {1, 2, [](const TDetailCalcData& d) { return d.D_管段长度_m; }},
+    {2, 4, [](const TDetailCalcData& d) { return d.D_本段汇水面积_ha; }},
+    {3, 3, [](const TDetailCalcData& d) { return d.D_转输汇水面积_ha; }},
+    {4, 1, [](const TDetailCalcData& d) { return d.D_重现期_y; }},
+    {5, 3, [](const TDetailCalcData& d) { return d.D_汇流时间_min; }},
+    {6, 3, [](const TDetailCalcData& d) { return d.D_管内时间_min; }},
+    {7, 2, [](const TDetailCalcData& d) { return d.D_暴雨强度_lsha; }},
+    {8, 3, [](const TDetailCalcData& d) { return d.D_径流系数; }},
+    {9, 3, [](const TDetailCalcData& d) { return d.D_平均径流系数; }},
+    {10, 2, [](const TDetailCalcData& d) { return d.D_单位流量lsha; }},
+    {11, 2, [](const TDetailCalcData& d) { return d.D_附加流量_ls; }},
+    {12, 2, [](const TDetailCalcData& d) { return d.D_设计流量_ls; }},
+    {15, 1, nullptr}, // a pipe's diameter in mm, a ditch's W×H as text
+    {16, 1, [](const TDetailCalcData& d) { return d.D_坡度千分之; }},
+    {17, 2, [](const TDetailCalcData& d) { return d.D_流速_ms; }},
+    {18, 3, [](const TDetailCalcData& d) { return d.D_排水能力_ls; }},
+    {19, 3, [](const TDetailCalcData& d) { return d.D_管道坡降_m; }},
+};
+
+// A value cell of the row template: a number, nothing (where the grid shows nothing), or the
+// grid's text as an inline string.
+QString FillValueCell(QString row, const ValueColumn& column, const QString& cell,
+                      const TDetailCalcData* record) {
+    const QString holder = u"><v><!--"_s + QString::number(column.grid + 1) + u"--></v>"_s;
     const QString text = cell.trimmed();
     QString filled;
-    if (text.isEmpty())
+    if (text.isEmpty()) {
         filled = u">"_s;
-    else if (const std::optional<double> v = ParseNumber(text))
-        filled = u"><v>"_s + FormatG(*v) + u"</v>"_s;
-    else
+    } else if (const std::optional<double> shown = ParseNumber(text)) {
+        const double value = record && column.value ? column.value(*record) : *shown;
+        filled = u"><v>"_s + FormatG(RoundDecimals(column.decimals, value)) + u"</v>"_s;
+    } else {
         filled =
             u" t=\"inlineStr\"><is><t xml:space=\"preserve\">"_s + EscapeXml(cell) + u"</t></is>"_s;
+    }
     return row.replace(holder, filled);
 }
 
@@ -156,9 +193,10 @@ std::optional<QString> ExportCalcBook(const CalcBookInputs& in, const QString& t
         filled.replace(u"<!--字符串编号30+1-->"_s, QString::number(3 * r + 28));
         filled.replace(u"<!--字符串编号30+2-->"_s, QString::number(3 * r + 29));
         filled.replace(u"<!--字符串编号30+3-->"_s, QString::number(3 * r + 30));
-        for (int c = 1; c <= 19; ++c)
-            if (c != 13 && c != 14)
-                filled = FillValueCell(filled, c, row.value(c));
+        const TDetailCalcData* record =
+            r - 1 < in.segments.size() ? &in.segments[int(r - 1)] : nullptr;
+        for (const ValueColumn& column : kValueColumns)
+            filled = FillValueCell(filled, column, row.value(column.grid), record);
         sheetRows += filled;
     }
     sheet.replace(u"<!--Row_sheet1-->"_s, sheetRows);

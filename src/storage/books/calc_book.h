@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/detail/segment_table.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,6 +16,9 @@ struct CalcBookInputs {
     QString province;
     QString city;
     QString defaultMaterial; // the selected entry of cbb_Pipe
+    // The records the rows show, in their order: the numbers of the sheet are their values,
+    // rounded to the decimals each cell prints. A row without its record writes its texts.
+    SegmentList segments;
 };
 
 // The file name offered for the book: "北京-北京 室外详算结果.xlsx".

@@ -1,14 +1,19 @@
 #include "storage/books/workbook_parts.h"
 
 #include "common/text_codec.h"
+#include "storage/files/zip_entry_stream.h"
 
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Far beyond any part of a book of ours; what a zip declares is not trusted beyond it.
+constexpr qint64 kLargestPart = 64 * 1024 * 1024;
 
 struct ZipCloser {
     void operator()(zip_t* z) const { zip_discard(z); }
@@ -37,12 +42,10 @@ std::optional<WorkbookParts> UnzipParts(const QByteArray& bytes) {
         const QString name = QString::fromUtf8(st.name);
         if (name.endsWith(u'/'))
             continue;
-        QByteArray data(qsizetype(st.size), Qt::Uninitialized);
-        zip_file_t* file = zip_fopen_index(archive.get(), zip_uint64_t(i), 0);
-        const zip_int64_t read = file ? zip_fread(file, data.data(), st.size) : -1;
-        if (file)
-            zip_fclose(file);
-        if (read != zip_int64_t(st.size))
+        QByteArray data;
+        const qint64 declared = qint64(std::min(st.size, zip_uint64_t(kLargestPart) + 1));
+        if (ReadZipEntry(archive.get(), zip_uint64_t(i), declared, kLargestPart, data) !=
+            ZipEntryRead::Done)
             return std::nullopt;
         parts.insert(name, data);
     }

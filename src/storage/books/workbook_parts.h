@@ -10,7 +10,8 @@
 // are not parts.
 using WorkbookParts = QMap<QString, QByteArray>;
 
-// The parts of a zip held in memory; nothing when it is not a readable zip.
+// The parts of a zip held in memory; nothing when it is not a readable zip or a part unpacks to
+// more than 64 MB.
 std::optional<WorkbookParts> UnzipParts(const QByteArray& zip);
 // The package as zip bytes (deflated, names in UTF-8); nothing when libzip fails.
 std::optional<QByteArray> ZipParts(const WorkbookParts& parts);

@@ -1,6 +1,7 @@
 #include "storage/files/sheet_tables.h"
 
 #include "common/text_codec.h"
+#include "storage/files/zip_entry_stream.h"
 
 #include <QFileInfo>
 #include <QXmlStreamReader>
@@ -17,10 +18,13 @@ namespace {
 using Table = SheetTable;
 using TableRow = SheetTableRow;
 
-// A table of ten thousand pipes is about a megabyte; the limits only keep a wrong file (or a zip
-// that unpacks to gigabytes) from exhausting the memory.
+// A table of ten thousand pipes is about a megabyte, its sheet unpacked a few; the limits only
+// keep a wrong file (or a zip that unpacks to gigabytes) from exhausting the memory. Every part
+// of a workbook that is read (the sheet, the shared strings, the workbook and its relations)
+// counts on its own against the cap.
 constexpr qint64 kLargestTableFile = 64 * 1024 * 1024;
-constexpr zip_uint64_t kLargestWorkbookPart = 256 * 1024 * 1024;
+constexpr qint64 kLargestWorkbookPartMb = 64;
+constexpr qint64 kLargestWorkbookPart = kLargestWorkbookPartMb * 1024 * 1024;
 constexpr int kSheetColumns = 16384; // XFD
 constexpr int kSheetRows = 1048576;
 
@@ -205,6 +209,8 @@ private:
         return Unreadable(fileName_, u"工作簿的 %1 已损坏（%2）"_s.arg(part, reader.errorString()));
     }
 
+    // A part is read only when its declared size is within the cap, and then no further than
+    // that size: a zip can declare less than it unpacks to.
     std::optional<QByteArray> Part(const QString& name) {
         const QByteArray utf8 = name.toUtf8();
         const zip_int64_t index = zip_name_locate(archive_.get(), utf8.constData(), ZIP_FL_NOCASE);
@@ -213,20 +219,30 @@ private:
             fault_ = Unreadable(fileName_, u"工作簿中缺少 %1"_s.arg(name));
             return std::nullopt;
         }
-        if (!(st.valid & ZIP_STAT_SIZE) || st.size > kLargestWorkbookPart) {
-            fault_ = Unreadable(fileName_, u"工作簿的 %1 过大，不读取"_s.arg(name));
+        // A size beyond the cap counts as just beyond it (a declared size may not fit qint64).
+        const qint64 declared =
+            st.valid & ZIP_STAT_SIZE
+                ? qint64(std::min(st.size, zip_uint64_t(kLargestWorkbookPart) + 1))
+                : kLargestWorkbookPart + 1;
+        QByteArray data;
+        switch (ReadZipEntry(archive_.get(), zip_uint64_t(index), declared, kLargestWorkbookPart,
+                             data)) {
+        case ZipEntryRead::Done:
+            return data;
+        case ZipEntryRead::TooLarge:
+            fault_ = Unreadable(fileName_, u"工作簿中的 %1 解压后超过 %2 MB 的上限，不读取"_s.arg(
+                                               name, QString::number(kLargestWorkbookPartMb)));
             return std::nullopt;
-        }
-        QByteArray data(qsizetype(st.size), Qt::Uninitialized);
-        zip_file_t* file = zip_fopen_index(archive_.get(), zip_uint64_t(index), 0);
-        const zip_int64_t read = file ? zip_fread(file, data.data(), st.size) : -1;
-        if (file)
-            zip_fclose(file);
-        if (read != zip_int64_t(st.size)) {
+        case ZipEntryRead::Unopenable:
             fault_ = Unreadable(fileName_, u"工作簿的 %1 已损坏（无法解压）"_s.arg(name));
             return std::nullopt;
+        case ZipEntryRead::Damaged:
+            fault_ = Unreadable(
+                fileName_,
+                u"工作簿的 %1 已损坏（解压出的内容与记录的大小或校验和不符）"_s.arg(name));
+            return std::nullopt;
         }
-        return data;
+        return std::nullopt;
     }
 
     static QString Resolve(const QString& from, const QString& target) {
