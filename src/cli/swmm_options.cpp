@@ -2,7 +2,6 @@
 
 #include "cli/cli_output.h"
 #include "common/number_text.h"
-#include "models/network_swmm.h"
 #include "storage/files/swmm_file.h"
 
 using namespace Qt::StringLiterals;
@@ -23,7 +22,8 @@ bool PositiveOption(const QCommandLineParser& args, const QString& name, double&
 }
 
 // "P,T,Δt,r" with any field left empty for its default; false after printing why not.
-bool StormOption(const QString& text, double& returnPeriod, ChicagoStormInputs& storm) {
+bool StormOption(const QString& text, double& returnPeriod, ChicagoStormInputs& storm,
+                 StormInputTexts& texts) {
     const QStringList fields = text.split(u',');
     double* targets[] = {&returnPeriod, &storm.duration_min, &storm.step_min, &storm.peak};
     if (fields.size() > 4) {
@@ -41,6 +41,8 @@ bool StormOption(const QString& text, double& returnPeriod, ChicagoStormInputs& 
         }
         *targets[i] = *value;
     }
+    const auto typed = [&fields](qsizetype i) { return fields.value(i).trimmed(); };
+    texts = {typed(1), typed(2), typed(3)};
     return true;
 }
 
@@ -89,13 +91,19 @@ std::optional<SwmmOptions> ReadSwmmOptions(const QCommandLineParser& args, doubl
     o.stormPeriod_y = defaultPeriod_y;
     o.extrapolate = args.isSet(u"extrapolate"_s);
     if ((args.isSet(u"storm"_s) &&
-         !StormOption(args.value(u"storm"_s), o.stormPeriod_y, o.storm)) ||
+         !StormOption(args.value(u"storm"_s), o.stormPeriod_y, o.storm, o.stormTexts)) ||
         !PositiveOption(args, u"swmm-flow-length"_s, o.settings.overlandFlowLength_m) ||
         !PositiveOption(args, u"swmm-slope"_s, o.settings.slope_percent) ||
         (args.isSet(u"swmm-runoff"_s) &&
          !RunoffRangeOption(args.value(u"swmm-runoff"_s), o.settings)))
         return std::nullopt;
     return o;
+}
+
+Status CheckSwmmStorm(const SwmmOptions& options) {
+    if (options.path.isEmpty())
+        return {};
+    return CheckChicagoStormInputs(options.storm, options.stormTexts);
 }
 
 bool WriteSwmmText(const Result<QString>& text, const QString& notice, const SwmmOptions& options) {
@@ -112,14 +120,4 @@ bool WriteSwmmText(const Result<QString>& text, const QString& notice, const Swm
         return false;
     }
     return true;
-}
-
-bool WriteSwmm(FormulaDatabase& db, const UserFormulaEntries& user, const FormulaStore& store,
-               const PipeCatalogue& pipes, const NetworkFile& file, const NetworkDesign& design,
-               const SwmmOptions& options) {
-    QString notice;
-    const Result<QString> text =
-        NetworkSwmmText(db, user, store, pipes, file, design, options.stormPeriod_y, options.storm,
-                        options.settings, options.extrapolate, &notice);
-    return WriteSwmmText(text, notice, options);
 }

@@ -251,7 +251,12 @@ TEST(IntensityTableTextTest, UnitNamesReadAsTheyAreWritten) {
     for (IntensityUnit unit : {IntensityUnit::LSha, IntensityUnit::MmMin, IntensityUnit::MmH})
         EXPECT_EQ(UnitFromText(UnitText(unit)), unit);
     EXPECT_EQ(UnitFromText(u"l/S.HA"_s), IntensityUnit::LSha);
-    EXPECT_FALSE(UnitFromText(u"L/(s·ha)"_s));
+    // The spelling the fit prints, and the others a table may carry.
+    EXPECT_EQ(UnitFromText(u"L/(s·ha)"_s), IntensityUnit::LSha);
+    EXPECT_EQ(UnitFromText(u" l/s/ha "_s), IntensityUnit::LSha);
+    EXPECT_EQ(UnitFromText(u"MM/HR"_s), IntensityUnit::MmH);
+    EXPECT_EQ(UnitFromText(u"毫米/分钟"_s), IntensityUnit::MmMin);
+    EXPECT_FALSE(UnitFromText(u"mm/s"_s));
     EXPECT_FALSE(UnitFromText(QString()));
 }
 

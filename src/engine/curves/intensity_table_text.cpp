@@ -46,9 +46,17 @@ QString UnitText(IntensityUnit unit) {
 }
 
 std::optional<IntensityUnit> UnitFromText(const QString& text) {
-    for (IntensityUnit unit : {IntensityUnit::LSha, IntensityUnit::MmMin, IntensityUnit::MmH})
-        if (text.trimmed().compare(UnitText(unit), Qt::CaseInsensitive) == 0)
-            return unit;
+    // Spaces, brackets and the separators a unit is written with are left out, so that
+    // "L/(s·ha)" as the fit prints it reads as "L/s.ha" as the reports print it.
+    QString key = text.normalized(QString::NormalizationForm_KC).trimmed().toLower();
+    for (const QChar c : {u' ', u'\t', u'·', u'.', u'*', u'(', u')', u'（', u'）', u'•', u'/'})
+        key.remove(c);
+    if (key == u"lsha"_s || key == u"升秒公顷"_s)
+        return IntensityUnit::LSha;
+    if (key == u"mmmin"_s || key == u"毫米分钟"_s || key == u"毫米分"_s)
+        return IntensityUnit::MmMin;
+    if (key == u"mmh"_s || key == u"mmhr"_s || key == u"毫米小时"_s || key == u"毫米时"_s)
+        return IntensityUnit::MmH;
     return std::nullopt;
 }
 

@@ -33,6 +33,17 @@ std::optional<IntensityUnit> UnitIn(const QString& text) {
     return std::nullopt;
 }
 
+// The table of a fit is no network's: a refusal says so by its own number.
+Error Unreadable(const QString& place, const QString& why) {
+    return Error::Of(ErrorCode::FitTableUnreadable, QString(), {place, why});
+}
+
+Error AsFitTableError(Error error) {
+    if (error.code == ErrorCode::NetworkTableUnreadable)
+        error.code = ErrorCode::FitTableUnreadable;
+    return error;
+}
+
 Error NotANumber(int row, int column, const QString& text) {
     return Error::Of(ErrorCode::FitCellNotANumber, QString(),
                      {QString::number(row), ColumnLetters(column), text});
@@ -58,7 +69,7 @@ Result<IntensityTableSource> IntensityTableFromSheet(const SheetTable& sheet,
             header = r;
     }
     if (header < 0)
-        return TableUnreadable(sheet.place, u"找不到表头：应有一行写着各重现期（年），"
+        return Unreadable(sheet.place, u"找不到表头：应有一行写着各重现期（年），"
                                             u"其下各行的第一格是历时（min）"_s);
     const SheetTableRow& head = sheet.rows[header];
     // The first filled cell is the corner label, unless it is a period itself: the corner was
@@ -67,7 +78,7 @@ Result<IntensityTableSource> IntensityTableFromSheet(const SheetTable& sheet,
     int labelColumn = first.key();
     if (LabelNumber(first.value())) {
         if (first.key() == 0)
-            return TableUnreadable(sheet.place, u"第 %1 行是重现期，但左边没有留出历时的一列"_s.arg(
+            return Unreadable(sheet.place, u"第 %1 行是重现期，但左边没有留出历时的一列"_s.arg(
                                                     QString::number(head.number)));
         labelColumn = first.key() - 1;
     } else {
@@ -97,12 +108,12 @@ Result<IntensityTableSource> IntensityTableFromSheet(const SheetTable& sheet,
         const QString label = row.cells.value(labelColumn);
         for (auto it = row.cells.begin(); it != row.cells.end(); ++it)
             if (it.key() > lastColumn && sheet.cellsBeyondHeaderAreFaults)
-                return TableUnreadable(
+                return Unreadable(
                     sheet.place,
                     u"第 %1 行 %2 列有内容“%3”，但这一列没有重现期"_s.arg(
                         QString::number(row.number), ColumnLetters(it.key()), it.value()));
         if (label.isEmpty())
-            return TableUnreadable(sheet.place,
+            return Unreadable(sheet.place,
                                    u"第 %1 行 %2 列没有历时"_s.arg(QString::number(row.number),
                                                                    ColumnLetters(labelColumn)));
         const std::optional<double> duration = LabelNumber(label);
@@ -132,7 +143,7 @@ Result<IntensityTableSource> ReadIntensityTableFile(const QString& path,
                                                     const QString& sheet) {
     const Result<QList<SheetTable>> tables = ReadSheetTables(path, 1, QString(), sheet);
     if (!tables)
-        return tables.error();
+        return AsFitTableError(tables.error());
     return IntensityTableFromSheet(tables->first(), unit);
 }
 
@@ -140,6 +151,6 @@ Result<IntensityTableSource> ParseIntensityTableText(const QString& text,
                                                      std::optional<IntensityUnit> unit) {
     const Result<SheetTable> sheet = ParseCsvTable(text, u"粘贴的表格"_s);
     if (!sheet)
-        return sheet.error();
+        return AsFitTableError(sheet.error());
     return IntensityTableFromSheet(*sheet, unit);
 }
