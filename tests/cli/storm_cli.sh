@@ -18,9 +18,9 @@ s = json.load(open(sys.argv[1], encoding="utf-8"))
 steps = s["steps"]
 assert len(steps) == 24 and steps[0]["start_min"] == 0 and steps[-1]["end_min"] == 120
 total = sum(x["depth_mm"] for x in steps)
-# 北京[I区]: q = 2719(1+0.960 lg P)/(t+11.591)^0.902 L/(s·ha); 1 mm/min = 1/0.006 L/(s·ha).
+# 北京[I区]: q = 2719(1+0.960 lg P)/(t+11.591)^0.902 L/(s·ha); a storm takes i = q/167 mm/min.
 q = 2719 * (1 + 0.960 * math.log10(5)) / (120 + 11.591) ** 0.902
-formula = 120 * q * 0.006
+formula = 120 * q / 167
 assert abs(total - formula) <= 1e-9 * formula, (total, formula)
 assert abs(s["formulaDepth_mm"] - formula) <= 1e-12 * formula
 peak = max(steps, key=lambda x: x["depth_mm"])

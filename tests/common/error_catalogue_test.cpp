@@ -34,6 +34,20 @@ const CatalogueCase Cases[] = {
      {u"甘肃"_s, u"平凉"_s, u"1年或4年"_s},
      u"甘肃-平凉的重现期不能为1年或4年"},
     {ErrorCode::ResultOutOfRange, 120, u"", {}, u"计算结果超出了数值范围，请检查输入的数值"},
+    {ErrorCode::StormPeakOutOfRange, 140, u"", {u"1"_s}, u"雨峰位置系数 r 应大于 0、小于 1（现为 1）"},
+    {ErrorCode::StormDurationNotPositive, 141, u"", {u"-60"_s}, u"降雨总历时 T 应为正数（现为 -60）"},
+    {ErrorCode::StormStepNotPositive, 142, u"", {u"0"_s}, u"时间步长 Δt 应为正数（现为 0）"},
+    {ErrorCode::StormStepNotDivisor,
+     143,
+     u"",
+     {u"0.0166666667"_s, u"120"_s},
+     u"时间步长 0.0166666667 min 不能整除降雨总历时 120 min"},
+    {ErrorCode::StormTooManySteps,
+     144,
+     u"",
+     {u"120"_s, u"1e-6"_s, u"120000000"_s, u"100000"_s},
+     u"降雨总历时 120 min 按时间步长 1e-6 min 分为 120000000 个时段，超过了 100000 个时段的上限；"
+     u"请加大时间步长或缩短总历时"},
     {ErrorCode::FormulaInvalidOperation, 201, u"", {}, u"无效的浮点运算"},
     {ErrorCode::FormulaDivisionByZero, 202, u"", {}, u"浮点运算除数为零"},
     {ErrorCode::FormulaOverflow, 203, u"", {}, u"浮点运算溢出"},
@@ -289,6 +303,16 @@ const CatalogueCase Cases[] = {
      u"a.xlsx 中没有工作表「表2」（有：「表1」）"},
     {ErrorCode::FitUnitMissing, 712, u"", {},
      u"表格没有注明强度的单位：请在左上角或标题中写明 L/(s·ha)、mm/min 或 mm/h，或另行选定单位"},
+    {ErrorCode::FitParameterImplausible, 720, u"", {u"总公式"_s, u"b"_s, u"2.3E16 min"_s, u"0～100 min"_s},
+     u"总公式拟合得到 b = 2.3E16 min，不在暴雨强度公式的合理范围 0～100 min 以内：表中的数不像暴雨强度"},
+    {ErrorCode::FitUnitImplausible,
+     721,
+     u"",
+     {u"mm/h"_s, u"1"_s, u"6.700"_s, u"0.2"_s, u"3.5"_s},
+     u"注意：表中强度按 mm/h 读入，拟合公式在 t = 5 min、P = 1 年的强度为 6.700 mm/min，"
+     u"而实际的公式在这里约为 0.2～3.5 mm/min：请检查表中强度的单位"},
+    {ErrorCode::FitTableUnreadable, 722, u"", {u"a.csv"_s, u"文件不存在"_s},
+     u"无法读取表格 a.csv：文件不存在"},
 };
 
 TEST(ErrorCatalogue, EachCodeHasItsNumberAndText) {
