@@ -337,10 +337,11 @@ std::optional<Error> Implausible(const QString& which, double b, double n) {
 }
 
 // The notice of an intensity at 5 min (mm/min, at the return period given) outside what real
-// formulas give: at P = 1 year the bounds themselves, at another period widened by the factor
-// 1 + 1.1·lg P of the steepest C of the database's formulas.
+// formulas give: at P = 1 year the bounds themselves, at another period moved by 1 + 0.75·lg P,
+// a middling C. The upper bound's room above the database's highest (3.5 against 2.44 mm/min)
+// still holds its steepest C (1.04) up to a thousand years.
 void NoteUnit(StormFit& fit, IntensityUnit unit, double period, double at5_mmmin) {
-    const double factor = 1 + 1.1 * std::log10(period);
+    const double factor = 1 + 0.75 * std::log10(period);
     const double least = kPlausible5MinLeast_mmmin * std::clamp(factor, 0.1, 1.0);
     const double most = kPlausible5MinMost_mmmin * std::max(factor, 1.0);
     if (at5_mmmin >= least && at5_mmmin <= most)
