@@ -241,9 +241,8 @@ int RunNetworkCommand(const QStringList& arguments) {
     if (const Status storm = CheckSwmmStorm(*swmm); !storm)
         return fail(storm.error());
 
-    const bool wantsDesign = !importing || json || args.isSet(u"csv"_s) ||
-                             args.isSet(u"xlsx"_s) || args.isSet(u"swmm"_s) || drawing ||
-                             !file.city.isEmpty();
+    const bool wantsDesign = !importing || json || args.isSet(u"csv"_s) || args.isSet(u"xlsx"_s) ||
+                             args.isSet(u"swmm"_s) || drawing || !file.city.isEmpty();
     if (!wantsDesign) {
         if (args.isSet(u"save"_s)) {
             if (const Status saved = WriteNetworkFile(args.value(u"save"_s), file); !saved)
@@ -252,8 +251,8 @@ int RunNetworkCommand(const QStringList& arguments) {
         return 0;
     }
     if (file.province.isEmpty() || file.city.isEmpty())
-        return fail(Error::Message(
-            u"管网设计需要省和城市：在管网文件中给出，或用 --province 与 --city"_s));
+        return fail(
+            Error::Message(u"管网设计需要省和城市：在管网文件中给出，或用 --province 与 --city"_s));
 
     // Everything is designed and made before anything is printed or written, so that a refusal
     // found late (a storm beyond its formula's range, a profile's start) leaves no file and no

@@ -114,9 +114,9 @@ int RunStormCommand(const QStringList& arguments) {
         return kNoResult;
     };
     // Before any formula is looked at: the storm's own steps, named as typed.
-    if (const Status steps = CheckChicagoStormInputs(
-            inputs, {args.value(u"duration"_s).trimmed(), args.value(u"step"_s).trimmed(),
-                     args.value(u"peak"_s).trimmed()});
+    if (const Status steps = CheckChicagoStormInputs(inputs, {args.value(u"duration"_s).trimmed(),
+                                                              args.value(u"step"_s).trimmed(),
+                                                              args.value(u"peak"_s).trimmed()});
         !steps)
         return fail(steps.error());
 

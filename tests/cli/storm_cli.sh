@@ -99,6 +99,18 @@ CASES
     { echo "a step of 0.01666666667 min made no storm"; exit 1; }
 [ "$(wc -l <"$work/minute.csv")" -eq 7201 ] || { echo "not 7200 steps"; exit 1; }
 
+# A formula in mm/min is taken as it is: 南京[江南] i = 16.696(1+0.954 lg P)/(t+18.825)^0.751, and
+# its L/(s·ha) column is 167·i as well.
+"$cli" storm --province 江苏 --city 南京[江南] -P 5 --duration 120 --step 5 --json "${isolated[@]}" \
+    >"$work/nanjing.json" || { echo "南京 made no storm"; exit 1; }
+"$python" - "$work/nanjing.json" <<'PY' || exit 1
+import json, math, sys
+s = json.load(open(sys.argv[1], encoding="utf-8"))
+i = 16.696 * (1 + 0.954 * math.log10(5)) / (120 + 18.825) ** 0.751
+assert abs(s["formulaDepth_mm"] - 120 * i) <= 1e-12 * 120 * i, (s["formulaDepth_mm"], 120 * i)
+assert all(abs(x["intensity_lsha"] - 167 * x["intensity_mmmin"]) <= 1e-9 for x in s["steps"])
+PY
+
 for bad in "--peak 1" "--step 7" "--duration 0"; do
     # shellcheck disable=SC2086
     "$cli" storm "${place[@]}" $bad "${isolated[@]}" >/dev/null 2>"$work/bad.err"

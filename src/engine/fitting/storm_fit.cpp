@@ -330,9 +330,9 @@ std::optional<Error> Implausible(const QString& which, double b, double n) {
                          {which, u"b"_s, FormatG(b) + u" min"_s,
                           u"%1～%2 min"_s.arg(FormatG(kFitLeastB_min), FormatG(kFitMostB_min))});
     if (!(n >= kFitLeastN && n <= kFitMostN))
-        return Error::Of(ErrorCode::FitParameterImplausible, QString(),
-                         {which, u"n"_s, FormatG(n),
-                          u"%1～%2"_s.arg(FormatG(kFitLeastN), FormatG(kFitMostN))});
+        return Error::Of(
+            ErrorCode::FitParameterImplausible, QString(),
+            {which, u"n"_s, FormatG(n), u"%1～%2"_s.arg(FormatG(kFitLeastN), FormatG(kFitMostN))});
     return std::nullopt;
 }
 
@@ -346,10 +346,10 @@ void NoteUnit(StormFit& fit, IntensityUnit unit, double period, double at5_mmmin
     const double most = kPlausible5MinMost_mmmin * std::max(factor, 1.0);
     if (at5_mmmin >= least && at5_mmmin <= most)
         return;
-    fit.notices.append(Error::Of(ErrorCode::FitUnitImplausible, QString(),
-                                 {FitUnitText(unit), FormatG(period),
-                                  FormatDecimals(3, at5_mmmin), FormatG(RoundDecimals(3, least)),
-                                  FormatG(RoundDecimals(3, most))}));
+    fit.notices.append(
+        Error::Of(ErrorCode::FitUnitImplausible, QString(),
+                  {FitUnitText(unit), FormatG(period), FormatDecimals(3, at5_mmmin),
+                   FormatG(RoundDecimals(3, least)), FormatG(RoundDecimals(3, most))}));
 }
 
 } // namespace

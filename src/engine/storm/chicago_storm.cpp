@@ -86,8 +86,9 @@ Status CheckChicagoStormInputs(const ChicagoStormInputs& in, const StormInputTex
     // Counted before anything is made: a step of a microsecond would otherwise fill the memory.
     const double count = std::round(in.duration_min / in.step_min);
     if (count > kMostStormSteps)
-        return Error::Of(ErrorCode::StormTooManySteps, {},
-                         {durationText, stepText, FormatG(count), QString::number(kMostStormSteps)});
+        return Error::Of(
+            ErrorCode::StormTooManySteps, {},
+            {durationText, stepText, FormatG(count), QString::number(kMostStormSteps)});
     if (count < 1 || std::abs(count * in.step_min - in.duration_min) > 1e-9 * in.duration_min)
         return Error::Of(ErrorCode::StormStepNotDivisor, {}, {stepText, durationText});
     return {};

@@ -70,7 +70,7 @@ Result<IntensityTableSource> IntensityTableFromSheet(const SheetTable& sheet,
     }
     if (header < 0)
         return Unreadable(sheet.place, u"找不到表头：应有一行写着各重现期（年），"
-                                            u"其下各行的第一格是历时（min）"_s);
+                                       u"其下各行的第一格是历时（min）"_s);
     const SheetTableRow& head = sheet.rows[header];
     // The first filled cell is the corner label, unless it is a period itself: the corner was
     // left empty, and the durations stand in the column before it.
@@ -79,7 +79,7 @@ Result<IntensityTableSource> IntensityTableFromSheet(const SheetTable& sheet,
     if (LabelNumber(first.value())) {
         if (first.key() == 0)
             return Unreadable(sheet.place, u"第 %1 行是重现期，但左边没有留出历时的一列"_s.arg(
-                                                    QString::number(head.number)));
+                                               QString::number(head.number)));
         labelColumn = first.key() - 1;
     } else {
         ++first;
@@ -114,8 +114,8 @@ Result<IntensityTableSource> IntensityTableFromSheet(const SheetTable& sheet,
                         QString::number(row.number), ColumnLetters(it.key()), it.value()));
         if (label.isEmpty())
             return Unreadable(sheet.place,
-                                   u"第 %1 行 %2 列没有历时"_s.arg(QString::number(row.number),
-                                                                   ColumnLetters(labelColumn)));
+                              u"第 %1 行 %2 列没有历时"_s.arg(QString::number(row.number),
+                                                              ColumnLetters(labelColumn)));
         const std::optional<double> duration = LabelNumber(label);
         if (!duration)
             return NotANumber(row.number, labelColumn, label);
