@@ -17,6 +17,9 @@ QString UnitText(IntensityUnit unit);
 // spelling, the fit's "L/(s·ha)", and "l/s/ha", "mm/hr", "升/(秒·公顷)" and the like, in any case;
 // nullopt for an unknown text.
 std::optional<IntensityUnit> UnitFromText(const QString& text);
+// The unit a longer text names (a table's corner cell or title, "单位：L/(s·ha)"), by the same
+// spellings; nullopt where it names none.
+std::optional<IntensityUnit> UnitNamedIn(const QString& text);
 // Decimals shown: 3 for L/(s·ha) and mm/min, 2 for mm/h.
 int UnitDecimals(IntensityUnit unit);
 // The value of a cell as shown, or empty for an empty cell.

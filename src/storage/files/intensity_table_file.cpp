@@ -1,6 +1,7 @@
 #include "storage/files/intensity_table_file.h"
 
 #include "common/number_text.h"
+#include "engine/curves/intensity_table_text.h"
 
 #include <QRegularExpression>
 
@@ -17,20 +18,6 @@ std::optional<double> LabelNumber(const QString& text) {
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = around.match(text);
     return m.hasMatch() ? ParseNumber(m.captured(1)) : std::nullopt;
-}
-
-// The unit a label or title names, if any: the text of the cell is searched for it.
-std::optional<IntensityUnit> UnitIn(const QString& text) {
-    QString key = text.toLower();
-    key.remove(u' ');
-    if (key.contains(u"l/(s·ha)"_s) || key.contains(u"l/(s.ha)"_s) || key.contains(u"l/s/ha"_s) ||
-        key.contains(u"l/(s*ha)"_s) || key.contains(u"l/(s•ha)"_s) || key.contains(u"l/s·ha"_s))
-        return IntensityUnit::LSha;
-    if (key.contains(u"mm/min"_s))
-        return IntensityUnit::MmMin;
-    if (key.contains(u"mm/h"_s))
-        return IntensityUnit::MmH;
-    return std::nullopt;
 }
 
 // The table of a fit is no network's: a refusal says so by its own number.
@@ -92,10 +79,10 @@ Result<IntensityTableSource> IntensityTableFromSheet(const SheetTable& sheet,
     }
     if (!unit) {
         const QString corner = head.cells.value(labelColumn);
-        unit = UnitIn(corner);
+        unit = UnitNamedIn(corner);
         for (qsizetype r = 0; r < header && !unit; ++r)
             for (const QString& text : sheet.rows[r].cells)
-                if ((unit = UnitIn(text)))
+                if ((unit = UnitNamedIn(text)))
                     break;
     }
     if (!unit)
