@@ -109,12 +109,7 @@ int RunFitCommand(const QStringList& arguments) {
                 Error::Of(ErrorCode::FitUnitUnknown, QString(), {args.value(u"unit"_s)}).Text());
     }
     const bool json = args.isSet(u"json"_s);
-    const auto fail = [json](const Error& error) {
-        if (json)
-            OutJsonError(error);
-        Err(error.Text());
-        return kNoResult;
-    };
+    const auto fail = [json](const Error& error) { return Refuse(error, json); };
     const Result<IntensityTableSource> source =
         ReadIntensityTableFile(args.positionalArguments().first(), unit, args.value(u"sheet"_s));
     if (!source)

@@ -201,13 +201,7 @@ int RunNetworkCommand(const QStringList& arguments) {
         return kUsage;
 
     const bool json = args.isSet(u"json"_s);
-    // A script that asked for JSON reads a refusal as calc gives it.
-    const auto fail = [json](const Error& error) {
-        if (json)
-            OutJsonError(error);
-        Err(error.Text());
-        return kNoResult;
-    };
+    const auto fail = [json](const Error& error) { return Refuse(error, json); };
     NetworkFile file;
     if (importing) {
         const Result<Network> network = files.size() == 1 ? ImportNetworkWorkbook(files.first())

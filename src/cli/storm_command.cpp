@@ -106,13 +106,7 @@ int RunStormCommand(const QStringList& arguments) {
             return Usage(u"--formula 应为从1起的公式编号"_s);
     }
     const bool json = args.isSet(u"json"_s);
-    // A script that asked for JSON reads the refusal as calc gives it.
-    const auto fail = [json](const Error& error) {
-        if (json)
-            OutJsonError(error);
-        Err(error.Text());
-        return kNoResult;
-    };
+    const auto fail = [json](const Error& error) { return Refuse(error, json); };
     // Before any formula is looked at: the storm's own steps, named as typed.
     if (const Status steps = CheckChicagoStormInputs(inputs, {args.value(u"duration"_s).trimmed(),
                                                               args.value(u"step"_s).trimmed(),
