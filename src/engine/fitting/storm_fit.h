@@ -65,15 +65,15 @@ inline constexpr double kAcceptRelative_percent = 5.0;
 inline constexpr double kAcceptLowRegionUpTo_years = 20.0;
 
 // The b and n a fitted formula may have: the formulas of the database have b from 1.2 to 52 min
-// and n from 0.44 to 1.04, and published formulas elsewhere stay well inside these bounds. A fit
-// outside them is refused (a table of one number throughout fits b = 2e16, n = 1e-17 "exactly").
+// and n from 0.44 to 1.04, and these bounds leave room around them. A fit outside them is
+// refused (a table of one number throughout fits b = 2e16, n = 1e-17 "exactly").
 inline constexpr double kFitLeastB_min = 0;
 inline constexpr double kFitMostB_min = 100;
 inline constexpr double kFitLeastN = 0.2;
 inline constexpr double kFitMostN = 1.5;
 
 // The fitted intensity at 5 min and P = 1 year that real formulas give, in mm/min: 1.19 to
-// 2.44 in the database (80 formulas that hold at P = 1), about 0.2 in the dry north-west. Outside
+// 2.44 in the database (its 81 formulas that hold at P = 1), about 0.2 in the dry north-west. Outside
 // these bounds the fit says that the table's unit may be wrong (a table in L/(s·ha) read as mm/h
 // gives a formula 2.78 times too high, one in mm/h read as mm/min one 60 times).
 inline constexpr double kPlausible5MinLeast_mmmin = 0.2;
