@@ -51,6 +51,13 @@ int Usage(const QString& message) {
     return kUsage;
 }
 
+int Refuse(const Error& error, bool json) {
+    if (json)
+        OutJsonError(error);
+    Err(error.Text());
+    return kNoResult;
+}
+
 std::optional<int> ParseCommandLine(QCommandLineParser& args, const QStringList& arguments) {
     if (!args.parse(arguments)) {
         const QStringList unknown = args.unknownOptionNames();

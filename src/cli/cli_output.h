@@ -24,6 +24,9 @@ inline constexpr int kNoResult = 1;
 
 // Prints the message on stderr and gives kUsage.
 int Usage(const QString& message);
+// A refused input or a failure: its text on stderr and, for a script that asked for JSON, the
+// error object on stdout, as every command with --json answers; gives kNoResult.
+int Refuse(const Error& error, bool json);
 
 // Reads a command's arguments (the first one names the program). An unknown option or one without
 // its value is a usage error, printed naming the option; --help prints the help. Either way the

@@ -141,8 +141,13 @@ int RunDetailCommand(const QStringList& arguments) {
     }
 
     // The storm's P defaults to the first segment's, read once the file is loaded.
-    if (!ReadSwmmOptions(args, 0))
+    const std::optional<SwmmOptions> swmmOptions = ReadSwmmOptions(args, 0);
+    if (!swmmOptions)
         return 2;
+    if (const Status storm = CheckSwmmStorm(*swmmOptions); !storm) {
+        Err(storm.error().Text());
+        return 1;
+    }
 
     DetailFile file;
     if (const auto error = LoadDetailedData(args.positionalArguments().first(), file)) {

@@ -71,6 +71,10 @@ QJsonObject FitJson(const IntensityTableSource& source, const StormFit& fit) {
                                      {u"absolute_mmmin"_s, c.absolute_mmmin},
                                      {u"relative_percent"_s, c.relative_percent}});
     o.insert(u"cells"_s, cells);
+    QJsonArray notices;
+    for (const Error& notice : fit.notices)
+        notices.append(notice.Text());
+    o.insert(u"notices"_s, notices);
     return o;
 }
 
@@ -105,12 +109,7 @@ int RunFitCommand(const QStringList& arguments) {
                 Error::Of(ErrorCode::FitUnitUnknown, QString(), {args.value(u"unit"_s)}).Text());
     }
     const bool json = args.isSet(u"json"_s);
-    const auto fail = [json](const Error& error) {
-        if (json)
-            OutJsonError(error);
-        Err(error.Text());
-        return kNoResult;
-    };
+    const auto fail = [json](const Error& error) { return Refuse(error, json); };
     const Result<IntensityTableSource> source =
         ReadIntensityTableFile(args.positionalArguments().first(), unit, args.value(u"sheet"_s));
     if (!source)
@@ -124,6 +123,8 @@ int RunFitCommand(const QStringList& arguments) {
     if (json) {
         OutJson(FitJson(*source, *fit));
     } else if (args.isSet(u"csv"_s)) {
+        for (const Error& notice : fit->notices)
+            Err(notice.Text()); // the table itself stays data only
         Out(u"t_min,P_years,table_mmmin,fitted_mmmin,absolute_mmmin,relative_percent\n"_s);
         for (const QList<FitCell>& row : fit->cells)
             for (const FitCell& c : row)

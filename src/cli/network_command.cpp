@@ -10,6 +10,7 @@
 #include "engine/network/network_table.h"
 #include "engine/swmm/swmm_input.h"
 #include "models/design_intensity.h"
+#include "models/network_swmm.h"
 #include "storage/books/network_book.h"
 #include "storage/drawings/profile_drawing.h"
 #include "storage/files/network_file.h"
@@ -230,21 +231,19 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
                       &network_limits::kDrawingScale))
         return kUsage;
 
+    const bool json = args.isSet(u"json"_s);
+    const auto fail = [json](const Error& error) { return Refuse(error, json); };
     NetworkFile file;
     if (importing) {
         const Result<Network> network = files.size() == 1 ? ImportNetworkWorkbook(files.first())
                                                           : ImportNetworkTables(files[0], files[1]);
-        if (!network) {
-            Err(network.error().Text());
-            return kNoResult;
-        }
+        if (!network)
+            return fail(network.error());
         file.network = *network;
     } else {
         const Result<NetworkFile> read = ReadNetworkFile(files.first());
-        if (!read) {
-            Err(read.error().Text());
-            return kNoResult;
-        }
+        if (!read)
+            return fail(read.error());
         file = *read;
     }
     if (args.isSet(u"province"_s))
@@ -266,66 +265,74 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
     const std::optional<SwmmOptions> swmm = ReadSwmmOptions(args, settings.returnPeriod_y);
     if (!swmm)
         return kUsage;
+    if (const Status storm = CheckSwmmStorm(*swmm); !storm)
+        return fail(storm.error());
 
-    if (args.isSet(u"save"_s)) {
-        if (const Status saved = WriteNetworkFile(args.value(u"save"_s), file); !saved) {
-            Err(saved.error().Text());
-            return kNoResult;
+    const bool wantsDesign = !importing || json || args.isSet(u"csv"_s) || args.isSet(u"xlsx"_s) ||
+                             args.isSet(u"swmm"_s) || drawing || !file.city.isEmpty();
+    if (!wantsDesign) {
+        if (args.isSet(u"save"_s)) {
+            if (const Status saved = WriteNetworkFile(args.value(u"save"_s), file); !saved)
+                return fail(saved.error());
         }
-    }
-    const bool wantsDesign = !importing || args.isSet(u"json"_s) || args.isSet(u"csv"_s) ||
-                             args.isSet(u"xlsx"_s) || args.isSet(u"swmm"_s) || drawing ||
-                             !file.city.isEmpty();
-    if (!wantsDesign)
         return 0;
-    if (file.province.isEmpty() || file.city.isEmpty()) {
-        Err(u"管网设计需要省和城市：在管网文件中给出，或用 --province 与 --city"_s);
-        return kNoResult;
     }
+    if (file.province.isEmpty() || file.city.isEmpty())
+        return fail(
+            Error::Message(u"管网设计需要省和城市：在管网文件中给出，或用 --province 与 --city"_s));
 
-    if (auto refused = ReturnPeriodFault(file.city, settings.returnPeriod_y)) {
-        Err(refused->Text());
-        return kNoResult;
-    }
-
+    if (auto refused = ReturnPeriodFault(file.city, settings.returnPeriod_y))
+        return fail(*refused);
+    // Everything is designed and made before anything is printed or written, so that a refusal
+    // found late (a storm beyond its formula's range, a profile's start) leaves no file and no
+    // table behind.
     CliSession session(LocationsFromOptions(args));
     if (!session.Start())
         return kNoResult;
     Result<std::unique_ptr<DesignIntensity>> intensity = DesignIntensity::For(
         session.Database(), session.UserFormulas(), session.Store(), session.Pipes(), file.province,
         file.city, file.formula, file.mainFormulaFirst, settings.returnPeriod_y, settings.t1_min);
-    if (!intensity) {
-        Err(intensity.error().Text());
-        return kNoResult;
-    }
+    if (!intensity)
+        return fail(intensity.error());
     for (const QString& notice : (*intensity)->PickNotices())
         Err(notice);
     const Result<NetworkDesign> design =
         DesignNetwork(file.network, (*intensity)->Function(), *session.Pipes().Current());
-    if (!design) {
-        Err(design.error().Text());
-        return kNoResult;
-    }
+    if (!design)
+        return fail(design.error());
 
-    // A start the profile cannot take is refused before anything is printed or written.
     std::optional<NetworkProfile> profile;
     if (drawing) {
         const Result<NetworkProfile> path =
             ProfileFrom(file.network, *design, args.value(u"profile"_s).trimmed());
-        if (!path) {
-            Err(path.error().Text());
-            return kNoResult;
-        }
+        if (!path)
+            return fail(path.error());
         // So is a drawing too large for any paper, before the table is printed.
         if (const Result<ProfileDrawing> laidOut = LayOutProfile(*path, profileSettings);
-            !laidOut) {
-            Err(laidOut.error().Text());
-            return kNoResult;
-        }
+            !laidOut)
+            return fail(laidOut.error());
         profile = *path;
     }
 
-    if (args.isSet(u"json"_s))
+    QString swmmNotice;
+    const Result<QString> swmmText =
+        swmm->path.isEmpty()
+            ? Result<QString>(QString())
+            : NetworkSwmmText(session.Database(), session.UserFormulas(), session.Store(),
+                              session.Pipes(), file, *design, swmm->stormPeriod_y, swmm->storm,
+                              swmm->settings, swmm->extrapolate, &swmmNotice);
+    if (!swmmText) {
+        if (json)
+            OutJsonError(swmmText.error());
+        WriteSwmmText(swmmText, swmmNotice, *swmm); // says why
+        return kNoResult;
+    }
+
+    if (args.isSet(u"save"_s)) {
+        if (const Status saved = WriteNetworkFile(args.value(u"save"_s), file); !saved)
+            return fail(saved.error());
+    }
+    if (json)
         PrintJson(file, *design, **intensity);
     else if (args.isSet(u"csv"_s)) {
         PrintCsv(file.network, *design);
@@ -344,8 +351,7 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
             return kNoResult;
         }
     }
-    if (!swmm->path.isEmpty() && !WriteSwmm(session.Database(), session.UserFormulas(),
-                                            session.Store(), session.Pipes(), file, *design, *swmm))
+    if (!swmm->path.isEmpty() && !WriteSwmmText(swmmText, swmmNotice, *swmm))
         return kNoResult;
     if (profile) {
         const struct {

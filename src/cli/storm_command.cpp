@@ -4,7 +4,6 @@
 #include "cli/cli_session.h"
 #include "common/decimal_rounding.h"
 #include "common/number_text.h"
-#include "engine/hydraulics/unit_conversion.h"
 #include "engine/storm/chicago_storm.h"
 #include "models/design_intensity.h"
 #include "storage/books/sheet_book.h"
@@ -18,16 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct StepRow {
-    double lsha = 0, mmh = 0;
-};
-
-// The step's mean intensity in the other units, converted as every report converts.
-StepRow Units(const StormStep& step) {
-    StepRow row;
-    double mmmin = step.intensity_mmmin;
-    ConvertIntensity(row.lsha, mmmin, row.mmh);
-    return row;
+// The step's mean intensity in the other units, with the storm's q = 167·i.
+StormIntensityUnits Units(const StormStep& step) {
+    return StormUnits(step.intensity_mmmin);
 }
 
 QStringList Headers() {
@@ -40,7 +32,7 @@ QList<QStringList> Rows(const ChicagoStorm& storm) {
     QList<QStringList> rows;
     for (qsizetype k = 0; k < storm.steps.size(); ++k) {
         const StormStep& s = storm.steps[k];
-        const StepRow u = Units(s);
+        const StormIntensityUnits u = Units(s);
         rows.append({QString::number(k + 1), FormatG(s.start_min), FormatG(s.end_min),
                      FormatDecimals(4, s.intensity_mmmin), FormatDecimals(3, u.mmh),
                      FormatDecimals(3, u.lsha), FormatDecimals(3, s.depth_mm)});
@@ -115,6 +107,14 @@ int RunStormCommand(const QStringList& arguments) {
         if (!ok || formula < 1)
             return Usage(u"--formula 应为从1起的公式编号"_s);
     }
+    const bool json = args.isSet(u"json"_s);
+    const auto fail = [json](const Error& error) { return Refuse(error, json); };
+    // Before any formula is looked at: the storm's own steps, named as typed.
+    if (const Status steps = CheckChicagoStormInputs(inputs, {args.value(u"duration"_s).trimmed(),
+                                                              args.value(u"step"_s).trimmed(),
+                                                              args.value(u"peak"_s).trimmed()});
+        !steps)
+        return fail(steps.error());
 
     CliSession session(LocationsFromOptions(args));
     if (!session.Start())
@@ -124,31 +124,25 @@ int RunStormCommand(const QStringList& arguments) {
     Result<std::unique_ptr<DesignIntensity>> made = DesignIntensity::For(
         session.Database(), session.UserFormulas(), session.Store(), session.Pipes(), province,
         city, formula, args.isSet(u"main-formula-first"_s), returnPeriod, 0);
-    if (!made) {
-        Err(made.error().Text());
-        return kNoResult;
-    }
+    if (!made)
+        return fail(made.error());
     DesignIntensity& intensity = **made;
     for (const QString& notice : intensity.PickNotices())
         Err(notice);
-    if (inputs.duration_min > 0) {
-        if (const Status pinned = intensity.PinFormulaAt(inputs.duration_min); !pinned) {
-            Err(pinned.error().Text());
-            return kNoResult;
-        }
-    }
+    if (const Status pinned = intensity.PinFormulaAt(inputs.duration_min); !pinned)
+        return fail(pinned.error());
     const QString notice = intensity.PinnedRangeNotice();
     if (!notice.isEmpty() && !args.isSet(u"extrapolate"_s)) {
-        Err(Error::Of(ErrorCode::StormOutsideFormulaRange, {}, {notice}).Text() +
-            u"（--extrapolate）"_s);
+        const Error outside = Error::Of(ErrorCode::StormOutsideFormulaRange, {}, {notice});
+        if (json)
+            OutJsonError(outside);
+        Err(outside.Text() + u"（--extrapolate）"_s);
         return kNoResult;
     }
     const Result<ChicagoStorm> storm =
         MakeChicagoStorm(inputs, [&intensity](double t) { return intensity.MmPerMinute(t); });
-    if (!storm) {
-        Err(storm.error().Text());
-        return kNoResult;
-    }
+    if (!storm)
+        return fail(storm.error());
 
     const QString title = province + u'-' + city + u" 芝加哥雨型"_s;
     const QStringList lines{
@@ -164,10 +158,10 @@ int RunStormCommand(const QStringList& arguments) {
         FormatDecimals(3, storm->totalDepth_mm), FormatDecimals(3, storm->formulaDepth_mm));
     const QList<QStringList> rows = Rows(*storm);
 
-    if (args.isSet(u"json"_s)) {
+    if (json) {
         QJsonArray steps;
         for (const StormStep& s : storm->steps) {
-            const StepRow u = Units(s);
+            const StormIntensityUnits u = Units(s);
             steps.append(QJsonObject{{u"start_min"_s, s.start_min},
                                      {u"end_min"_s, s.end_min},
                                      {u"intensity_mmmin"_s, s.intensity_mmmin},

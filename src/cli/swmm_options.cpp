@@ -32,7 +32,8 @@ bool RangedOption(const QCommandLineParser& args, const QString& name, const Qua
 }
 
 // "P,T,Δt,r" with any field left empty for its default; false after printing why not.
-bool StormOption(const QString& text, double& returnPeriod, ChicagoStormInputs& storm) {
+bool StormOption(const QString& text, double& returnPeriod, ChicagoStormInputs& storm,
+                 StormInputTexts& texts) {
     const QStringList fields = text.split(u',');
     double* targets[] = {&returnPeriod, &storm.duration_min, &storm.step_min, &storm.peak};
     if (fields.size() > 4) {
@@ -50,6 +51,8 @@ bool StormOption(const QString& text, double& returnPeriod, ChicagoStormInputs& 
         }
         *targets[i] = *value;
     }
+    const auto typed = [&fields](qsizetype i) { return fields.value(i).trimmed(); };
+    texts = {typed(1), typed(2), typed(3)};
     return true;
 }
 
@@ -98,7 +101,7 @@ std::optional<SwmmOptions> ReadSwmmOptions(const QCommandLineParser& args, doubl
     o.stormPeriod_y = defaultPeriod_y;
     o.extrapolate = args.isSet(u"extrapolate"_s);
     if ((args.isSet(u"storm"_s) &&
-         !StormOption(args.value(u"storm"_s), o.stormPeriod_y, o.storm)) ||
+         !StormOption(args.value(u"storm"_s), o.stormPeriod_y, o.storm, o.stormTexts)) ||
         !RangedOption(args, u"swmm-flow-length"_s, network_limits::kOverlandFlowLength,
                       o.settings.overlandFlowLength_m) ||
         !RangedOption(args, u"swmm-slope"_s, network_limits::kSurfaceSlope,
@@ -107,6 +110,12 @@ std::optional<SwmmOptions> ReadSwmmOptions(const QCommandLineParser& args, doubl
          !RunoffRangeOption(args.value(u"swmm-runoff"_s), o.settings)))
         return std::nullopt;
     return o;
+}
+
+Status CheckSwmmStorm(const SwmmOptions& options) {
+    if (options.path.isEmpty())
+        return {};
+    return CheckChicagoStormInputs(options.storm, options.stormTexts);
 }
 
 bool WriteSwmmText(const Result<QString>& text, const QString& notice, const SwmmOptions& options) {
@@ -123,14 +132,4 @@ bool WriteSwmmText(const Result<QString>& text, const QString& notice, const Swm
         return false;
     }
     return true;
-}
-
-bool WriteSwmm(FormulaDatabase& db, const UserFormulaEntries& user, const FormulaStore& store,
-               const PipeCatalogue& pipes, const NetworkFile& file, const NetworkDesign& design,
-               const SwmmOptions& options) {
-    QString notice;
-    const Result<QString> text =
-        NetworkSwmmText(db, user, store, pipes, file, design, options.stormPeriod_y, options.storm,
-                        options.settings, options.extrapolate, &notice);
-    return WriteSwmmText(text, notice, options);
 }

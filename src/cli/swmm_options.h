@@ -6,18 +6,12 @@
 #include <QCommandLineParser>
 #include <optional>
 
-class FormulaDatabase;
-class FormulaStore;
-class PipeCatalogue;
-struct NetworkFile;
-struct NetworkDesign;
-struct UserFormulaEntries;
-
 // The options that write a SWMM input file of a design: --swmm, its storm and its assumptions.
 struct SwmmOptions {
     QString path; // empty: no SWMM file asked for
     double stormPeriod_y = 0;
     ChicagoStormInputs storm;
+    StormInputTexts stormTexts; // T, Δt and r as typed in --storm
     SwmmSettings settings;
     bool extrapolate = false;
 };
@@ -26,11 +20,9 @@ void AddSwmmOptions(QCommandLineParser& args, const QString& what);
 // The options as given, the storm's P defaulting to defaultPeriod_y; none after printing why
 // they are refused (the caller exits with its usage code).
 std::optional<SwmmOptions> ReadSwmmOptions(const QCommandLineParser& args, double defaultPeriod_y);
-// Writes the file of the design; false after printing why not. A storm taken beyond the range
-// of its formula is named on stderr.
+// Whether the storm of the file asked for makes steps (a refused input, not a usage error), with
+// T, Δt and r named as typed: asked before any design is made.
+Status CheckSwmmStorm(const SwmmOptions& options);
 // Writes a made text to the options' path, or prints why it could not be made; false after
-// printing why not.
+// printing why not. A storm taken beyond the range of its formula is named on stderr.
 bool WriteSwmmText(const Result<QString>& text, const QString& notice, const SwmmOptions& options);
-bool WriteSwmm(FormulaDatabase& db, const UserFormulaEntries& user, const FormulaStore& store,
-               const PipeCatalogue& pipes, const NetworkFile& file, const NetworkDesign& design,
-               const SwmmOptions& options);

@@ -29,6 +29,17 @@ QString TemplateOf(ErrorCode code) {
         return u"%1第 %2 行「%3」含有换行符或控制字符（%4），编号和文字中不能有这些字符"_s;
     case ErrorCode::OptionOutOfRange:
         return u"%1 的值“%2”%3"_s;
+    case ErrorCode::StormPeakOutOfRange:
+        return u"雨峰位置系数 r 应大于 0、小于 1（现为 %1）"_s;
+    case ErrorCode::StormDurationNotPositive:
+        return u"降雨总历时 T 应为正数（现为 %1）"_s;
+    case ErrorCode::StormStepNotPositive:
+        return u"时间步长 Δt 应为正数（现为 %1）"_s;
+    case ErrorCode::StormStepNotDivisor:
+        return u"时间步长 %1 min 不能整除降雨总历时 %2 min"_s;
+    case ErrorCode::StormTooManySteps:
+        return u"降雨总历时 %1 min 按时间步长 %2 min 分为 %3 个时段，超过了 %4 个时段的上限；"
+               u"请加大时间步长或缩短总历时"_s;
     case ErrorCode::FormulaInvalidOperation:
         return u"无效的浮点运算"_s;
     case ErrorCode::FormulaDivisionByZero:
@@ -154,6 +165,11 @@ QString TemplateOf(ErrorCode code) {
     case ErrorCode::FitUnitMissing:
         return u"表格没有注明强度的单位：请在左上角或标题中写明 L/(s·ha)、mm/min 或 mm/h，"
                u"或另行选定单位"_s;
+    case ErrorCode::FitParameterImplausible:
+        return u"%1拟合得到 %2 = %3，不在暴雨强度公式的合理范围 %4 以内：表中的数不像暴雨强度"_s;
+    case ErrorCode::FitUnitImplausible:
+        return u"注意：表中强度按 %1 读入，拟合公式在 t = 5 min、P = %2 年的强度为 %3 mm/min，"
+               u"而实际的公式在这里约为 %4～%5 mm/min：请检查表中强度的单位"_s;
     case ErrorCode::ProfileDrawingUnwritable:
         return u"无法保存纵断面图 %1：%2"_s;
     case ErrorCode::SwmmFileUnwritable:
@@ -211,6 +227,7 @@ QString TemplateOf(ErrorCode code) {
     case ErrorCode::NetworkFileUnwritable:
         return u"无法保存管网文件 %1：%2"_s;
     case ErrorCode::NetworkTableUnreadable:
+    case ErrorCode::FitTableUnreadable:
         return u"无法读取表格 %1：%2"_s;
     case ErrorCode::NetworkTableColumnMissing:
         return u"%1 缺少「%2」列（表头可写作：%3）"_s;
@@ -270,6 +287,11 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::NetworkCellOutOfRange,
     ErrorCode::NetworkCellControlCharacter,
     ErrorCode::OptionOutOfRange,
+    ErrorCode::StormPeakOutOfRange,
+    ErrorCode::StormDurationNotPositive,
+    ErrorCode::StormStepNotPositive,
+    ErrorCode::StormStepNotDivisor,
+    ErrorCode::StormTooManySteps,
     ErrorCode::FormulaInvalidOperation,
     ErrorCode::FormulaDivisionByZero,
     ErrorCode::FormulaOverflow,
@@ -377,6 +399,9 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::FitUnitUnknown,
     ErrorCode::FitSheetMissing,
     ErrorCode::FitUnitMissing,
+    ErrorCode::FitParameterImplausible,
+    ErrorCode::FitUnitImplausible,
+    ErrorCode::FitTableUnreadable,
 };
 const int AllErrorCodeCount = int(std::size(AllErrorCodes));
 

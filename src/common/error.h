@@ -23,6 +23,12 @@ enum class ErrorCode : int {
     NetworkCellControlCharacter = 131, // the table, the row, the header, the character's code
     // A number option of the command line: the option, its text, what it accepts.
     OptionOutOfRange = 132,
+    // A design storm's inputs: numbers as the user typed them.
+    StormPeakOutOfRange = 140,      // r
+    StormDurationNotPositive = 141, // T
+    StormStepNotPositive = 142,     // Δt
+    StormStepNotDivisor = 143,      // Δt, T
+    StormTooManySteps = 144,        // T, Δt, the steps they make, the most a storm may have
 
     // Formulas
     FormulaInvalidOperation = 201, // e.g. the logarithm of a negative number
@@ -159,6 +165,12 @@ enum class ErrorCode : int {
     FitUnitUnknown = 710,      // the unit's text
     FitSheetMissing = 711,     // the workbook, the sheet asked for, the sheets it has
     FitUnitMissing = 712,      // the table names no unit and none was given
+    // which formula (总公式, P=5 年), the parameter, its value, the range formulas have
+    FitParameterImplausible = 720,
+    // A notice, not a refusal: the unit the table was read in, the return period, the fitted
+    // intensity at 5 min in mm/min, the range of real formulas' in mm/min (from, to)
+    FitUnitImplausible = 721,
+    FitTableUnreadable = 722, // the table's file (or sheet), the reason
 };
 
 // Every number of the catalogue, in order: for the tests that read the whole table.

@@ -7,6 +7,7 @@
 #include "common/rain_error.h"
 #include "engine/design/calculate.h"
 #include "engine/formula/intensity_helpers.h"
+#include "engine/storm/chicago_storm.h"
 #include "storage/files/pipe_catalogue.h"
 #include "storage/formulas/formula_store.h"
 
@@ -209,7 +210,11 @@ Result<DesignIntensity::Value> DesignIntensity::Determine(double duration_min) {
         used_ << result.formula->A_显示公式;
     if (!result.rangeNotice.isEmpty() && result.formula)
         NoteOutside(*result.formula, duration_min);
-    const Value value{result.data.A_暴雨强度_LSha, result.data.A_暴雨强度_MmMin};
+    Value value{result.data.A_暴雨强度_LSha, result.data.A_暴雨强度_MmMin};
+    // A storm of an L/(s·ha) formula takes i = q/167, as the published storm tables do.
+    if (result.formula &&
+        (result.formula->Formula_Type & FormulaBits::UnitMask) == FormulaBits::UnitLSha)
+        value.mmmin = value.lsha / kStormLShaPerMmMin;
     known_.insert(duration_min, value);
     return value;
 }

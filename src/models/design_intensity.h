@@ -41,7 +41,7 @@ public:
 
     // Refers to this object, which must outlive it.
     IntensityAt Function();
-    // The intensity in mm/min, for a design storm.
+    // The intensity in mm/min, for a design storm: q/167 for a formula in L/(s·ha).
     Result<double> MmPerMinute(double duration_min);
     // From now on every duration takes the formula determined for this one (a design storm is
     // one formula's curve): the formula the automatic choice takes for it, or the picked one. A

@@ -45,6 +45,8 @@ QString FitReportText(const QString& place, const IntensityFitTable& table, cons
     lines << u"暴雨强度公式拟合：%1（%2，%3 个历时 × %4 个重现期，非线性最小二乘，迭代 %5 次）"_s
                  .arg(place, FitUnitText(table.unit), QString::number(table.durations_min.size()),
                       QString::number(table.periods_years.size()), QString::number(fit.iterations));
+    for (const Error& notice : fit.notices)
+        lines << notice.Text();
     if (!fit.perPeriod) {
         lines << u"总公式：%1 (mm/min)"_s.arg(GeneralFormulaText(fit, false));
         lines << u"        %1 (L/(s·ha))"_s.arg(GeneralFormulaText(fit, true));

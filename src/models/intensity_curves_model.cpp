@@ -4,7 +4,6 @@
 #include "common/rain_error.h"
 #include "common/text_codec.h"
 #include "engine/curves/intensity_table_text.h"
-#include "engine/hydraulics/unit_conversion.h"
 #include "models/design_intensity.h"
 #include "storage/books/intensity_table_book.h"
 #include "storage/formulas/formula_store.h"
@@ -151,9 +150,10 @@ IntensityCurvesModel::DesignStorm(const ChicagoStormInputs& inputs, double retur
 QList<double> IntensityCurvesModel::StormIntensities(const ChicagoStorm& storm) const {
     QList<double> values;
     for (const StormStep& step : storm.steps) {
-        double lsha = 0, mmmin = step.intensity_mmmin, mmh = 0;
-        ConvertIntensity(lsha, mmmin, mmh);
-        values << (unit == IntensityUnit::LSha ? lsha : unit == IntensityUnit::MmH ? mmh : mmmin);
+        const StormIntensityUnits u = StormUnits(step.intensity_mmmin);
+        values << (unit == IntensityUnit::LSha  ? u.lsha
+                   : unit == IntensityUnit::MmH ? u.mmh
+                                                : u.mmmin);
     }
     return values;
 }

@@ -32,6 +32,9 @@ broken("word", 5, 3, "abc")        # file row 6, column D
 broken("twice", 2, 5, "3")         # the period 3 again in column F
 broken("negative", 8, 2, "-4")     # file row 9, column C
 open(f"{work}/nounit.csv", "w", encoding="utf-8").write("\n".join(",".join(r) for r in rows[head:]) + "\n")
+# One number throughout: least squares finds b = 1e15 min and calls the flat curve exact.
+flat = [["mm/min"], ["t\\P", "1", "2"]] + [[t, "100", "100"] for t in ("5", "10", "20", "30", "60", "120")]
+open(f"{work}/flat.csv", "w", encoding="utf-8").write("\n".join(",".join(r) for r in flat) + "\n")
 PY
 
 "$cli" fit "$table" --json >"$work/csv.json" || { echo "csv failed"; exit 1; }
@@ -67,11 +70,27 @@ word|705|表格第 6 行 D 列：“abc” 不是数
 twice|707|重现期 3 年出现两次（C 列和 F 列）
 negative|704|表格第 9 行 C 列（历时 45 min，重现期 3 年）：-4 不是正数
 nounit|712|表格没有注明强度的单位
+flat|720|总公式拟合得到 b = 
+missing|722|无法读取表格 missing.csv：
 CASES
 "$cli" fit "$work/table.xlsx" >/dev/null 2>"$work/bad.err"
 [ $? -eq 1 ] && grep -qF "找不到表头" "$work/bad.err" || { echo "the note sheet was fitted"; exit 1; }
 "$cli" fit "$work/table.xlsx" --sheet 西部 >/dev/null 2>"$work/bad.err"
 [ $? -eq 1 ] && grep -qF "没有工作表「西部」（有：「说明」、「东部」）" "$work/bad.err" || { echo "missing sheet"; exit 1; }
+# The table's L/(s·ha) read as mm/h makes a formula 2.78 times too high: it is fitted as well as
+# ever, but every output asks for the unit to be checked; in its own unit nothing is said.
+"$cli" fit "$table" --unit mm/h --json >"$work/asmmh.json" || { echo "mm/h of q failed"; exit 1; }
+"$cli" fit "$table" --unit mm/h >"$work/asmmh.txt" || exit 1
+"$cli" fit "$table" --unit mm/h --csv >/dev/null 2>"$work/asmmh.err" || exit 1
+"$python" - "$work" <<'PY' || exit 1
+import json, sys
+work = sys.argv[1]
+notices = json.load(open(f"{work}/asmmh.json", encoding="utf-8"))["notices"]
+assert len(notices) == 1 and "请检查表中强度的单位" in notices[0] and "按 mm/h 读入" in notices[0], notices
+assert open(f"{work}/asmmh.txt", encoding="utf-8").read().splitlines()[1] == notices[0]
+assert open(f"{work}/asmmh.err", encoding="utf-8").read().strip() == notices[0]
+assert json.load(open(f"{work}/csv.json", encoding="utf-8"))["notices"] == []
+PY
 "$cli" fit "$table" --unit kg >/dev/null 2>&1
 [ $? -eq 2 ] || { echo "an unknown unit is no usage error"; exit 1; }
 echo ok

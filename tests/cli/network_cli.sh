@@ -138,6 +138,32 @@ cp "$work/net.inp" "$work/old.inp"
 rc=$?
 [ "$rc" -eq 1 ] && cmp -s "$work/net.inp" "$work/old.inp" ||
     { echo "a step that does not divide T: exit $rc"; cat "$work/step.err"; exit 1; }
+# The storm's boundary on its peak (r·T = 62.99999999999999) once made the file fail to be written.
+"$cli" network "$example" --swmm "$work/peak.inp" --storm 3,180,1,0.35 "${isolated[@]}" >/dev/null \
+    2>"$work/peak.err" || { echo "a storm peaking on a boundary: $(cat "$work/peak.err")"; exit 1; }
+[ "$(sed -n '/^\[TIMESERIES\]/,/^\[/p' "$work/peak.inp" | grep -c '^DesignStorm')" -eq 181 ] ||
+    { echo "not 180 steps and the closing 0"; exit 1; }
+# Every refusal comes before anything is printed or written, the late ones too (no formula holds
+# for T = 2000 min); with --json it is the error object calc prints.
+while IFS='|' read -r options code; do
+    rm -f "$work/late.xlsx" "$work/late.inp"
+    # shellcheck disable=SC2086
+    "$cli" network $options --xlsx "$work/late.xlsx" --swmm "$work/late.inp" "${isolated[@]}" \
+        >"$work/late.out" 2>"$work/late.err"
+    rc=$?
+    [ "$rc" -eq 1 ] && [ ! -s "$work/late.out" ] && [ -s "$work/late.err" ] &&
+        [ ! -e "$work/late.xlsx" ] && [ ! -e "$work/late.inp" ] ||
+        { echo "$options: exit $rc, $(wc -c <"$work/late.out") bytes out: $(cat "$work/late.err")"; exit 1; }
+    # shellcheck disable=SC2086
+    "$cli" network $options --json --swmm "$work/late.inp" "${isolated[@]}" >"$work/late.json" 2>/dev/null
+    "$python" -c 'import json,sys; e = json.load(open(sys.argv[1]))["error"]; assert e["code"] == int(sys.argv[2]) and e["text"], e' \
+        "$work/late.json" "$code" || { echo "$options: no JSON error"; cat "$work/late.json"; exit 1; }
+done <<CASES
+$example --storm ,2000|0
+$example --storm ,60,7|143
+$example --storm ,120,1e-6|144
+$work/no-such-network.json|330
+CASES
 "$cli" network "$example" --swmm "$work/no/such/dir/a.inp" "${isolated[@]}" >/dev/null 2>"$work/unwritable.err"
 rc=$?
 [ "$rc" -eq 1 ] && grep -q "无法保存 SWMM 输入文件" "$work/unwritable.err" ||

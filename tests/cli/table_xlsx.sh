@@ -41,4 +41,12 @@ rc=$?
 "$cli" table "${place[@]}" --csv --xlsx "$work/both.xlsx" "${isolated[@]}" >/dev/null 2>&1
 rc=$?
 [ "$rc" -eq 2 ] || { echo "--csv with --xlsx exited $rc"; exit 1; }
+# The unit as the fit prints it, or any other spelling of the one reader, gives the same table.
+"$cli" table --province 广东 --city 广州[花都区] -P 2 --unit L/s.ha "${isolated[@]}" >"$work/lsha.txt" ||
+    exit 1
+for unit in 'L/(s·ha)' 'l/s/ha' ' L/S.HA '; do
+    "$cli" table --province 广东 --city 广州[花都区] -P 2 --unit "$unit" "${isolated[@]}" \
+        >"$work/spelt.txt" 2>"$work/spelt.err" && cmp -s "$work/spelt.txt" "$work/lsha.txt" ||
+        { echo "--unit '$unit': $(cat "$work/spelt.err")"; exit 1; }
+done
 exit 0

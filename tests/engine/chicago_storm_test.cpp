@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -67,6 +70,131 @@ TEST(ChicagoStorm, TheEndPointMethodTakesTheInstantaneousIntensityAtEachStepsEnd
         EXPECT_NEAR(s.intensity_mmmin, StormIntensity(s.end_min, 120, 0.4), 1e-8) << s.end_min;
     // It does not conserve the depth.
     EXPECT_GT(std::abs(storm->totalDepth_mm - storm->formulaDepth_mm), 1e-3);
+}
+
+// The formula evaluator reads durations as decimal texts: one below 1e-4 min comes out as
+// "1.4E-14", which it cannot read. This curve fails the same way, and notes every duration asked.
+struct TextLikeCurve {
+    std::vector<double> asked;
+    Result<double> operator()(double t) {
+        asked.push_back(t);
+        if (t > 0 && t < 1e-4)
+            return Error::Of(ErrorCode::FormulaUnrecognised);
+        return Average(t);
+    }
+};
+
+// A step boundary on the peak where r·T is not exact in binary (0.35 × 180 = 62.99999999999999):
+// the boundary is the peak, nothing is asked of the curve below the shortest duration, and the
+// steps on either side are the classic intensity's depths.
+TEST(ChicagoStorm, AStepBoundaryOnAnInexactPeakIsThePeak) {
+    const struct {
+        double T, dt, r;
+    } cases[] = {{90, 1, 0.7},   {90, 3, 0.7},   {100, 1, 0.55}, {100, 5, 0.55},  {180, 1, 0.35},
+                 {180, 3, 0.35}, {180, 3, 0.55}, {180, 2, 0.7},  {1440, 1, 0.35}, {720, 2, 0.55}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.T << " " << c.dt << " " << c.r);
+        ASSERT_NE(c.r * c.T, std::round(c.r * c.T)); // the fault needs the inexact product
+        for (const StormStepMethod method :
+             {StormStepMethod::DepthConserving, StormStepMethod::EndPoint}) {
+            TextLikeCurve curve;
+            const Result<ChicagoStorm> storm =
+                MakeChicagoStorm({c.T, c.dt, c.r, method}, [&curve](double t) { return curve(t); });
+            ASSERT_TRUE(storm.ok()) << storm.error().Text().toStdString();
+            for (const double t : curve.asked)
+                EXPECT_TRUE(t == 0 || t >= kShortestCurveDuration_min) << t;
+            const int peak = int(std::round(c.r * c.T / c.dt)); // the steps before the peak
+            const StormStep& before = storm->steps[peak - 1];
+            const StormStep& after = storm->steps[peak];
+            if (method == StormStepMethod::DepthConserving) {
+                const double tp = c.r * c.T;
+                EXPECT_NEAR(before.depth_mm, Integral(before.start_min, tp, c.T, c.r),
+                            1e-9 * before.depth_mm);
+                EXPECT_NEAR(after.depth_mm, Integral(tp, after.end_min, c.T, c.r),
+                            1e-9 * after.depth_mm);
+                EXPECT_NEAR(storm->totalDepth_mm, storm->formulaDepth_mm,
+                            1e-12 * storm->formulaDepth_mm);
+            } else {
+                // At the peak the storm's intensity is the formula's own at zero.
+                EXPECT_NEAR(before.intensity_mmmin, *Average(0), 1e-6 * *Average(0));
+                EXPECT_NEAR(after.intensity_mmmin, StormIntensity(after.end_min, c.T, c.r), 1e-8);
+            }
+        }
+    }
+}
+
+// A boundary that falls just off the peak, closer than the shortest duration the curve is asked
+// for, takes the formula's value at zero over that sliver, on either side.
+TEST(ChicagoStorm, ASliverBesideThePeakTakesTheFormulasValueAtZero) {
+    for (const double r : {0.4 + 3e-9, 0.4 - 3e-9, 0.4 + 4e-7}) {
+        SCOPED_TRACE(r);
+        TextLikeCurve curve;
+        const Result<ChicagoStorm> storm =
+            MakeChicagoStorm({120, 6, r}, [&curve](double t) { return curve(t); });
+        ASSERT_TRUE(storm.ok()) << storm.error().Text().toStdString();
+        for (const double t : curve.asked)
+            EXPECT_TRUE(t == 0 || t >= kShortestCurveDuration_min) << t;
+        for (const StormStep& s : storm->steps) {
+            const double tp = r * 120;
+            const double expected =
+                s.start_min < tp && tp < s.end_min
+                    ? Integral(s.start_min, tp, 120, r) + Integral(tp, s.end_min, 120, r)
+                    : Integral(s.start_min, s.end_min, 120, r);
+            EXPECT_NEAR(s.depth_mm, expected, 1e-8 * expected) << s.start_min;
+        }
+    }
+}
+
+// The number of steps is counted before any is made: a step of a microsecond or a duration of
+// years is refused at once, the curve never asked; the cap itself is a storm.
+TEST(ChicagoStorm, RefusesMoreStepsThanTheCapBeforeMakingAny) {
+    const struct {
+        ChicagoStormInputs inputs;
+        StormInputTexts typed;
+        const char16_t* says;
+    } cases[] = {
+        {{120, 1e-6, 0.4},
+         {u"120"_s, u"1e-6"_s, {}},
+         u"降雨总历时 120 min 按时间步长 1e-6 min 分为 120000000 个时段，超过了 100000 "
+         u"个时段的上限"},
+        {{1e7, 5, 0.4}, {}, u"降雨总历时 10000000 min 按时间步长 5 min 分为 2000000 个时段"},
+        {{500005, 5, 0.4}, {}, u"分为 100001 个时段"},
+    };
+    for (const auto& c : cases) {
+        int asked = 0;
+        const auto counting = [&asked](double t) {
+            ++asked;
+            return Average(t);
+        };
+        const Status checked = CheckChicagoStormInputs(c.inputs, c.typed);
+        ASSERT_FALSE(checked.ok());
+        EXPECT_EQ(checked.error().code, ErrorCode::StormTooManySteps);
+        EXPECT_TRUE(checked.error().Text().contains(QString::fromUtf16(c.says)))
+            << checked.error().Text().toStdString();
+        const Result<ChicagoStorm> storm = MakeChicagoStorm(c.inputs, counting);
+        ASSERT_FALSE(storm.ok());
+        EXPECT_EQ(storm.error().code, ErrorCode::StormTooManySteps);
+        EXPECT_EQ(asked, 0);
+    }
+    const Result<ChicagoStorm> most = MakeChicagoStorm({500000, 5, 0.4}, Average);
+    ASSERT_TRUE(most.ok());
+    EXPECT_EQ(most->steps.size(), kMostStormSteps);
+}
+
+// A refusal shows T and Δt as typed; without the typed texts, the numbers to 15 digits, never
+// rounded to six (0.0166666667 once read 0.0166667).
+TEST(ChicagoStorm, ARefusalNamesTheStepAsTyped) {
+    const ChicagoStormInputs minute{120, 0.0166666667, 0.4};
+    const Status own = CheckChicagoStormInputs(minute);
+    ASSERT_FALSE(own.ok());
+    EXPECT_EQ(own.error().code, ErrorCode::StormStepNotDivisor);
+    EXPECT_EQ(own.error().Text(), u"时间步长 0.0166666667 min 不能整除降雨总历时 120 min"_s);
+    const Status typed = CheckChicagoStormInputs(minute, {u"120.0"_s, u"1.66666667e-2"_s, {}});
+    ASSERT_FALSE(typed.ok());
+    EXPECT_EQ(typed.error().Text(), u"时间步长 1.66666667e-2 min 不能整除降雨总历时 120.0 min"_s);
+    // A minute in hours to eleven digits divides two hours within a billionth: a storm.
+    EXPECT_TRUE(CheckChicagoStormInputs({120, 0.01666666667, 0.4}).ok());
+    EXPECT_TRUE(MakeChicagoStorm({120, 0.01666666667, 0.4}, Average).ok());
 }
 
 TEST(ChicagoStorm, RefusesWhatMakesNoStorm) {

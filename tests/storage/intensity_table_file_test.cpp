@@ -59,7 +59,7 @@ TEST(IntensityTableFile, ReadsTheFormsATableComesInAndRefusesWhatIsNoTable) {
          {},
          0,
          0,
-         ErrorCode::NetworkTableUnreadable,
+         ErrorCode::FitTableUnreadable,
          u"找不到表头"_s},
         {"no unit",
          u"t\\P,2,5\n5,2.1,2.5\n"_s,
@@ -99,7 +99,7 @@ TEST(IntensityTableFile, ReadsTheFormsATableComesInAndRefusesWhatIsNoTable) {
          {},
          0,
          0,
-         ErrorCode::NetworkTableUnreadable,
+         ErrorCode::FitTableUnreadable,
          u"第 2 行 D 列有内容“3.0”"_s},
         {"a row without its duration",
          u"t\\P,2,5\n5,2.1,2.5\n,1.8,2.2\n"_s,
@@ -109,7 +109,7 @@ TEST(IntensityTableFile, ReadsTheFormsATableComesInAndRefusesWhatIsNoTable) {
          {},
          0,
          0,
-         ErrorCode::NetworkTableUnreadable,
+         ErrorCode::FitTableUnreadable,
          u"第 3 行 A 列没有历时"_s},
     };
     for (const Case& c : cases) {

@@ -251,8 +251,31 @@ TEST(IntensityTableTextTest, UnitNamesReadAsTheyAreWritten) {
     for (IntensityUnit unit : {IntensityUnit::LSha, IntensityUnit::MmMin, IntensityUnit::MmH})
         EXPECT_EQ(UnitFromText(UnitText(unit)), unit);
     EXPECT_EQ(UnitFromText(u"l/S.HA"_s), IntensityUnit::LSha);
-    EXPECT_FALSE(UnitFromText(u"L/(s·ha)"_s));
+    // The spelling the fit prints, and the others a table may carry.
+    EXPECT_EQ(UnitFromText(u"L/(s·ha)"_s), IntensityUnit::LSha);
+    EXPECT_EQ(UnitFromText(u" l/s/ha "_s), IntensityUnit::LSha);
+    EXPECT_EQ(UnitFromText(u"MM/HR"_s), IntensityUnit::MmH);
+    EXPECT_EQ(UnitFromText(u"毫米/分钟"_s), IntensityUnit::MmMin);
+    EXPECT_FALSE(UnitFromText(u"mm/s"_s));
     EXPECT_FALSE(UnitFromText(QString()));
+}
+
+// A title or corner cell is searched by the same spellings: the reports' own "L/s.ha" as well.
+TEST(IntensityTableTextTest, AUnitIsFoundInATitleBySpellingsOfTheOneReader) {
+    const struct {
+        const char16_t* text;
+        std::optional<IntensityUnit> unit;
+    } cases[] = {
+        {u"单位：L/(s·ha)", IntensityUnit::LSha},
+        {u"q(L/s.ha) P(年)\\t(min)", IntensityUnit::LSha},
+        {u"t\\P (mm/min)", IntensityUnit::MmMin},
+        {u"暴雨强度（毫米/小时）", IntensityUnit::MmH},
+        {u"深圳市东部流域暴雨强度查算表", std::nullopt},
+        {u"历时（分钟）", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UnitNamedIn(QString::fromUtf16(c.text)), c.unit)
+            << QString::fromUtf16(c.text).toStdString();
 }
 
 } // namespace

@@ -246,7 +246,8 @@ void IntensityCurvesWindowTest::theStormTabShowsTheChicagoStormOfTheChoice() {
     QVERIFY(storm.has_value());
     QCOMPARE(storm->steps.size(), 24);
     const double q120 = 2719 * (1 + 0.960 * std::log10(5.0)) / std::pow(120 + 11.591, 0.902);
-    const double depth = 120 * q120 * 0.006;
+    // A storm takes i = q/167, as the published storm tables do.
+    const double depth = 120 * q120 / 167;
     QVERIFY(std::abs(storm->totalDepth_mm - depth) < 1e-9 * depth);
     QVERIFY(Find<QLabel>(u"lbl_StormTotals"_s)->text().contains(u"(t+11.591)^0.902"_s));
     const QString svg = dir_->filePath(u"storm.svg"_s);

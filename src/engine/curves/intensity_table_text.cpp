@@ -45,10 +45,44 @@ QString UnitText(IntensityUnit unit) {
     return {};
 }
 
+namespace {
+
+// A unit's text as it is compared: no case, no blanks, brackets or separators, so that
+// "L/(s·ha)" as the fit prints it reads as "L/s.ha" as the reports print it.
+QString UnitKey(const QString& text) {
+    QString key = text.normalized(QString::NormalizationForm_KC).toLower();
+    for (const QChar c : {u' ', u'\t', u'·', u'.', u'*', u'(', u')', u'（', u'）', u'•', u'/'})
+        key.remove(c);
+    return key;
+}
+
+struct UnitSpelling {
+    IntensityUnit unit;
+    const char16_t* key;
+};
+constexpr UnitSpelling kUnitSpellings[] = {
+    {IntensityUnit::LSha, u"lsha"},    {IntensityUnit::LSha, u"升秒公顷"},
+    {IntensityUnit::MmMin, u"mmmin"},  {IntensityUnit::MmMin, u"毫米分钟"},
+    {IntensityUnit::MmMin, u"毫米分"}, {IntensityUnit::MmH, u"mmhr"},
+    {IntensityUnit::MmH, u"mmh"},      {IntensityUnit::MmH, u"毫米小时"},
+    {IntensityUnit::MmH, u"毫米时"},
+};
+
+} // namespace
+
 std::optional<IntensityUnit> UnitFromText(const QString& text) {
-    for (IntensityUnit unit : {IntensityUnit::LSha, IntensityUnit::MmMin, IntensityUnit::MmH})
-        if (text.trimmed().compare(UnitText(unit), Qt::CaseInsensitive) == 0)
-            return unit;
+    const QString key = UnitKey(text);
+    for (const UnitSpelling& s : kUnitSpellings)
+        if (key == QStringView(s.key))
+            return s.unit;
+    return std::nullopt;
+}
+
+std::optional<IntensityUnit> UnitNamedIn(const QString& text) {
+    const QString key = UnitKey(text);
+    for (const UnitSpelling& s : kUnitSpellings)
+        if (key.contains(QStringView(s.key)))
+            return s.unit;
     return std::nullopt;
 }
 

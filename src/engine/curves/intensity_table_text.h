@@ -11,9 +11,15 @@
 // a program. Text and CSV show each value rounded as the unit's tables print it; JSON keeps full
 // precision. An empty cell is "-" in the text, nothing in CSV and null in JSON.
 
-// "L/s.ha", "mm/min", "mm/h": the unit as the reports write it and the command line takes it.
+// "L/s.ha", "mm/min", "mm/h": the unit as the reports write it.
 QString UnitText(IntensityUnit unit);
+// The one reader of a unit's text, wherever a unit is typed or a table names one: the reports'
+// spelling, the fit's "L/(s·ha)", and "l/s/ha", "mm/hr", "升/(秒·公顷)" and the like, in any case;
+// nullopt for an unknown text.
 std::optional<IntensityUnit> UnitFromText(const QString& text);
+// The unit a longer text names (a table's corner cell or title, "单位：L/(s·ha)"), by the same
+// spellings; nullopt where it names none.
+std::optional<IntensityUnit> UnitNamedIn(const QString& text);
 // Decimals shown: 3 for L/(s·ha) and mm/min, 2 for mm/h.
 int UnitDecimals(IntensityUnit unit);
 // The value of a cell as shown, or empty for an empty cell.

@@ -1,6 +1,8 @@
 #include "engine/fitting/storm_fit.h"
 
+#include "common/decimal_rounding.h"
 #include "common/number_text.h"
+#include "engine/curves/intensity_table_text.h"
 
 #include <gsl/gsl_blas.h>
 #include <gsl/gsl_errno.h>
@@ -321,6 +323,35 @@ QString PeriodName(double period) {
     return u"P=%1 年"_s.arg(FormatG(period));
 }
 
+// A b or an n that no storm formula has.
+std::optional<Error> Implausible(const QString& which, double b, double n) {
+    if (!(b >= kFitLeastB_min && b <= kFitMostB_min))
+        return Error::Of(ErrorCode::FitParameterImplausible, QString(),
+                         {which, u"b"_s, FormatG(b) + u" min"_s,
+                          u"%1～%2 min"_s.arg(FormatG(kFitLeastB_min), FormatG(kFitMostB_min))});
+    if (!(n >= kFitLeastN && n <= kFitMostN))
+        return Error::Of(
+            ErrorCode::FitParameterImplausible, QString(),
+            {which, u"n"_s, FormatG(n), u"%1～%2"_s.arg(FormatG(kFitLeastN), FormatG(kFitMostN))});
+    return std::nullopt;
+}
+
+// The notice of an intensity at 5 min (mm/min, at the return period given) outside what real
+// formulas give: at P = 1 year the bounds themselves, at another period moved by 1 + 0.75·lg P,
+// a middling C. The upper bound's room above the database's highest (3.5 against 2.44 mm/min)
+// still holds its steepest C (1.04) up to a thousand years.
+void NoteUnit(StormFit& fit, IntensityUnit unit, double period, double at5_mmmin) {
+    const double factor = 1 + 0.75 * std::log10(period);
+    const double least = kPlausible5MinLeast_mmmin * std::clamp(factor, 0.1, 1.0);
+    const double most = kPlausible5MinMost_mmmin * std::max(factor, 1.0);
+    if (at5_mmmin >= least && at5_mmmin <= most)
+        return;
+    fit.notices.append(
+        Error::Of(ErrorCode::FitUnitImplausible, QString(),
+                  {FitUnitText(unit), FormatG(period), FormatDecimals(3, at5_mmmin),
+                   FormatG(RoundDecimals(3, least)), FormatG(RoundDecimals(3, most))}));
+}
+
 } // namespace
 
 FitAcceptance AcceptanceOf(const QList<QList<FitCell>>& cells) {
@@ -352,18 +383,7 @@ QString FitUnitText(IntensityUnit unit) {
 }
 
 std::optional<IntensityUnit> FitUnitFromText(const QString& text) {
-    QString key = text.trimmed().toLower();
-    key.remove(u' ');
-    for (const QChar c : {u'·', u'.', u'*', u'(', u')', u'（', u'）', u'•'})
-        key.remove(c);
-    key.remove(u'/');
-    if (key == u"lsha"_s || key == u"升秒公顷"_s)
-        return IntensityUnit::LSha;
-    if (key == u"mmmin"_s || key == u"毫米分钟"_s || key == u"毫米分"_s)
-        return IntensityUnit::MmMin;
-    if (key == u"mmh"_s || key == u"mmhr"_s || key == u"毫米小时"_s || key == u"毫米时"_s)
-        return IntensityUnit::MmH;
-    return std::nullopt;
+    return UnitFromText(text);
 }
 
 QString FitColumnName(int column) {
@@ -474,6 +494,9 @@ Result<StormFit> FitGeneralFormula(const IntensityFitTable& table) {
         if (!(1 + fit.c * std::log10(p) > 0))
             return NotConverged(
                 which, u"得到的 C=%1 使 %2 的强度不为正"_s.arg(FormatG(fit.c), PeriodName(p)));
+    if (const std::optional<Error> implausible = Implausible(which, fit.b, fit.n))
+        return *implausible;
+    NoteUnit(fit, table.unit, 1, fit.a1_mmmin / std::pow(5 + fit.b, fit.n));
     for (double p : table.periods_years) {
         PeriodFit period;
         period.period_years = p;
@@ -510,9 +533,18 @@ Result<StormFit> FitPerPeriod(const IntensityFitTable& table) {
             return NotConverged(PeriodName(period),
                                 u"得到的 A 或 n 不为正（A=%1，n=%2），表中的数不像暴雨强度"_s.arg(
                                     FormatG(p.a_mmmin), FormatG(p.n)));
+        if (const std::optional<Error> implausible = Implausible(PeriodName(period), p.b, p.n))
+            return *implausible;
         fit.iterations = std::max(fit.iterations, solved->iterations);
         fit.periods.append(p);
     }
+    // The lowest return period is the one nearest the year at which real formulas are known.
+    const PeriodFit* lowest = &fit.periods.first();
+    for (const PeriodFit& p : fit.periods)
+        if (p.period_years < lowest->period_years)
+            lowest = &p;
+    NoteUnit(fit, table.unit, lowest->period_years,
+             lowest->a_mmmin / std::pow(5 + lowest->b, lowest->n));
     Judge(fit, table, *values, [&](int r, int col) {
         const PeriodFit& p = fit.periods[col];
         return p.a_mmmin / std::pow(table.durations_min[r] + p.b, p.n);

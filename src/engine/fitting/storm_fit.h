@@ -12,8 +12,8 @@
 // the general formula i = A1(1 + C·lgP)/(t + b)^n over the whole table, or one formula
 // i = A/(t + b)^n per return period; i in mm/min, t in minutes, P in years (q = 167·i).
 
-// The unit's text as a table writes it ("L/(s·ha)", "mm/min", "mm/h"), and the other way (also
-// "L/s.ha", "l/s/ha", "mm/hr", "升/(秒·公顷)"); nullopt for an unknown text.
+// The unit's text as a table writes it ("L/(s·ha)", "mm/min", "mm/h"), and the other way, as
+// UnitFromText reads every unit's text.
 QString FitUnitText(IntensityUnit unit);
 std::optional<IntensityUnit> FitUnitFromText(const QString& text);
 
@@ -64,6 +64,21 @@ inline constexpr double kAcceptAbsolute_mmmin = 0.05;
 inline constexpr double kAcceptRelative_percent = 5.0;
 inline constexpr double kAcceptLowRegionUpTo_years = 20.0;
 
+// The b and n a fitted formula may have: the formulas of the database have b from 1.2 to 52 min
+// and n from 0.44 to 1.04, and these bounds leave room around them. A fit outside them is
+// refused (a table of one number throughout fits b = 2e16, n = 1e-17 "exactly").
+inline constexpr double kFitLeastB_min = 0;
+inline constexpr double kFitMostB_min = 100;
+inline constexpr double kFitLeastN = 0.2;
+inline constexpr double kFitMostN = 1.5;
+
+// The fitted intensity at 5 min and P = 1 year that real formulas give, in mm/min: 1.19 to
+// 2.44 in the database (its 81 formulas that hold at P = 1), about 0.2 in the dry north-west. Outside
+// these bounds the fit says that the table's unit may be wrong (a table in L/(s·ha) read as mm/h
+// gives a formula 2.78 times too high, one in mm/h read as mm/min one 60 times).
+inline constexpr double kPlausible5MinLeast_mmmin = 0.2;
+inline constexpr double kPlausible5MinMost_mmmin = 3.5;
+
 struct FitAcceptance {
     bool hasLow = false, hasHigh = false;
     double lowMeanAbsolute_mmmin = 0;    // over the cells with P ≤ 20
@@ -83,12 +98,16 @@ struct StormFit {
     int iterations = 0;
     // The starting values the heuristic gave (general formula: A1, C, b, n), for the record.
     QList<double> start;
+    // What the fit should make the user look at, although it was made: the unit that makes the
+    // intensities implausible.
+    QList<Error> notices;
 };
 
 // The verdict on a fit's cells.
 FitAcceptance AcceptanceOf(const QList<QList<FitCell>>& cells);
 
 // The general formula over the whole table. Needs at least 4 durations and 2 return periods.
+// Either fit refuses a b or an n outside the bounds above.
 Result<StormFit> FitGeneralFormula(const IntensityFitTable& table);
 // One formula per return period. Needs at least 4 durations.
 Result<StormFit> FitPerPeriod(const IntensityFitTable& table);

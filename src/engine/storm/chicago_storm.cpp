@@ -1,8 +1,10 @@
 #include "engine/storm/chicago_storm.h"
 
 #include "common/error.h"
+#include "common/number_text.h"
 
 #include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +18,12 @@ public:
     Result<double> At(double tau_min) const {
         if (tau_min <= 0)
             return 0.0;
+        if (tau_min < kShortestCurveDuration_min) {
+            const Result<double> i = AtZero();
+            if (!i)
+                return i.error();
+            return tau_min * *i;
+        }
         const Result<double> i = intensity_(tau_min);
         if (!i)
             return i.error();
@@ -45,23 +53,52 @@ public:
     }
 
 private:
+    // i(0), once; a formula without a value at zero (b = 0) takes its value at the shortest
+    // duration instead.
+    Result<double> AtZero() const {
+        if (!zero_) {
+            zero_ = intensity_(0);
+            if (!*zero_ || !std::isfinite(**zero_) || !(**zero_ > 0))
+                zero_ = intensity_(kShortestCurveDuration_min);
+        }
+        return *zero_;
+    }
+
     const AverageIntensity& intensity_;
+    mutable std::optional<Result<double>> zero_;
 };
+
+QString TextOr(const QString& typed, double value) {
+    return typed.isEmpty() ? FormatG(value) : typed;
+}
 
 } // namespace
 
+Status CheckChicagoStormInputs(const ChicagoStormInputs& in, const StormInputTexts& typed) {
+    const QString durationText = TextOr(typed.duration, in.duration_min);
+    const QString stepText = TextOr(typed.step, in.step_min);
+    if (!(in.peak > 0 && in.peak < 1))
+        return Error::Of(ErrorCode::StormPeakOutOfRange, {}, {TextOr(typed.peak, in.peak)});
+    if (!(in.duration_min > 0) || !std::isfinite(in.duration_min))
+        return Error::Of(ErrorCode::StormDurationNotPositive, {}, {durationText});
+    if (!(in.step_min > 0) || !std::isfinite(in.step_min))
+        return Error::Of(ErrorCode::StormStepNotPositive, {}, {stepText});
+    // Counted before anything is made: a step of a microsecond would otherwise fill the memory.
+    const double count = std::round(in.duration_min / in.step_min);
+    if (count > kMostStormSteps)
+        return Error::Of(
+            ErrorCode::StormTooManySteps, {},
+            {durationText, stepText, FormatG(count), QString::number(kMostStormSteps)});
+    if (count < 1 || std::abs(count * in.step_min - in.duration_min) > 1e-9 * in.duration_min)
+        return Error::Of(ErrorCode::StormStepNotDivisor, {}, {stepText, durationText});
+    return {};
+}
+
 Result<ChicagoStorm> MakeChicagoStorm(const ChicagoStormInputs& in,
                                       const AverageIntensity& intensity) {
-    if (!(in.peak > 0 && in.peak < 1))
-        return Error::Message(u"雨峰位置系数 r 应大于 0、小于 1（现为 %1）"_s.arg(in.peak));
-    if (!(in.duration_min > 0) || !std::isfinite(in.duration_min))
-        return Error::Message(u"降雨总历时 T 应为正数"_s);
-    if (!(in.step_min > 0) || !std::isfinite(in.step_min))
-        return Error::Message(u"时间步长 Δt 应为正数"_s);
-    const double count = std::round(in.duration_min / in.step_min);
-    if (count < 1 || std::abs(count * in.step_min - in.duration_min) > 1e-9 * in.duration_min)
-        return Error::Message(
-            u"时间步长 %1 min 不能整除降雨总历时 %2 min"_s.arg(in.step_min).arg(in.duration_min));
+    if (const Status checked = CheckChicagoStormInputs(in); !checked)
+        return checked.error();
+    const int count = int(std::round(in.duration_min / in.step_min));
 
     const CurveDepth curve(intensity);
     const double r = in.peak, T = in.duration_min, tp = r * T;
@@ -69,36 +106,44 @@ Result<ChicagoStorm> MakeChicagoStorm(const ChicagoStormInputs& in,
     if (!whole)
         return whole.error();
 
+    // How far t lies after the peak; a boundary that r·T misses only by its binary rounding
+    // (0.35 × 180 = 62.99999999999999) is the peak itself.
+    const auto fromPeak = [&](double t) {
+        const double d = t - tp;
+        return std::abs(d) <= 1e-9 * T ? 0.0 : d;
+    };
     // The depth fallen from the start to t.
     const auto fallen = [&](double t) -> Result<double> {
-        if (t <= tp) {
-            const Result<double> before = curve.At((tp - t) / r);
+        const double d = fromPeak(t);
+        if (d <= 0) {
+            const Result<double> before = curve.At(-d / r);
             if (!before)
                 return before.error();
             return r * *whole - r * *before;
         }
-        const Result<double> after = curve.At((t - tp) / (1 - r));
+        const Result<double> after = curve.At(d / (1 - r));
         if (!after)
             return after.error();
         return r * *whole + (1 - r) * *after;
     };
     // The storm's instantaneous intensity at t.
     const auto instant = [&](double t) {
-        return t <= tp ? curve.Slope((tp - t) / r) : curve.Slope((t - tp) / (1 - r));
+        const double d = fromPeak(t);
+        return d <= 0 ? curve.Slope(-d / r) : curve.Slope(d / (1 - r));
     };
 
     ChicagoStorm storm;
     storm.peakTime_min = tp;
     storm.formulaDepth_mm = *whole;
     double previous = 0;
-    for (int k = 0; k < int(count); ++k) {
+    for (int k = 0; k < count; ++k) {
         StormStep step;
         step.start_min = k * in.step_min;
-        step.end_min = k + 1 == int(count) ? T : (k + 1) * in.step_min;
+        step.end_min = k + 1 == count ? T : (k + 1) * in.step_min;
         if (in.method == StormStepMethod::DepthConserving) {
             // The last end is T itself, where both sides give H(T).
             const Result<double> upTo =
-                k + 1 == int(count) ? Result<double>(*whole) : fallen(step.end_min);
+                k + 1 == count ? Result<double>(*whole) : fallen(step.end_min);
             if (!upTo)
                 return upTo.error();
             step.depth_mm = *upTo - previous;

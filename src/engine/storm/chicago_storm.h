@@ -3,6 +3,7 @@
 #include "common/result.h"
 
 #include <QList>
+#include <QString>
 
 #include <functional>
 
@@ -33,6 +34,15 @@ struct ChicagoStormInputs {
     StormStepMethod method = StormStepMethod::DepthConserving;
 };
 
+// T, Δt and r as the user typed them, for the refusals; an empty one: the number's own text.
+struct StormInputTexts {
+    QString duration, step, peak;
+};
+
+// The most steps a storm may have: a minute's steps over more than two months, or 5-minute
+// steps over almost a year — and a SWMM rain series SWMM still reads in moments.
+inline constexpr int kMostStormSteps = 100000;
+
 struct StormStep {
     double start_min = 0, end_min = 0;
     double depth_mm = 0;
@@ -46,10 +56,35 @@ struct ChicagoStorm {
     double formulaDepth_mm = 0; // H(T) = T·i(T)
 };
 
+// q = 167·i (q in L/(s·ha), i in mm/min), as the standard writes the formula
+// q = 167·A1(1 + C·lgP)/(t + b)^n and the cities' reports tabulate their design storms; the exact
+// factor 1/0.006 = 166.67 that the calculation reports convert with would make every storm of an
+// L/(s·ha) formula 0.2 % too heavy against the published tables.
+inline constexpr double kStormLShaPerMmMin = 167;
+
+// A storm step's intensity in the three units the storm tables show.
+struct StormIntensityUnits {
+    double mmmin = 0, mmh = 0, lsha = 0;
+};
+inline StormIntensityUnits StormUnits(double intensity_mmmin) {
+    return {intensity_mmmin, intensity_mmmin * 60, intensity_mmmin * kStormLShaPerMmMin};
+}
+
 // The average intensity of the curve over a duration, in mm/min.
 using AverageIntensity = std::function<Result<double>(double duration_min)>;
 
+// The shortest duration the curve is asked for: 1e-4 min (6 ms), below which the formula texts'
+// evaluator, which takes durations as decimals, would be handed an exponent it cannot read. Over
+// a shorter τ the curve's depth is τ·i(0), the formula's own value at zero.
+inline constexpr double kShortestCurveDuration_min = 1e-4;
+
+// Whether the inputs make a storm of steps (the refusals of MakeChicagoStorm that need no
+// curve), named as typed: to be asked before any work that the storm would come after.
+Status CheckChicagoStormInputs(const ChicagoStormInputs& inputs, const StormInputTexts& typed = {});
+
 // The storm, or why not: r outside (0, 1), a duration or step that is not positive, a step that
-// does not divide the duration, an intensity that cannot be determined.
+// does not divide the duration, more than kMostStormSteps steps (refused before any is made), an
+// intensity that cannot be determined. A step boundary within a billionth of T of the peak is the
+// peak.
 Result<ChicagoStorm> MakeChicagoStorm(const ChicagoStormInputs& inputs,
                                       const AverageIntensity& intensity);

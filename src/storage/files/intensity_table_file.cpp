@@ -1,6 +1,7 @@
 #include "storage/files/intensity_table_file.h"
 
 #include "common/number_text.h"
+#include "engine/curves/intensity_table_text.h"
 
 #include <QRegularExpression>
 
@@ -19,18 +20,15 @@ std::optional<double> LabelNumber(const QString& text) {
     return m.hasMatch() ? ParseNumber(m.captured(1)) : std::nullopt;
 }
 
-// The unit a label or title names, if any: the text of the cell is searched for it.
-std::optional<IntensityUnit> UnitIn(const QString& text) {
-    QString key = text.toLower();
-    key.remove(u' ');
-    if (key.contains(u"l/(s·ha)"_s) || key.contains(u"l/(s.ha)"_s) || key.contains(u"l/s/ha"_s) ||
-        key.contains(u"l/(s*ha)"_s) || key.contains(u"l/(s•ha)"_s) || key.contains(u"l/s·ha"_s))
-        return IntensityUnit::LSha;
-    if (key.contains(u"mm/min"_s))
-        return IntensityUnit::MmMin;
-    if (key.contains(u"mm/h"_s))
-        return IntensityUnit::MmH;
-    return std::nullopt;
+// The table of a fit is no network's: a refusal says so by its own number.
+Error Unreadable(const QString& place, const QString& why) {
+    return Error::Of(ErrorCode::FitTableUnreadable, QString(), {place, why});
+}
+
+Error AsFitTableError(Error error) {
+    if (error.code == ErrorCode::NetworkTableUnreadable)
+        error.code = ErrorCode::FitTableUnreadable;
+    return error;
 }
 
 Error NotANumber(int row, int column, const QString& text) {
@@ -58,8 +56,8 @@ Result<IntensityTableSource> IntensityTableFromSheet(const SheetTable& sheet,
             header = r;
     }
     if (header < 0)
-        return TableUnreadable(sheet.place, u"找不到表头：应有一行写着各重现期（年），"
-                                            u"其下各行的第一格是历时（min）"_s);
+        return Unreadable(sheet.place, u"找不到表头：应有一行写着各重现期（年），"
+                                       u"其下各行的第一格是历时（min）"_s);
     const SheetTableRow& head = sheet.rows[header];
     // The first filled cell is the corner label, unless it is a period itself: the corner was
     // left empty, and the durations stand in the column before it.
@@ -67,8 +65,8 @@ Result<IntensityTableSource> IntensityTableFromSheet(const SheetTable& sheet,
     int labelColumn = first.key();
     if (LabelNumber(first.value())) {
         if (first.key() == 0)
-            return TableUnreadable(sheet.place, u"第 %1 行是重现期，但左边没有留出历时的一列"_s.arg(
-                                                    QString::number(head.number)));
+            return Unreadable(sheet.place, u"第 %1 行是重现期，但左边没有留出历时的一列"_s.arg(
+                                               QString::number(head.number)));
         labelColumn = first.key() - 1;
     } else {
         ++first;
@@ -81,10 +79,10 @@ Result<IntensityTableSource> IntensityTableFromSheet(const SheetTable& sheet,
     }
     if (!unit) {
         const QString corner = head.cells.value(labelColumn);
-        unit = UnitIn(corner);
+        unit = UnitNamedIn(corner);
         for (qsizetype r = 0; r < header && !unit; ++r)
             for (const QString& text : sheet.rows[r].cells)
-                if ((unit = UnitIn(text)))
+                if ((unit = UnitNamedIn(text)))
                     break;
     }
     if (!unit)
@@ -97,14 +95,14 @@ Result<IntensityTableSource> IntensityTableFromSheet(const SheetTable& sheet,
         const QString label = row.cells.value(labelColumn);
         for (auto it = row.cells.begin(); it != row.cells.end(); ++it)
             if (it.key() > lastColumn && sheet.cellsBeyondHeaderAreFaults)
-                return TableUnreadable(
+                return Unreadable(
                     sheet.place,
                     u"第 %1 行 %2 列有内容“%3”，但这一列没有重现期"_s.arg(
                         QString::number(row.number), ColumnLetters(it.key()), it.value()));
         if (label.isEmpty())
-            return TableUnreadable(sheet.place,
-                                   u"第 %1 行 %2 列没有历时"_s.arg(QString::number(row.number),
-                                                                   ColumnLetters(labelColumn)));
+            return Unreadable(sheet.place,
+                              u"第 %1 行 %2 列没有历时"_s.arg(QString::number(row.number),
+                                                              ColumnLetters(labelColumn)));
         const std::optional<double> duration = LabelNumber(label);
         if (!duration)
             return NotANumber(row.number, labelColumn, label);
@@ -132,7 +130,7 @@ Result<IntensityTableSource> ReadIntensityTableFile(const QString& path,
                                                     const QString& sheet) {
     const Result<QList<SheetTable>> tables = ReadSheetTables(path, 1, QString(), sheet);
     if (!tables)
-        return tables.error();
+        return AsFitTableError(tables.error());
     return IntensityTableFromSheet(tables->first(), unit);
 }
 
@@ -140,6 +138,6 @@ Result<IntensityTableSource> ParseIntensityTableText(const QString& text,
                                                      std::optional<IntensityUnit> unit) {
     const Result<SheetTable> sheet = ParseCsvTable(text, u"粘贴的表格"_s);
     if (!sheet)
-        return sheet.error();
+        return AsFitTableError(sheet.error());
     return IntensityTableFromSheet(*sheet, unit);
 }

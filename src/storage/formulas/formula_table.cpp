@@ -3,6 +3,7 @@
 #include "common/number_text.h"
 #include "common/rain_error.h"
 #include "common/text_codec.h"
+#include "engine/curves/intensity_table_text.h"
 #include "engine/formula/formula_texts.h"
 #include "engine/formula/intensity_helpers.h"
 #include "storage/books/sheet_book.h"
@@ -129,13 +130,17 @@ QString WordKey(const QString& text) {
 }
 
 std::optional<int> UnitFromCell(const QString& text) {
-    const QString key = WordKey(text);
-    if (key == u"l/sha"_s || key == u"l/s/ha"_s || key == u"l/(s·ha)"_s)
+    const std::optional<IntensityUnit> unit = UnitFromText(text);
+    if (!unit)
+        return std::nullopt;
+    switch (*unit) {
+    case IntensityUnit::LSha:
         return 0;
-    if (key == u"mm/min"_s)
+    case IntensityUnit::MmMin:
         return 1;
-    if (key == u"mm/h"_s)
+    case IntensityUnit::MmH:
         return 2;
+    }
     return std::nullopt;
 }
 std::optional<int> StyleFromCell(const QString& text) {

@@ -287,4 +287,100 @@ TEST(StormFit, RefusesAFitThatGivesNoStormFormula) {
     }
 }
 
+// A table of one number throughout is no storm's: least squares makes the flat curve of an n
+// near 0 or a b of 10^15 min "exact", which passed the precision rule. Whatever the shape of the
+// table, the fit refuses it, naming the parameter where it converged.
+TEST(StormFit, RefusesParametersNoStormFormulaHas) {
+    const struct {
+        QList<double> durations, periods;
+        IntensityUnit unit;
+        bool perPeriod;
+        QString says; // where the fit converges, the parameter and the bounds it names
+    } cases[] = {
+        {{5, 10, 15, 20}, {1, 2}, IntensityUnit::MmMin, false, u"总公式拟合得到 n = "_s},
+        {{5, 10, 20, 30, 60, 120}, {1, 2}, IntensityUnit::MmMin, false, u"总公式拟合得到 b = "_s},
+        {{5, 10, 20, 30, 60, 120}, {1, 2}, IntensityUnit::LSha, false, {}},
+        {kDurations, kPeriods, IntensityUnit::LSha, false, {}},
+        {kDurations, kPeriods, IntensityUnit::MmMin, true, {}},
+        {{5, 10, 20, 30, 60, 120}, {2, 5, 10}, IntensityUnit::MmH, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.durations.size() << "×" << c.periods.size() << " "
+                                        << int(c.unit) << " " << c.perPeriod);
+        IntensityFitTable table;
+        table.durations_min = c.durations;
+        table.periods_years = c.periods;
+        table.unit = c.unit;
+        for (qsizetype r = 0; r < c.durations.size(); ++r)
+            table.values.append(QList<double>(c.periods.size(), 100.0));
+        const Result<StormFit> fit = c.perPeriod ? FitPerPeriod(table) : FitGeneralFormula(table);
+        ASSERT_FALSE(fit.ok()) << fit->b << " " << fit->n;
+        if (c.says.isEmpty()) {
+            EXPECT_TRUE(fit.error().code == ErrorCode::FitParameterImplausible ||
+                        fit.error().code == ErrorCode::FitNotConverged)
+                << fit.error().Text().toStdString();
+            continue;
+        }
+        EXPECT_EQ(fit.error().code, ErrorCode::FitParameterImplausible);
+        const QString text = fit.error().Text();
+        EXPECT_TRUE(text.startsWith(c.says)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"合理范围 0～100 min"_s) ||
+                    text.contains(u"合理范围 0.2～1.5"_s))
+            << text.toStdString();
+    }
+    // The bounds hold every formula of the database, with room: a real table still fits.
+    EXPECT_TRUE(FitGeneralFormula(NoisyTable(10.0, 0.8, 1.2, 0.44)).ok());
+    EXPECT_TRUE(FitGeneralFormula(NoisyTable(10.0, 0.8, 52.0, 1.04)).ok());
+    const Result<StormFit> wide = FitGeneralFormula(NoisyTable(10.0, 0.8, 150.0, 1.2));
+    ASSERT_FALSE(wide.ok());
+    EXPECT_TRUE(wide.error().Text().startsWith(u"总公式拟合得到 b = 1"_s))
+        << wide.error().Text().toStdString();
+}
+
+// 北京[I区]'s formula q = 2719(1+0.960 lg P)/(t+11.591)^0.902, the lowest of the database at 5 min,
+// as a table: read in its unit (q in L/(s·ha), or the same rain in mm/min or mm/h) it fits without
+// a word; q read as mm/h (2.78 times too high) or as mm/min (167 times), or i in mm/min divided by
+// 60 once more, fits as exactly, and only the notice says that these are no storm's intensities.
+TEST(StormFit, NoticesAUnitThatMakesTheIntensitiesImplausible) {
+    IntensityFitTable q = NoisyTable(2719.0 / 167, 0.96, 11.591, 0.902);
+    for (QList<double>& row : q.values)
+        for (double& v : row)
+            v *= 167;
+    const struct {
+        IntensityUnit unit;
+        double scale; // the table's numbers times
+        bool noticed;
+        QString says;
+    } cases[] = {
+        {IntensityUnit::LSha, 1, false, {}},
+        {IntensityUnit::MmH, 1, true,
+         u"注意：表中强度按 mm/h 读入，拟合公式在 t = 5 min、P = 1 年的强度为 3.6"_s},
+        {IntensityUnit::MmMin, 1, true, u"注意：表中强度按 mm/min 读入"_s},
+        {IntensityUnit::MmMin, 1.0 / 167, false, {}},
+        {IntensityUnit::MmH, 60.0 / 167, false, {}},
+        {IntensityUnit::MmMin, 1.0 / 167 / 60, true, u"注意：表中强度按 mm/min 读入"_s},
+    };
+    for (const auto& c : cases) {
+        IntensityFitTable table = q;
+        table.unit = c.unit;
+        for (QList<double>& row : table.values)
+            for (double& v : row)
+                v *= c.scale;
+        for (const bool perPeriod : {false, true}) {
+            SCOPED_TRACE(testing::Message() << int(c.unit) << " " << c.scale << " " << perPeriod);
+            const Result<StormFit> fit = perPeriod ? FitPerPeriod(table) : FitGeneralFormula(table);
+            ASSERT_TRUE(fit.ok()) << fit.error().Text().toStdString();
+            ASSERT_EQ(fit->notices.size(), c.noticed ? 1 : 0);
+            if (!c.noticed)
+                continue;
+            EXPECT_EQ(fit->notices[0].code, ErrorCode::FitUnitImplausible);
+            // Per period the lowest, P = 2 years, is judged.
+            const QString text = fit->notices[0].Text();
+            EXPECT_TRUE(perPeriod ? text.contains(u"P = 2 年"_s) : text.startsWith(c.says))
+                << text.toStdString();
+            EXPECT_TRUE(text.endsWith(u"请检查表中强度的单位"_s)) << text.toStdString();
+        }
+    }
+}
+
 } // namespace
