@@ -307,8 +307,6 @@ QWidget* TFormIntensityCurves::BuildFitPage() {
     bar->addWidget(unitLabel);
     bar->addWidget(cbb_FitUnit);
     bar->addWidget(chk_FitPerPeriod);
-    bar->addWidget(btn_Fit);
-    bar->addWidget(btn_FitAddFormula);
     bar->addStretch(1);
 
     lbl_FitSource = new QLabel(
@@ -350,8 +348,14 @@ QWidget* TFormIntensityCurves::BuildFitPage() {
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The fit's buttons share the line of the source's text, which wraps: in one line with the
+    // others they made the window wider than a small screen at scale 2.
+    auto* sourceLine = new QHBoxLayout;
+    sourceLine->addWidget(lbl_FitSource, 1);
+    sourceLine->addWidget(btn_Fit);
+    sourceLine->addWidget(btn_FitAddFormula);
     layout->addLayout(bar);
-    layout->addWidget(lbl_FitSource);
+    layout->addLayout(sourceLine);
     layout->addWidget(splitter, 1);
 
     const auto paste = [this] { PasteFitTable(QApplication::clipboard()->text()); };
@@ -693,14 +697,16 @@ std::optional<QString> WriteChartView(QChartView* view, const QString& title, co
         QPainter painter(&svg);
         view->render(&painter);
     } else {
-        // Twice the screen's pixels, so the picture stays sharp in a printed report.
+        // Twice the screen's pixels, so the picture stays sharp in a printed report. The target
+        // is given in the view's own units: left to itself, the view would fill the image's
+        // pixels, which the painter already doubles, and draw only the top-left quarter.
         QImage image(size * 2, QImage::Format_ARGB32);
         image.setDevicePixelRatio(2);
         image.fill(Qt::white);
         {
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing);
-            view->render(&painter);
+            view->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
         }
         if (!image.save(&file, "PNG"))
             return u"图片无法写入："_s + path;
