@@ -196,6 +196,7 @@ NetworkWindow::NetworkWindow(MainWindowModel& main, QWidget* parent)
     layout->addWidget(summary_);
 
     TakeMainWindowChoice();
+    model_.KeepAsSaved();
     ShowFile();
     changed_ = false;
     resize(1100, 700);
@@ -409,6 +410,7 @@ bool NetworkWindow::OpenFile(const QString& path) {
     model_.File() = *file;
     model_.SetPath(path);
     model_.ForgetDesign();
+    model_.KeepAsSaved();
     profileNode_.clear();
     ShowFile();
     changed_ = false;
@@ -476,6 +478,7 @@ bool NetworkWindow::Save(bool askPath) {
         return false;
     }
     model_.SetPath(path);
+    model_.KeepAsSaved();
     changed_ = false;
     setWindowTitle(u"管网设计 - "_s + QFileInfo(path).fileName() + u"[*]"_s);
     setWindowModified(false);
@@ -609,7 +612,17 @@ bool NetworkWindow::MayDiscardChanges() {
     const auto answer = QMessageBox::question(
         this, u"管网设计"_s, u"管网已修改，是否保存？"_s,
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
-    return answer == QMessageBox::Discard || (answer == QMessageBox::Save && Save(false));
+    if (answer == QMessageBox::Save)
+        return Save(false);
+    if (answer != QMessageBox::Discard)
+        return false;
+    // The window stays alive when closed: without this the edits would be back, unsaved, the
+    // next time it opens, and the next 保存 would write them.
+    model_.RevertToSaved();
+    profileNode_.clear();
+    ShowFile();
+    changed_ = false;
+    return true;
 }
 
 void NetworkWindow::closeEvent(QCloseEvent* event) {

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void rowsPastedFromASpreadsheetDesignAsTheFile();
     void aBadCellIsNamedAndNothingIsDesigned();
     void theToolsMenuOpensOneWindow();
+    void discardedEditsAreGoneWhenTheWindowOpensAgain();
 
 private:
     NetworkWindow* Open();
@@ -42,6 +43,15 @@ private:
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 message_ = box->text();
                 box->accept();
+            }
+        });
+    }
+    // Answers the next 是否保存 question with the given button.
+    void AnswerNextQuestion(QMessageBox::StandardButton answer) {
+        QTimer::singleShot(0, this, [this, answer] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                message_ = box->text();
+                box->button(answer)->click();
             }
         });
     }
@@ -160,6 +170,52 @@ void NetworkWindowTest::theToolsMenuOpensOneWindow() {
     action->trigger();
     QCOMPARE(window_->findChildren<NetworkWindow*>().size(), 1);
     QVERIFY(network_->isVisible());
+}
+
+// The window outlives its closing: 丢弃 must put back the file as last opened or saved (or the
+// empty tables of a network never saved), or the edits come back, marked unsaved, and the next
+// 保存 writes them.
+void NetworkWindowTest::discardedEditsAreGoneWhenTheWindowOpensAgain() {
+    const QString example = QStringLiteral(RAINDESK_NETWORK_EXAMPLE);
+    const QString saved = dir_->filePath(u"net.json"_s);
+    QVERIFY(QFile::copy(example, saved));
+    QFile original(saved);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    struct Case {
+        const char* name;
+        bool openFile;
+    };
+    for (const Case c : {Case{"an opened file", true}, Case{"a new network", false}}) {
+        NetworkWindow* w = Open();
+        if (c.openFile)
+            QVERIFY(w->OpenFile(saved));
+        auto* nodes = Find<QTableWidget>(u"NodeTable"_s);
+        const QString shownTitle = w->windowTitle();
+        const QString before = nodes->item(0, 1)->text();
+        nodes->item(0, 1)->setText(u"99.5"_s);
+        QVERIFY2(w->isWindowModified(), c.name);
+        AnswerNextQuestion(QMessageBox::Discard);
+        QVERIFY2(w->close(), c.name);
+        QCOMPARE(message_, u"管网已修改，是否保存？"_s);
+
+        ShowNetworkWindow(window_.get(), window_->Model());
+        QCOMPARE(window_->findChildren<NetworkWindow*>().size(), 1);
+        QCOMPARE(nodes->item(0, 1)->text(), before);
+        QVERIFY2(!w->isWindowModified(), c.name);
+        QCOMPARE(w->windowTitle(), shownTitle);
+        QCOMPARE(w->Model().Path(), c.openFile ? saved : QString());
+        // Closing again asks nothing: there is nothing to save.
+        message_.clear();
+        AnswerNextQuestion(QMessageBox::Save);
+        QVERIFY(w->close());
+        QCOMPARE(message_, QString());
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+        window_.reset();
+    }
 }
 
 QTEST_MAIN(NetworkWindowTest)
