@@ -7,6 +7,7 @@
 #include "storage/formulas/city_formulas.h"
 #include "storage/formulas/user_formula_entries.h"
 #include "ui/main_window.h"
+#include "ui/table_selection.h"
 #include "ui/ui_fonts.h"
 
 #include <QApplication>
@@ -151,6 +152,7 @@ TFormIntensityCurves::TFormIntensityCurves(FormulaDatabase& db, UserPrompts& pro
     grid_Table->setObjectName(u"grid_Table"_s);
     grid_Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_Table->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    CopySelectionOnCtrlC(grid_Table);
     grid_Table->horizontalHeader()->setMinimumSectionSize(48);
     // Every number whole; a narrow window scrolls the table rather than cutting its cells.
     grid_Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -328,6 +330,7 @@ QWidget* TFormIntensityCurves::BuildFitPage() {
     grid_FitResiduals->setObjectName(u"grid_FitResiduals"_s);
     grid_FitResiduals->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_FitResiduals->verticalHeader()->hide();
+    CopySelectionOnCtrlC(grid_FitResiduals);
     grid_FitResiduals->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     txt_FitReport = new QPlainTextEdit(page);
     txt_FitReport->setObjectName(u"txt_FitReport"_s);

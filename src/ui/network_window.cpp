@@ -11,6 +11,7 @@
 #include "ui/network_plan_view.h"
 #include "ui/network_profile_view.h"
 #include "ui/screen_fit.h"
+#include "ui/table_selection.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -137,6 +138,12 @@ NetworkWindow::NetworkWindow(MainWindowModel& main, QWidget* parent)
     buttons->setColumnStretch(4, 1);
     auto* designKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(designKey, &QShortcut::activated, this, [this] { DesignNow(); });
+    // As in the main window: Ctrl+S saves (asking for a name only for a network never saved),
+    // Ctrl+Q closes, asking first about unsaved tables.
+    auto* saveKey = new QShortcut(QKeySequence::Save, this);
+    connect(saveKey, &QShortcut::activated, this, [this] { Save(false); });
+    auto* closeKey = new QShortcut(QKeySequence(u"Ctrl+Q"_s), this);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
 
     auto* settings = new QWidget;
     BuildSettings(settings);
@@ -149,6 +156,8 @@ NetworkWindow::NetworkWindow(MainWindowModel& main, QWidget* parent)
         resultHeaders << (c.group.isEmpty() ? c.header : c.group + u"\n"_s + c.header);
     results_ = MakeTable(resultHeaders, u"ResultTable"_s);
     results_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (QTableWidget* table : {nodes_, pipes_, results_})
+        CopySelectionOnCtrlC(table);
     tabs_->addTab(nodes_, u"检查井(&1)"_s);
     tabs_->addTab(pipes_, u"管段(&2)"_s);
     tabs_->addTab(results_, u"水力计算表(&3)"_s);

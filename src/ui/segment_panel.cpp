@@ -3,6 +3,7 @@
 #include "models/main_window_model.h"
 #include "ui/segment_table_model.h"
 #include "ui/segment_window.h"
+#include "ui/table_selection.h"
 #include "ui/ui_fonts.h"
 
 #include <QAction>
@@ -120,6 +121,7 @@ void SegmentPanel::BuildGrid() {
     SG_DetailCalc->setModel(gridModel_);
     SG_DetailCalc->setSelectionBehavior(QAbstractItemView::SelectRows);
     SG_DetailCalc->setSelectionMode(QAbstractItemView::SingleSelection);
+    CopySelectionOnCtrlC(SG_DetailCalc);
     SG_DetailCalc->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SG_DetailCalc->setContextMenuPolicy(Qt::CustomContextMenu);
     SG_DetailCalc->setWordWrap(false);

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void aBadCellIsNamedAndNothingIsDesigned();
     void theToolsMenuOpensOneWindow();
     void discardedEditsAreGoneWhenTheWindowOpensAgain();
+    void ctrlCCopiesTheSelectionAndCtrlSAndCtrlQSaveAndClose();
 
 private:
     NetworkWindow* Open();
@@ -216,6 +217,55 @@ void NetworkWindowTest::discardedEditsAreGoneWhenTheWindowOpensAgain() {
         QCOMPARE(file.readAll(), bytes);
         window_.reset();
     }
+}
+
+void NetworkWindowTest::ctrlCCopiesTheSelectionAndCtrlSAndCtrlQSaveAndClose() {
+    const QString path = dir_->filePath(u"net.json"_s);
+    QVERIFY(QFile::copy(QStringLiteral(RAINDESK_NETWORK_EXAMPLE), path));
+    NetworkWindow* w = Open();
+    QVERIFY(w->OpenFile(path));
+    QVERIFY(w->DesignNow());
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+
+    // A block of the hydraulic table, and a selection with a gap, go as a spreadsheet takes them.
+    auto* results = Find<QTableWidget>(u"ResultTable"_s);
+    const auto text = [results](int r, int c) { return results->item(r, c)->text(); };
+    struct Case {
+        const char* name;
+        QList<QTableWidgetSelectionRange> ranges;
+        QString copied;
+    };
+    const Case cases[] = {
+        {"a block",
+         {{3, 0, 4, 2}},
+         text(3, 0) + u'\t' + text(3, 1) + u'\t' + text(3, 2) + u'\n' + text(4, 0) + u'\t' +
+             text(4, 1) + u'\t' + text(4, 2) + u'\n'},
+        {"cells apart",
+         {{0, 0, 0, 0}, {2, 13, 2, 13}},
+         text(0, 0) + u"\t\n\t"_s + text(2, 13) + u'\n'},
+    };
+    for (const Case& c : cases) {
+        results->clearSelection();
+        for (const QTableWidgetSelectionRange& range : c.ranges)
+            results->setRangeSelected(range, true);
+        results->setFocus();
+        QApplication::clipboard()->clear();
+        QTest::keyClick(results, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), c.copied);
+    }
+
+    // Ctrl+S writes the opened file without a dialog; Ctrl+Q closes the window.
+    auto* nodes = Find<QTableWidget>(u"NodeTable"_s);
+    nodes->item(0, 1)->setText(u"12.75"_s);
+    QVERIFY(w->isWindowModified());
+    nodes->setFocus();
+    QTest::keyClick(nodes, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!w->isWindowModified());
+    const Result<NetworkFile> saved = ReadNetworkFile(path);
+    QVERIFY(saved.ok());
+    QCOMPARE(saved->network.nodes[0].ground_m, 12.75);
+    QTest::keyClick(nodes, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!w->isVisible());
 }
 
 QTEST_MAIN(NetworkWindowTest)
