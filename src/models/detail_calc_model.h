@@ -15,6 +15,7 @@
 
 #include <functional>
 
+class FileFolders;
 class UserPrompts;
 
 // What the segment window copies from the main window when it opens.
@@ -44,6 +45,8 @@ public:
     // The display text of the formula that the last segment worked used.
     virtual QString FormulaText() const = 0;
     virtual SegmentWindowDefaults SegmentDefaults() const = 0;
+    // Where the file dialogs start.
+    virtual FileFolders& Folders() = 0;
     // The calculated chain as a SWMM input file with the default design storm at the first
     // segment's P; refused where the host cannot make one.
     virtual Result<QString> ChainSwmmText(const SegmentList& segments, bool allowExtrapolation) {
@@ -101,9 +104,14 @@ public:
 
     // 初算 (repeat false) and 复算 (repeat true).
     void RunDetailedCalculation(bool repeat);
-    // True when the file was written.
+    // 保存: into the data file last loaded or saved without asking; a table that has none yet
+    // asks for a name as 另存为 does. True when the file was written.
     bool SaveDetailedData();
+    // 另存为: asks for the name, beside the current file; it becomes the current file.
+    bool SaveDetailedDataAs();
     void LoadDetailedData();
+    // The data file last loaded or saved; empty for a table never saved. Cleared with the table.
+    const QString& DataFilePath() const { return path_; }
     void ExportCalcBook();
     // The calculated chain as a SWMM input file, asking for its name; a storm beyond its
     // formula's range only after the user agrees to the extrapolation.
@@ -136,4 +144,5 @@ private:
     bool calculated_ = false;
     int currentRows_ = 0; // the leading rows whose results hold for the table as it is
     SegmentList saved_;   // as the data file last saved or loaded holds it
+    QString path_;        // that file
 };

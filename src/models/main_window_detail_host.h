@@ -19,6 +19,7 @@ public:
     const PipeCatalogue& Pipes() const override;
     QString FormulaText() const override { return calculator_.FormulaText(); }
     SegmentWindowDefaults SegmentDefaults() const override;
+    FileFolders& Folders() override;
     Result<QString> ChainSwmmText(const SegmentList& segments, bool allowExtrapolation) override;
 
 private:

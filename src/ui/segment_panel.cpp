@@ -97,7 +97,10 @@ SegmentPanel::SegmentPanel(MainWindowModel& model, UserPrompts& prompts, QWidget
     layout->addWidget(bottom);
 
     BuildMenu();
-    table_.changed = [this] { Render(); };
+    table_.changed = [this] {
+        Render();
+        Q_EMIT tableChanged();
+    };
     Render();
 }
 
@@ -199,6 +202,9 @@ void SegmentPanel::btn_XiangSuan1Click(int tag) {
         return;
     case 2:
         table_.SaveDetailedData();
+        return;
+    case 7:
+        table_.SaveDetailedDataAs();
         return;
     case 3:
         table_.LoadDetailedData();
