@@ -6,6 +6,7 @@
 #include "engine/curves/intensity_table_text.h"
 #include "storage/formulas/city_formulas.h"
 #include "storage/formulas/user_formula_entries.h"
+#include "ui/file_dialogs.h"
 #include "ui/main_window.h"
 #include "ui/table_selection.h"
 #include "ui/ui_fonts.h"
@@ -22,7 +23,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -83,16 +83,16 @@ struct ExportKind {
 
 // Asks where to export, offering the kinds in order (the first is the default). A name that
 // ends in none of their extensions gets the chosen kind's. Empty when the user cancels.
-QString AskExportPath(QWidget* parent, const QString& title, const QString& baseName,
-                      const QList<ExportKind>& kinds) {
+QString AskExportPath(QWidget* parent, FileFolders& folders, const QString& title,
+                      const QString& baseName, const QList<ExportKind>& kinds) {
     QStringList filters, suffixes;
     for (const ExportKind& kind : kinds) {
         filters.append(kind.filter);
         suffixes.append(kind.suffix);
     }
     QString filter = filters.first();
-    QString path = QFileDialog::getSaveFileName(parent, title, baseName + u'.' + suffixes.first(),
-                                                filters.join(u";;"_s), &filter);
+    QString path = AskSaveFile(parent, folders, title, baseName + u'.' + suffixes.first(), filters,
+                               {}, &filter);
     if (path.trimmed().isEmpty())
         return {};
     if (!suffixes.contains(QFileInfo(path).suffix().toLower()))
@@ -103,8 +103,8 @@ QString AskExportPath(QWidget* parent, const QString& title, const QString& base
 } // namespace
 
 TFormIntensityCurves::TFormIntensityCurves(FormulaDatabase& db, UserPrompts& prompts,
-                                           QWidget* owner)
-    : QWidget(owner, Qt::Window), store_(db), prompts_(prompts) {
+                                           FileFolders& folders, QWidget* owner)
+    : QWidget(owner, Qt::Window), store_(db), prompts_(prompts), folders_(folders) {
     setObjectName(u"TFormIntensityCurves"_s);
     setWindowTitle(u"暴雨强度曲线与查算表"_s);
     setFont(UiFont(9));
@@ -271,9 +271,10 @@ QWidget* TFormIntensityCurves::BuildStormPage() {
     connect(cbb_StormMethod, &QComboBox::currentIndexChanged, this, [this] { RenderStorm(); });
     connect(chk_StormExtrapolate, &QCheckBox::toggled, this, [this] { RenderStorm(); });
     connect(btn_ExportStorm, &QPushButton::clicked, this, [this] {
-        const QString path = AskExportPath(
-            this, u"导出雨型图"_s, model_.Caption().section(u' ', 0, 0) + u" 芝加哥雨型"_s,
-            {{u"PNG图片 (*.png)"_s, u"png"_s}, {u"SVG矢量图 (*.svg)"_s, u"svg"_s}});
+        const QString path =
+            AskExportPath(this, folders_, u"导出雨型图"_s,
+                          model_.Caption().section(u' ', 0, 0) + u" 芝加哥雨型"_s,
+                          {{u"PNG图片 (*.png)"_s, u"png"_s}, {u"SVG矢量图 (*.svg)"_s, u"svg"_s}});
         if (path.isEmpty())
             return;
         if (const auto error = ExportStormChart(path))
@@ -367,8 +368,8 @@ QWidget* TFormIntensityCurves::BuildFitPage() {
     pasteKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(pasteKey, &QShortcut::activated, this, paste);
     connect(btn_Open, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(
-            this, u"打开暴雨强度表"_s, QString(), u"表格 (*.csv *.xlsx *.txt);;所有文件 (*)"_s);
+        const QString path = AskOpenFile(this, folders_, u"打开暴雨强度表"_s,
+                                         {u"表格 (*.csv *.xlsx *.txt)"_s, u"所有文件 (*)"_s});
         if (!path.isEmpty())
             OpenFitTable(path);
     });
@@ -742,7 +743,7 @@ std::optional<QString> TFormIntensityCurves::ExportTable(const QString& path) {
 
 void TFormIntensityCurves::ChooseChartFile() {
     const QString path =
-        AskExportPath(this, u"导出曲线图"_s, model_.ChartFileBaseName(),
+        AskExportPath(this, folders_, u"导出曲线图"_s, model_.ChartFileBaseName(),
                       {{u"PNG图片 (*.png)"_s, u"png"_s}, {u"SVG矢量图 (*.svg)"_s, u"svg"_s}});
     if (path.isEmpty())
         return;
@@ -752,7 +753,7 @@ void TFormIntensityCurves::ChooseChartFile() {
 
 void TFormIntensityCurves::ChooseTableFile() {
     const QString path =
-        AskExportPath(this, u"导出查算表"_s, model_.TableFileBaseName(),
+        AskExportPath(this, folders_, u"导出查算表"_s, model_.TableFileBaseName(),
                       {{u"Excel工作簿 (*.xlsx)"_s, u"xlsx"_s}, {u"CSV表格 (*.csv)"_s, u"csv"_s}});
     if (path.isEmpty())
         return;
@@ -767,7 +768,7 @@ TFormIntensityCurves* CurvesWindowOf(TFormStormCalc* mainWindow) {
                                                                 Qt::FindDirectChildrenOnly);
     if (!window) {
         window = new TFormIntensityCurves(mainWindow->Model().Database(), mainWindow->Prompts(),
-                                          mainWindow);
+                                          mainWindow->Model().Folders(), mainWindow);
         window->SetFormulaAdder(
             [mainWindow](const FittedFormulaDraft& draft) { mainWindow->AddFittedFormula(draft); });
     }

@@ -10,6 +10,7 @@
 #include "ui/area_picture_window.h"
 #include "ui/balloon_hint.h"
 #include "ui/control_bindings.h"
+#include "ui/file_dialogs.h"
 #include "ui/formula_panel.h"
 #include "ui/formula_picture.h"
 #include "ui/help_window.h"
@@ -35,7 +36,6 @@
 #include <QCompleter>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -983,17 +983,13 @@ void TFormStormCalc::SavePicture(int fileType) {
         u"暴雨强度公式(%1-%2-%3)"_s.arg(d.Province, d.City, ComboBoxFormulaInCity->currentText()) +
             u".x"_s,
         fileType);
-    QFileDialog dialog(this, u"保存公式图片"_s);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(filters);
-    dialog.selectNameFilter(filters.value(fileType - 1));
-    dialog.selectFile(proposed);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    QString path = dialog.selectedFiles().value(0).trimmed();
+    QString chosen = filters.value(fileType - 1);
+    QString path = AskSaveFile(this, model_.Folders(), u"保存公式图片"_s, proposed, filters,
+                               Panel_CalcDetail->Table().DataFilePath(), &chosen)
+                       .trimmed();
     if (path.isEmpty())
         return;
-    path = ForcePictureExtension(path, int(filters.indexOf(dialog.selectedNameFilter())) + 1);
+    path = ForcePictureExtension(path, int(filters.indexOf(chosen)) + 1);
     QString error;
     if (!SaveFormulaPicture(RenderFormulaImage(model_.Controls().panelTexts), path, &error)) {
         prompts_.ShowMessage(error, u"错误"_s, MessageIcon::Error);

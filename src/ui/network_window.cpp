@@ -8,6 +8,7 @@
 #include "storage/files/network_tables.h"
 #include "storage/files/swmm_file.h"
 #include "storage/formulas/user_formula_entries.h"
+#include "ui/file_dialogs.h"
 #include "ui/network_plan_view.h"
 #include "ui/network_profile_view.h"
 #include "ui/screen_fit.h"
@@ -20,7 +21,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHeaderView>
@@ -38,7 +38,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kNetworkFilter = u"管网文件 (*.json)"_s;
+const QStringList kNetworkFilter = {u"管网文件 (*.json)"_s};
 
 QTableWidget* MakeTable(const QStringList& headers, const QString& name) {
     auto* table = new QTableWidget(0, int(headers.size()));
@@ -430,7 +430,7 @@ void NetworkWindow::Open() {
     if (!MayDiscardChanges())
         return;
     const QString path =
-        QFileDialog::getOpenFileName(this, u"打开管网文件"_s, QString(), kNetworkFilter);
+        AskOpenFile(this, main_.Folders(), u"打开管网文件"_s, kNetworkFilter, model_.Path());
     if (!path.isEmpty())
         OpenFile(path);
 }
@@ -438,9 +438,9 @@ void NetworkWindow::Open() {
 void NetworkWindow::Import() {
     if (!MayDiscardChanges())
         return;
-    const QStringList paths = QFileDialog::getOpenFileNames(
-        this, u"导入：检查井表和管段表（两个文件），或含两张工作表的一个xlsx"_s, QString(),
-        u"表格 (*.csv *.xlsx);;所有文件 (*)"_s);
+    const QStringList paths = AskOpenFiles(
+        this, main_.Folders(), u"导入：检查井表和管段表（两个文件），或含两张工作表的一个xlsx"_s,
+        {u"表格 (*.csv *.xlsx)"_s, u"所有文件 (*)"_s}, model_.Path());
     if (paths.isEmpty())
         return;
     Result<Network> network = Error::Message(u"请选择两个表格文件，或一个含两张工作表的xlsx"_s);
@@ -476,7 +476,9 @@ bool NetworkWindow::Save(bool askPath) {
         return false;
     QString path = model_.Path();
     if (askPath || path.isEmpty()) {
-        path = QFileDialog::getSaveFileName(this, u"保存管网文件"_s, path, kNetworkFilter);
+        path = AskSaveFile(this, main_.Folders(), u"保存管网文件"_s,
+                           path.isEmpty() ? model_.File().city + u" 管网.json"_s : path,
+                           kNetworkFilter, model_.Path());
         if (path.isEmpty())
             return false;
         if (QFileInfo(path).suffix().isEmpty())
@@ -494,6 +496,14 @@ bool NetworkWindow::Save(bool askPath) {
     return true;
 }
 
+// "管网 纵断面 Y1" for the network file 管网.json (its place's name for a network not saved yet),
+// without an extension: the dialog's filter gives it.
+QString NetworkWindow::DrawingFileName(const QString& what) const {
+    const QString base =
+        model_.Path().isEmpty() ? model_.File().city : QFileInfo(model_.Path()).completeBaseName();
+    return base.isEmpty() ? what : base + u' ' + what;
+}
+
 // "管网 计算书.xlsx" beside the network file, or the place's name for a network not saved yet.
 QString NetworkWindow::BookFileName() const {
     if (!model_.Path().isEmpty()) {
@@ -506,8 +516,8 @@ QString NetworkWindow::BookFileName() const {
 void NetworkWindow::WriteBook() {
     if (!model_.LastDesign() && !DesignNow())
         return;
-    QString path = QFileDialog::getSaveFileName(this, u"保存计算书"_s, BookFileName(),
-                                                u"Excel 工作簿 (*.xlsx)"_s);
+    QString path = AskSaveFile(this, main_.Folders(), u"保存计算书"_s, BookFileName(),
+                               {u"Excel 工作簿 (*.xlsx)"_s}, model_.Path());
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
@@ -535,9 +545,10 @@ void NetworkWindow::WriteProfile() {
         return;
     }
     QString chosen;
-    QString path = QFileDialog::getSaveFileName(
-        this, u"保存纵断面图（起点 %1）"_s.arg(profileNode_), QString(),
-        u"SVG 图 (*.svg);;PDF 文件 (*.pdf);;DXF 图 (*.dxf)"_s, &chosen);
+    QString path = AskSaveFile(
+        this, main_.Folders(), u"保存纵断面图（起点 %1）"_s.arg(profileNode_),
+        DrawingFileName(u"纵断面 "_s + profileNode_),
+        {u"SVG 图 (*.svg)"_s, u"PDF 文件 (*.pdf)"_s, u"DXF 图 (*.dxf)"_s}, model_.Path(), &chosen);
     if (path.isEmpty())
         return;
     QString suffix = QFileInfo(path).suffix().toLower();
@@ -560,8 +571,9 @@ void NetworkWindow::WriteProfile() {
 void NetworkWindow::WriteSwmm() {
     if (!model_.LastDesign() && !DesignNow())
         return;
-    QString path = QFileDialog::getSaveFileName(this, u"保存 SWMM 输入文件"_s, QString(),
-                                                u"SWMM 输入文件 (*.inp)"_s);
+    QString path =
+        AskSaveFile(this, main_.Folders(), u"保存 SWMM 输入文件"_s, DrawingFileName(u"SWMM"_s),
+                    {u"SWMM 输入文件 (*.inp)"_s}, model_.Path());
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())

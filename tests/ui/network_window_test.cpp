@@ -8,8 +8,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
@@ -29,6 +31,7 @@ private Q_SLOTS:
     void theToolsMenuOpensOneWindow();
     void discardedEditsAreGoneWhenTheWindowOpensAgain();
     void ctrlCCopiesTheSelectionAndCtrlSAndCtrlQSaveAndClose();
+    void theFileDialogsStartBesideTheNetworkFile();
 
 private:
     NetworkWindow* Open();
@@ -266,6 +269,40 @@ void NetworkWindowTest::ctrlCCopiesTheSelectionAndCtrlSAndCtrlQSaveAndClose() {
     QCOMPARE(saved->network.nodes[0].ground_m, 12.75);
     QTest::keyClick(nodes, Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!w->isVisible());
+}
+
+// Every dialog of the window starts in the folder of its network file, whatever the working
+// folder; one never saved starts where a file was last chosen.
+void NetworkWindowTest::theFileDialogsStartBesideTheNetworkFile() {
+    QVERIFY(QDir(dir_->path()).mkpath(u"project"_s));
+    const QString path = dir_->filePath(u"project/net.json"_s);
+    QVERIFY(QFile::copy(QStringLiteral(RAINDESK_NETWORK_EXAMPLE), path));
+    NetworkWindow* w = Open();
+    QVERIFY(w->OpenFile(path));
+    QVERIFY(w->DesignNow());
+    struct Case {
+        const char* button;
+        QString file; // the name proposed; empty for an open dialog
+    };
+    const Case cases[] = {
+        {"SaveAsButton", u"net.json"_s}, {"BookButton", u"net 计算书.xlsx"_s},
+        {"SwmmButton", u"net SWMM"_s},   {"ProfileButton", u"net 纵断面 Y1"_s},
+        {"OpenButton", QString()},       {"ImportButton", QString()},
+    };
+    for (const Case& c : cases) {
+        QString folder, proposed;
+        QTimer::singleShot(0, this, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                folder = dialog->directory().absolutePath();
+                proposed = dialog->selectedFiles().value(0);
+                dialog->reject();
+            }
+        });
+        Find<QPushButton>(QString::fromLatin1(c.button))->click();
+        QCOMPARE(folder, dir_->filePath(u"project"_s));
+        if (!c.file.isEmpty())
+            QCOMPARE(QFileInfo(proposed).fileName(), c.file);
+    }
 }
 
 QTEST_MAIN(NetworkWindowTest)
