@@ -272,7 +272,7 @@ void BM_NetworkBook10000(benchmark::State& state) {
         DesignNetwork(c.network, c.intensity, *w.model->Pipes().Current());
     const QString path = w.dir.filePath(u"network.xlsx"_s);
     for (auto _ : state)
-        if (SaveNetworkBook(c.network, *d, {u"北京"_s, u"北京"_s, {u"q"_s}}, path))
+        if (SaveNetworkBook(c.network, *d, {u"北京"_s, u"北京"_s, {u"q"_s}, {}}, path))
             state.SkipWithError("the book was not written");
 }
 BENCHMARK(BM_NetworkBook10000)->Unit(benchmark::kMillisecond);

@@ -14,7 +14,7 @@ class FormulaDatabase;
 class FormulaStore;
 class PipeCatalogue;
 class PipeSeriesSource;
-class UserFormulaEntries;
+struct UserFormulaEntries;
 
 // The design intensity of a network or a design storm, determined as the detailed calculation
 // determines a segment's: the city's formula list as the main window fills it, the formula picked

@@ -31,7 +31,9 @@ void WindowPartsTest::bindingCarriesBothWaysAndKeepsTheCursor() {
     auto* list = new QComboBox(&window);
     auto* check = new QCheckBox(&window);
     EditState number{u"5"_s};
-    ComboBoxState material{{u"PVC-U"_s, u"HDPE"_s}, 0};
+    ComboBoxState material;
+    material.items = {u"PVC-U"_s, u"HDPE"_s};
+    material.itemIndex = 0;
     CheckBoxState inner{true};
     QStringList ran;
     int rendered = 0;
