@@ -56,7 +56,7 @@ int Run(CliSession& session, const QCommandLineParser& args) {
     if (args.isSet(u"unit"_s)) {
         const std::optional<IntensityUnit> given = UnitFromText(args.value(u"unit"_s));
         if (!given)
-            return Usage(u"--unit 只能是 L/(s·ha)、mm/min 或 mm/h"_s);
+            return Usage(u"--unit 只能是 L/s.ha、mm/min 或 mm/h"_s);
         unit = *given;
     }
     if (int(args.isSet(u"csv"_s)) + int(args.isSet(u"json"_s)) + int(args.isSet(u"xlsx"_s)) > 1)
@@ -138,7 +138,7 @@ int RunTableCommand(const QStringList& arguments) {
                     u"list"_s});
     args.addOption({u"t"_s, u"降雨历时t(分钟)，以逗号分隔；默认5至180，公式适用更长时加240至1440"_s,
                     u"list"_s});
-    args.addOption({u"unit"_s, u"单位：L/(s·ha)（默认）、mm/min、mm/h"_s, u"unit"_s});
+    args.addOption({u"unit"_s, u"单位：L/s.ha（默认）、mm/min、mm/h"_s, u"unit"_s});
     args.addOption({u"csv"_s, u"以CSV输出"_s});
     args.addOption({u"json"_s, u"以JSON输出（全精度，并注明每格的来源）"_s});
     args.addOption({u"xlsx"_s, u"写成Excel工作簿（附所用公式的出处），不在屏幕输出"_s, u"file"_s});
@@ -152,7 +152,7 @@ int RunTableCommand(const QStringList& arguments) {
         return Usage(u"未知的参数："_s + args.positionalArguments().join(u' '));
     if (!args.isSet(u"province"_s) || !args.isSet(u"city"_s))
         return Usage(u"用法：raindesk-cli table --province .. --city .. [-P 列表] [-t 列表] "
-                     u"[--unit L/(s·ha)|mm/min|mm/h] [--csv|--json|--xlsx 文件]"_s);
+                     u"[--unit L/s.ha|mm/min|mm/h] [--csv|--json|--xlsx 文件]"_s);
 
     const FileLocations locations = LocationsFromOptions(args);
     CliSession session(locations);

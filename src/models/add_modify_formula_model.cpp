@@ -128,7 +128,7 @@ QString ImplicitProductIn(const QString& expression) {
 AddModifyFormulaModel::AddModifyFormulaModel(MainWindowControls& main, FormulaChoice& choice,
                                              UserFormulaFile& file, UserPrompts& prompts)
     : main_(main), choice_(choice), file_(file), prompts_(prompts) {
-    ComboBoxType_DanWei.items = {u"暴雨强度 q (L/(s·ha))"_s, u"暴雨强度 i (mm/min)"_s,
+    ComboBoxType_DanWei.items = {u"暴雨强度 q (L/s·ha)"_s, u"暴雨强度 i (mm/min)"_s,
                                  u"暴雨强度 i (mm/h)"_s};
     ComboBoxType_YangShi.items = {u"样式一"_s, u"样式二"_s};
     ComboBoxType_DuiShu.items = {u"   lg"_s, u"   ln"_s};

@@ -25,7 +25,7 @@ CalcDisplay DisplayAfter(const CalcResult& result) {
         shown.placeholderItem = u"插值法公式 P="_s + FormatG(result.data.A_重现期);
     } else if (result.trace.table && result.trace.table->found) {
         shown.placeholderItem = u"直接查表"_s;
-        shown.panelCaption = u"q = "_s + FormatG(result.trace.table->q_lsha) + u" (L/(s·ha))"_s;
+        shown.panelCaption = u"q = "_s + FormatG(result.trace.table->q_lsha) + u" (L/s.ha)"_s;
     }
     return shown;
 }

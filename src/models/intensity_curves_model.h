@@ -46,7 +46,7 @@ public:
     QString Caption() const;
     // How the formula is chosen: "按P-t自动选择", or the picked formula's title.
     QString ChoiceText() const;
-    QString AxisTitle() const; // "q (L/(s·ha))"
+    QString AxisTitle() const; // "q (L/s.ha)"
 
     // Offered file names: "广东-广州[中心城区] 暴雨强度曲线" and "… 暴雨强度查算表".
     QString ChartFileBaseName() const;

@@ -173,7 +173,7 @@ TEST_F(FormulaEditorTest, AnAddedFormulaIsWrittenSelectedAsCustomAndCalculated) 
     EXPECT_EQ(c().cbb_Province.SelectedText(), u"湖南"_s);
     EXPECT_EQ(c().cbb_City.SelectedText(), u"长沙"_s);
     EXPECT_EQ(c().ComboBoxFormulaInCity.SelectedText(), u"公式一 自定义"_s);
-    EXPECT_TRUE(c().Memo_Result.contains(u"q=2001(1+0.811lgP)/(t+8)^0.711 (L/(s·ha))"_s));
+    EXPECT_TRUE(c().Memo_Result.contains(u"q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)"_s));
     EXPECT_TRUE(editor->CanModifyOrDelete());
 }
 
@@ -373,7 +373,7 @@ TEST_F(FormulaEditorTest, DeletingHidesDatabaseFormulasAndRemovesEveryUserLine) 
     prompts.confirmAnswers = {false};
     editor->Menu_DelCurrentFormulaClick();
     EXPECT_EQ(prompts.messages[0].text,
-              u"即将删除\"北京-北京 公式一 一\"\r\nq=2001(1+0.811lgP)/(t+8)^0.711 (L/(s·ha))\r\n"
+              u"即将删除\"北京-北京 公式一 一\"\r\nq=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)\r\n"
               u"是否确定？"_s);
     EXPECT_EQ(FileLines().size(), 4); // cancelled
 

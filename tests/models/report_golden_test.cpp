@@ -31,7 +31,7 @@ TEST_F(ReportGoldenTest, RoofSingleDrainPlasticWithVerticalPipe) {
     EXPECT_EQ(controls.Memo_Result,
               ReportLines({u"计算过程："_s,
                            u"暴雨强度公式："_s,
-                           u"      q=2011(1+0.811lgP)/(t+8)^0.711 (L/(s·ha))"_s,
+                           u"      q=2011(1+0.811lgP)/(t+8)^0.711 (L/s.ha)"_s,
                            u"      公式出处：北京市暴雨强度公式"_s,
                            u"      适用地区：北京市区"_s,
                            u"其中："_s,
@@ -76,7 +76,7 @@ TEST_F(ReportGoldenTest, RoofSeveralDrainsWithSuspendedPipe) {
     EXPECT_EQ(controls.Memo_Result,
               ReportLines({u"计算过程："_s,
                            u"暴雨强度公式："_s,
-                           u"      q=2011(1+0.811lgP)/(t+8)^0.711 (L/(s·ha))"_s,
+                           u"      q=2011(1+0.811lgP)/(t+8)^0.711 (L/s.ha)"_s,
                            u"      公式出处：北京市暴雨强度公式"_s,
                            u"      适用地区：北京市区"_s,
                            u"其中："_s,
@@ -115,7 +115,7 @@ TEST_F(ReportGoldenTest, OutdoorPipe) {
     EXPECT_EQ(controls.Memo_Result,
               ReportLines({u"计算过程："_s,
                            u"暴雨强度公式："_s,
-                           u"      q=2011(1+0.811lgP)/(t+8)^0.711 (L/(s·ha))"_s,
+                           u"      q=2011(1+0.811lgP)/(t+8)^0.711 (L/s.ha)"_s,
                            u"      公式出处：北京市暴雨强度公式"_s,
                            u"      适用地区：北京市区"_s,
                            u"其中："_s,
@@ -147,7 +147,7 @@ QString OutdoorDitchFlowLines() {
 
 QString OutdoorDitchHead() {
     return ReportLines({u"计算过程："_s, u"暴雨强度公式："_s,
-                        u"      q=2011(1+0.811lgP)/(t+8)^0.711 (L/(s·ha))"_s,
+                        u"      q=2011(1+0.811lgP)/(t+8)^0.711 (L/s.ha)"_s,
                         u"      公式出处：北京市暴雨强度公式"_s, u"      适用地区：北京市区"_s});
 }
 
@@ -209,7 +209,7 @@ TEST_F(ReportGoldenTest, NothingCarriesTheFlow) {
     EXPECT_EQ(controls.Memo_Result,
               ReportLines({u"计算过程："_s,
                            u"暴雨强度公式："_s,
-                           u"      q=2011(1+0.811lgP)/(t+8)^0.711 (L/(s·ha))"_s,
+                           u"      q=2011(1+0.811lgP)/(t+8)^0.711 (L/s.ha)"_s,
                            u"      公式出处：北京市暴雨强度公式"_s,
                            u"      适用地区：北京市区"_s,
                            u"其中："_s,
@@ -271,7 +271,7 @@ TEST_P(TableLookupTest, ReportsTheTabulatedIntensity) {
     EXPECT_EQ(
         controls.Memo_Result,
         ReportLines({u"计算过程："_s, u"依据重现期P=2.9年，降雨历时t=10.5分钟进行数据库查询……"_s,
-                     u"在数据库中查询到广东-深圳暴雨强度：250 (L/(s·ha))"_s,
+                     u"在数据库中查询到广东-深圳暴雨强度：250 (L/s.ha)"_s,
                      u"数据出处：深圳市暴雨强度表"_s, u"适用地区：西部流域"_s, u"其中："_s,
                      u"      重现期         P = 2.9年         降雨历时 t = 10.5分钟"_s,
                      u"      流量校正系数k = 1              汇水面积 F = 500m2 "_s,
@@ -281,7 +281,7 @@ TEST_P(TableLookupTest, ReportsTheTabulatedIntensity) {
     EXPECT_DOUBLE_EQ(model->AllData.A_暴雨强度_LSha, 250);
     EXPECT_DOUBLE_EQ(model->AllData.A_总雨水流量_ls, 8.125);
     EXPECT_EQ(controls.ComboBoxFormulaInCity.SelectedText(), u"直接查表"_s);
-    EXPECT_EQ(controls.PanelFormula.caption, u"q = 250 (L/(s·ha))"_s);
+    EXPECT_EQ(controls.PanelFormula.caption, u"q = 250 (L/s.ha)"_s);
     EXPECT_FALSE(controls.LabelFormulaLeftVisible);
     EXPECT_FALSE(controls.PanelMidVisible);
     EXPECT_EQ(model->CurrentFormula, first);

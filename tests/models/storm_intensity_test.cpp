@@ -127,7 +127,7 @@ TEST_P(InterpolationTest, BuildsTheFormulaForP) {
     EXPECT_EQ(used.n, QString::fromUtf16(c.n));
     EXPECT_EQ(&used == &model->WorkFormula, c.interpolated);
     const QString display =
-        u"q="_s + used.a1 + u"/(t+"_s + used.b + u")^"_s + used.n + u" (L/(s·ha))"_s;
+        u"q="_s + used.a1 + u"/(t+"_s + used.b + u")^"_s + used.n + u" (L/s.ha)"_s;
     const QString head =
         c.interpolated
             ? ReportLines({u"计算过程："_s, u"公式重现期没有符合要求的，用插值法确定公式"_s})
@@ -196,7 +196,7 @@ TEST_F(AutoCityTest, TableWithoutRowFallsBackToTheFormulas) {
     CalculateFor(u"2.5"_s);
     EXPECT_TRUE(controls.Memo_Result.startsWith(
         head.replace(u"P=3年"_s, u"P=2.5年"_s) +
-        ReportLines({u"暴雨强度公式："_s, u"      q=100/(t+0)^0 (L/(s·ha))"_s})));
+        ReportLines({u"暴雨强度公式："_s, u"      q=100/(t+0)^0 (L/s.ha)"_s})));
     EXPECT_EQ(model->AllData.A_暴雨强度_LSha, 100);
 }
 
@@ -210,7 +210,7 @@ TEST_F(CalculationTest, ParameterExpressionsAreEvaluatedAndReported) {
         ReportLines({u"计算过程："_s, u"区间变量计算："_s, u"      167A = (2011) = 2011"_s,
                      u"      c = 0.811 = 0.811"_s, u"      b = (12.5+2LGP) = 13.89794"_s,
                      u"      n = (0.7+0.01*t) = 0.75"_s, u"暴雨强度公式："_s,
-                     u"      q=2011(1+0.811lgP)/(t+13.89794)^0.75 (L/(s·ha))"_s})))
+                     u"      q=2011(1+0.811lgP)/(t+13.89794)^0.75 (L/s.ha)"_s})))
         << controls.Memo_Result.toStdString();
     EXPECT_EQ(model->CurrentFormula, &model->WorkFormula);
     EXPECT_EQ(f->b, u"(12.5+2LGP)"_s);

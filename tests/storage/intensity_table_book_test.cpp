@@ -33,14 +33,14 @@ IntensityTable SmallTable() {
     table.periods_y = {2, 5};
     table.durations_min = {5, 10, 20};
     const QString first = u"某市水务局 & 气象局《暴雨强度公式》(2020) 表1"_s;
-    const QString shortFormula = u"q=2001(1+0.811lgP)/(t+8)^0.711 (L/(s·ha))"_s;
+    const QString shortFormula = u"q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)"_s;
     table.cells = {
         {Cell(CellSource::Formula, 301.23456, u"P=2 <短历时>"_s, first, shortFormula),
          Cell(CellSource::Formula, 250.0004, u"P=2 <短历时>"_s, first, shortFormula),
          IntensityCell{}},
         {Cell(CellSource::Table, 399.9996, {}, first),
          Cell(CellSource::Interval, 320.5, u"区间公式 2<P≤10"_s, first,
-              u"q=3340.1/(t+12.5)^0.7 (L/(s·ha))"_s),
+              u"q=3340.1/(t+12.5)^0.7 (L/s.ha)"_s),
          Cell(CellSource::Formula, 260.125, u"总公式"_s, u"某省标准 DB 1-2019"_s)},
     };
     return table;
@@ -110,9 +110,9 @@ TEST(IntensityTableBookTest, TheBookHoldsTheShownValuesAndCitesItsFormulas) {
         EXPECT_EQ(notes,
                   (QStringList{u"数值所用公式及出处："_s,
                                u"出处：某市水务局 & 气象局《暴雨强度公式》(2020) 表1"_s,
-                               u"    P=2 <短历时>：  q=2001(1+0.811lgP)/(t+8)^0.711 (L/(s·ha))"_s,
+                               u"    P=2 <短历时>：  q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)"_s,
                                u"    暴雨强度查算表中的数值"_s,
-                               u"    区间公式 2<P≤10：  q=3340.1/(t+12.5)^0.7 (L/(s·ha))"_s,
+                               u"    区间公式 2<P≤10：  q=3340.1/(t+12.5)^0.7 (L/s.ha)"_s,
                                u"出处：某省标准 DB 1-2019"_s, u"    总公式"_s,
                                u"空白格：该重现期和历时没有适用的公式，不作外推。"_s}));
     }

@@ -1,9 +1,9 @@
 #include "csv_reader.h"
 #include "engine/curves/intensity_table.h"
 #include "engine/curves/intensity_table_text.h"
-#include "storage/database/formula_database.h"
-#include "storage/embedded/embedded_database.h"
 #include "storage/formulas/city_formulas.h"
+#include "storage/embedded/embedded_database.h"
+#include "storage/database/formula_database.h"
 #include "storage/formulas/formula_store.h"
 #include "storage/formulas/user_formula_entries.h"
 #include "support/qstring_print.h"
@@ -131,7 +131,7 @@ TEST_F(IntensityTableTest, GuangzhouZoneAtSevenYearsFollowsItsIntervalFormulasUp
     EXPECT_TRUE(table.cells[0][0].formulaTitle.contains(u"短历时区间公式 1≤P<10"_s));
     EXPECT_TRUE(table.cells[0][14].formulaTitle.contains(u"长历时区间公式 1≤P<10"_s));
     // The expression used, with b and n as evaluated for P 7 (five decimals, as above).
-    EXPECT_TRUE(table.cells[0][0].formulaText.contains(u"/(t+26.12652)^0.75776 (L/(s·ha))"_s))
+    EXPECT_TRUE(table.cells[0][0].formulaText.contains(u"/(t+26.12652)^0.75776 (L/s.ha)"_s))
         << table.cells[0][0].formulaText.toStdString();
 }
 
@@ -224,7 +224,7 @@ IntensityTable SmallTable() {
 TEST(IntensityTableTextTest, TextAndCsvShowRoundedValuesAndEmptyCells) {
     const IntensityTable table = SmallTable();
     EXPECT_EQ(IntensityTableText(table, IntensityUnit::LSha),
-              u"广东-深圳[西部流域] 暴雨强度查算表 q (L/(s·ha))\n"
+              u"广东-深圳[西部流域] 暴雨强度查算表 q (L/s.ha)\n"
               u"P(年)\\t(min)        5      120\n"
               u"           2  427.124   98.500\n"
               u"          10        -  427.124\n"_s);
@@ -236,7 +236,7 @@ TEST(IntensityTableTextTest, TextAndCsvShowRoundedValuesAndEmptyCells) {
 
 TEST(IntensityTableTextTest, JsonKeepsFullPrecisionNullForEmptyAndHowEachCellWasFound) {
     const QJsonObject json = IntensityTableJson(SmallTable(), IntensityUnit::LSha);
-    EXPECT_EQ(json[u"unit"_s].toString(), u"L/(s·ha)"_s);
+    EXPECT_EQ(json[u"unit"_s].toString(), u"L/s.ha"_s);
     const QJsonArray rows = json[u"rows"_s].toArray();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0][u"P"_s].toDouble(), 2);
@@ -250,10 +250,8 @@ TEST(IntensityTableTextTest, JsonKeepsFullPrecisionNullForEmptyAndHowEachCellWas
 TEST(IntensityTableTextTest, UnitNamesReadAsTheyAreWritten) {
     for (IntensityUnit unit : {IntensityUnit::LSha, IntensityUnit::MmMin, IntensityUnit::MmH})
         EXPECT_EQ(UnitFromText(UnitText(unit)), unit);
-    // The table prints L/(s·ha); the spelling of earlier versions is still taken.
-    EXPECT_EQ(UnitFromText(u"L/(s·ha)"_s), IntensityUnit::LSha);
     EXPECT_EQ(UnitFromText(u"l/S.HA"_s), IntensityUnit::LSha);
-    EXPECT_FALSE(UnitFromText(u"L/ha"_s));
+    EXPECT_FALSE(UnitFromText(u"L/(s·ha)"_s));
     EXPECT_FALSE(UnitFromText(QString()));
 }
 

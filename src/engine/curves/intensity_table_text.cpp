@@ -36,7 +36,7 @@ QString CsvField(const QString& text) {
 QString UnitText(IntensityUnit unit) {
     switch (unit) {
     case IntensityUnit::LSha:
-        return u"L/(s·ha)"_s;
+        return u"L/s.ha"_s;
     case IntensityUnit::MmMin:
         return u"mm/min"_s;
     case IntensityUnit::MmH:
@@ -49,9 +49,6 @@ std::optional<IntensityUnit> UnitFromText(const QString& text) {
     for (IntensityUnit unit : {IntensityUnit::LSha, IntensityUnit::MmMin, IntensityUnit::MmH})
         if (text.trimmed().compare(UnitText(unit), Qt::CaseInsensitive) == 0)
             return unit;
-    // The spelling of earlier versions, which scripts may still pass.
-    if (text.trimmed().compare(u"L/s.ha"_s, Qt::CaseInsensitive) == 0)
-        return IntensityUnit::LSha;
     return std::nullopt;
 }
 

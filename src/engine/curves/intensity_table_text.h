@@ -11,8 +11,7 @@
 // a program. Text and CSV show each value rounded as the unit's tables print it; JSON keeps full
 // precision. An empty cell is "-" in the text, nothing in CSV and null in JSON.
 
-// "L/(s·ha)", "mm/min", "mm/h": the unit as the tables write it and the command line takes it
-// (which also takes "L/s.ha", the spelling of earlier versions).
+// "L/s.ha", "mm/min", "mm/h": the unit as the reports write it and the command line takes it.
 QString UnitText(IntensityUnit unit);
 std::optional<IntensityUnit> UnitFromText(const QString& text);
 // Decimals shown: 3 for L/(s·ha) and mm/min, 2 for mm/h.

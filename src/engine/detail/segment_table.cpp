@@ -96,8 +96,8 @@ QString ExtractBetween(const QString& text, const QString& start, const QString&
 
 QStringList SegmentColumnHeaders() {
     return {u"管段编号"_s,    u"管段长度m"_s,    u"本段面积ha"_s,     u"转输面积ha"_s,
-            u"重现期Y"_s,     u"汇流时间min"_s,  u"管内时间min"_s,    u"暴雨强度L/(s·ha)"_s,
-            u"径流系数"_s,    u"平均径流系数"_s, u"单位流量L/(s·ha)"_s, u"附加流量L/s"_s,
+            u"重现期Y"_s,     u"汇流时间min"_s,  u"管内时间min"_s,    u"暴雨强度L/s.ha"_s,
+            u"径流系数"_s,    u"平均径流系数"_s, u"单位流量L/s.ha"_s, u"附加流量L/s"_s,
             u"设计流量L/s"_s, u"管(沟)材质"_s,   u"管径|沟底宽(m)"_s, u"内径mm|沟W×H(m)"_s,
             u"坡度‰"_s,       u"流速m/s"_s,      u"排水能力L/s"_s,    u"管道坡降m"_s};
 }

@@ -19,7 +19,7 @@ QString UnitText(qint32 type) {
     case FormulaBits::UnitMmMin:
         return u"(mm/min)"_s;
     case FormulaBits::UnitLSha:
-        return u"(L/(s·ha))"_s;
+        return u"(L/s.ha)"_s;
     default:
         return QString();
     }

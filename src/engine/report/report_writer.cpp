@@ -108,7 +108,7 @@ private:
             return;
         }
         r_ += u"在数据库中查询到"_s + d_.Province + u"-"_s + d_.City + u"暴雨强度："_s +
-              G(table.q_lsha) + u" (L/(s·ha))"_s + kCrLf;
+              G(table.q_lsha) + u" (L/s.ha)"_s + kCrLf;
         if (!IsBlank(table.source))
             r_ += u"数据出处："_s + table.source + kCrLf;
         if (!IsBlank(table.area))
