@@ -183,7 +183,7 @@ void IntensityCurvesWindowTest::exportsChartAndTable() {
     const QByteArray bytes = csvFile.readAll();
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF")); // so that a spreadsheet reads the header as UTF-8
     const QString table = QString::fromUtf8(bytes.mid(3));
-    QVERIFY(table.startsWith(u"q(L/(s·ha)) t(min)\\P(年),1,2,3,5,10,20,30,50,100\r\n"_s));
+    QVERIFY(table.startsWith(u"q(L/s.ha) t(min)\\P(年),1,2,3,5,10,20,30,50,100\r\n"_s));
     QVERIFY(table.contains(u"\r\n5,"_s));
     QVERIFY(table.endsWith(u"\r\n"_s));
 
