@@ -37,17 +37,20 @@ public:
         return SaveChoice::Cancel;
     }
     // File dialogs: the chosen path, or an empty text when cancelled. `filters` are name filters
-    // such as "文本文件（*.txt）(*.txt)"; a save dialog asks before overwriting. Without a
+    // such as "文本文件（*.txt）(*.txt)"; an open dialog starts in `startFolder`, a save dialog
+    // proposes `proposedPath` (a name with its folder) and asks before overwriting. Without a
     // person to ask, nothing is chosen.
-    virtual QString ChooseOpenFile(const QString& caption, const QStringList& filters) {
+    virtual QString ChooseOpenFile(const QString& caption, const QStringList& filters,
+                                   const QString& startFolder) {
         (void)caption;
         (void)filters;
+        (void)startFolder;
         return QString();
     }
-    virtual QString ChooseSaveFile(const QString& caption, const QString& proposedName,
+    virtual QString ChooseSaveFile(const QString& caption, const QString& proposedPath,
                                    const QStringList& filters) {
         (void)caption;
-        (void)proposedName;
+        (void)proposedPath;
         (void)filters;
         return QString();
     }

@@ -5,6 +5,7 @@
 #include "common/error.h"
 #include "common/rain_error.h"
 #include "common/user_prompts.h"
+#include "models/file_folders.h"
 #include "storage/books/calc_book.h"
 
 #include <QFileInfo>
@@ -198,6 +199,7 @@ void DetailCalcModel::ClearAllData() {
     }
     segments_.Clear();
     saved_.Clear();
+    path_.clear();
     selected_ = -1;
     totalLength_ = u"0.00"_s;
     totalArea_ = u"0.0000"_s;
@@ -263,28 +265,57 @@ QStringList DetailCalcModel::BookFilters() {
 }
 
 bool DetailCalcModel::SaveDetailedData() {
+    if (path_.isEmpty())
+        return SaveDetailedDataAs();
     if (segments_.empty()) {
         prompts_.ShowMessage(u"没有数据可以保存！"_s, u"提示"_s, MessageIcon::Information);
         return false;
     }
+    if (const auto error = ::SaveDetailedData(path_, {host_.CurrentSettings(), segments_})) {
+        prompts_.ShowMessage(*error, u"错误"_s, MessageIcon::Error);
+        return false;
+    }
+    saved_ = segments_;
+    Changed();
+    return true;
+}
+
+bool DetailCalcModel::SaveDetailedDataAs() {
+    if (segments_.empty()) {
+        prompts_.ShowMessage(u"没有数据可以保存！"_s, u"提示"_s, MessageIcon::Information);
+        return false;
+    }
+    // The current file's own name beside it; a table never saved gets the day's name.
+    const QString name = path_.isEmpty() ? DataFileName(today_()) : QFileInfo(path_).fileName();
+    FileFolders& folders = host_.Folders();
     const QString chosen =
-        prompts_.ChooseSaveFile(u"保存数据"_s, DataFileName(today_()), DataFileFilters()).trimmed();
+        prompts_.ChooseSaveFile(u"保存数据"_s, folders.ProposedPath(path_, name), DataFileFilters())
+            .trimmed();
     if (chosen.isEmpty())
         return false;
+    folders.Remember(chosen);
     const QString path = WithExtension(chosen, u".txt"_s);
     if (const auto error = ::SaveDetailedData(path, {host_.CurrentSettings(), segments_})) {
         prompts_.ShowMessage(*error, u"错误"_s, MessageIcon::Error);
         return false;
     }
     saved_ = segments_;
+    path_ = path;
+    Changed();
     return true;
 }
 
 void DetailCalcModel::LoadDetailedData() {
     if (!SaveChangesFirst(u"管段表有未保存的修改，载入数据之前要保存吗？"_s))
         return;
-    const QString path = prompts_.ChooseOpenFile(u"载入数据"_s, DataFileFilters()).trimmed();
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    FileFolders& folders = host_.Folders();
+    const QString path =
+        prompts_.ChooseOpenFile(u"载入数据"_s, DataFileFilters(), folders.StartFolder(path_))
+            .trimmed();
+    if (path.isEmpty())
+        return;
+    folders.Remember(path);
+    if (!QFileInfo(path).isFile())
         return;
     DetailFile file;
     if (const auto error = ::LoadDetailedData(path, file)) {
@@ -296,10 +327,12 @@ void DetailCalcModel::LoadDetailedData() {
     selected_ = segments_.empty() ? -1 : 0;
     calculated_ = false;
     currentRows_ = 0;
+    path_ = path;
     RefreshRows();
     RunDetailedCalculation(true);
     // What the file holds, with the results its repeat run gives: nothing to save yet.
     saved_ = segments_;
+    Changed();
     prompts_.ShowMessage(u"计算数据载入成功！"_s, u"提示"_s, MessageIcon::Information);
 }
 
@@ -323,14 +356,17 @@ void DetailCalcModel::ExportSwmm() {
         return;
     }
     const DetailFileSettings settings = host_.CurrentSettings();
+    FileFolders& folders = host_.Folders();
     const QString chosen =
         prompts_
             .ChooseSaveFile(u"保存 SWMM 输入文件"_s,
-                            settings.province + u'-' + settings.city + u" 管段链.inp"_s,
+                            folders.ProposedPath(path_, settings.province + u'-' + settings.city +
+                                                            u" 管段链.inp"_s),
                             {u"SWMM 输入文件 (*.inp)"_s})
             .trimmed();
     if (chosen.isEmpty())
         return;
+    folders.Remember(chosen);
     if (const Status written = WriteSwmmFile(WithExtension(chosen, u".inp"_s), *text); !written)
         prompts_.ShowMessage(written.error().Text(), u"错误"_s, MessageIcon::Error);
 }
@@ -351,13 +387,17 @@ void DetailCalcModel::ExportCalcBook() {
     if (!ResultsFollowInputs())
         return;
     const DetailFileSettings settings = host_.CurrentSettings();
+    FileFolders& folders = host_.Folders();
     const QString chosen =
         prompts_
-            .ChooseSaveFile(u"导出计算书"_s, CalcBookFileName(settings.province, settings.city),
-                            BookFilters())
+            .ChooseSaveFile(
+                u"导出计算书"_s,
+                folders.ProposedPath(path_, CalcBookFileName(settings.province, settings.city)),
+                BookFilters())
             .trimmed();
     if (chosen.isEmpty())
         return;
+    folders.Remember(chosen);
     const QString target = WithExtension(chosen, u".xlsx"_s);
     CalcBookInputs book;
     book.rows = rows_;

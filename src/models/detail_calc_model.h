@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+class FileFolders;
 class UserPrompts;
 
 // What the results of a run depend on besides the segments, as the main window holds it: a
@@ -67,6 +68,8 @@ public:
     virtual SegmentWindowDefaults SegmentDefaults() const = 0;
     // What the results depend on now: by default the settings and the pipe materials.
     virtual DetailResultInputs ResultInputs() const;
+    // Where the file dialogs start.
+    virtual FileFolders& Folders() = 0;
     // The calculated chain as a SWMM input file with the default design storm at the first
     // segment's P; refused where the host cannot make one.
     virtual Result<QString> ChainSwmmText(const SegmentList& segments, bool allowExtrapolation) {
@@ -132,9 +135,14 @@ public:
 
     // 初算 (repeat false) and 复算 (repeat true).
     void RunDetailedCalculation(bool repeat);
-    // True when the file was written.
+    // 保存: into the data file last loaded or saved without asking; a table that has none yet
+    // asks for a name as 另存为 does. True when the file was written.
     bool SaveDetailedData();
+    // 另存为: asks for the name, beside the current file; it becomes the current file.
+    bool SaveDetailedDataAs();
     void LoadDetailedData();
+    // The data file last loaded or saved; empty for a table never saved. Cleared with the table.
+    const QString& DataFilePath() const { return path_; }
     void ExportCalcBook();
     // The calculated chain as a SWMM input file, asking for its name; a storm beyond its
     // formula's range only after the user agrees to the extrapolation.
@@ -171,4 +179,5 @@ private:
     std::optional<DetailResultInputs> runInputs_; // as the run that worked the rows found them
     QStringList changedInputs_;                   // since that run, as FollowInputs found them
     SegmentList saved_;                           // as the data file last saved or loaded holds it
+    QString path_;                                // that file
 };

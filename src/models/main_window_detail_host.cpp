@@ -54,6 +54,10 @@ const PipeCatalogue& MainWindowDetailHost::Pipes() const {
     return model_.Calculation().Pipes();
 }
 
+FileFolders& MainWindowDetailHost::Folders() {
+    return model_.Folders();
+}
+
 SegmentWindowDefaults MainWindowDetailHost::SegmentDefaults() const {
     const MainWindowControls& c = model_.Controls();
     return {c.cbb_Pipe.items,

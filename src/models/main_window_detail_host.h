@@ -21,6 +21,7 @@ public:
     SegmentWindowDefaults SegmentDefaults() const override;
     // The settings and materials, the city's formulas, the picked one and 总公式优先.
     DetailResultInputs ResultInputs() const override;
+    FileFolders& Folders() override;
     Result<QString> ChainSwmmText(const SegmentList& segments, bool allowExtrapolation) override;
 
 private:

@@ -1,10 +1,10 @@
 #include "models/main_window_model.h"
 
-#include "storage/files/last_inputs.h"
 #include "common/ini_file.h"
 #include "common/rain_error.h"
 #include "common/user_prompts.h"
 #include "engine/hydraulics/ditch_kinds.h"
+#include "storage/files/last_inputs.h"
 
 #include <QFile>
 
@@ -12,7 +12,8 @@ using namespace Qt::StringLiterals;
 
 MainWindowModel::MainWindowModel(FileLocations locations, FormulaDbSource dbSource,
                                  UserPrompts& prompts, const TextMetric& metric)
-    : locations_(std::move(locations)), dbSource_(std::move(dbSource)), prompts_(prompts),
+    : locations_(std::move(locations)), folders_(locations_.OptionsFile),
+      dbSource_(std::move(dbSource)), prompts_(prompts),
       userFormulaFile_(locations_.UserFormulaFile) {
     pipes_.db = &database_;
     pipes_.customPipeFile = locations_.CustomPipeFile;

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "storage/files/file_locations.h"
-#include "models/main_window_controls.h"
 #include "models/calculation_model.h"
+#include "models/file_folders.h"
 #include "models/formula_choice.h"
+#include "models/main_window_controls.h"
 #include "storage/database/formula_database.h"
-#include "storage/formulas/user_formula_file.h"
+#include "storage/files/file_locations.h"
 #include "storage/files/pipe_catalogue.h"
+#include "storage/formulas/user_formula_file.h"
 
 #include <QString>
 
@@ -79,6 +80,8 @@ public:
     // The user formula file, which remembers the encoding it was read in for writing back.
     UserFormulaFile& UserFormulas() { return userFormulaFile_; }
     const FileLocations& Locations() const { return locations_; }
+    // Where the file dialogs of every window start, the last folder kept in the settings file.
+    FileFolders& Folders() { return folders_; }
     // The pipe materials every calculation and tool of the window reads.
     const PipeCatalogue& Pipes() const;
     // Where they come from, for the pipe editor and the tools that make their own catalogue.
@@ -98,6 +101,7 @@ private:
     void KeepReturnPeriodListInStep();
 
     FileLocations locations_;
+    FileFolders folders_;
     FormulaDbSource dbSource_;
     UserPrompts& prompts_;
     MainWindowControls controls_;

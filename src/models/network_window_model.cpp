@@ -172,6 +172,12 @@ Result<Network> NetworkWindowModel::NetworkFromTexts(const QList<QStringList>& n
     return network;
 }
 
+void NetworkWindowModel::RevertToSaved() {
+    file_ = saved_.file;
+    path_ = saved_.path;
+    ForgetDesign();
+}
+
 Status NetworkWindowModel::Design(FormulaDatabase& db, const UserFormulaEntries& user,
                                   const FormulaStore& store, const PipeCatalogue& pipes) {
     // Whatever the calculation or the table's formatting throws is this design's refusal: left

@@ -35,6 +35,10 @@ public:
     const NetworkFile& File() const { return file_; }
     const QString& Path() const { return path_; }
     void SetPath(const QString& path) { path_ = path; }
+    // The file as it was last opened or saved (a new window's empty one until then): 丢弃 goes
+    // back to it, so that the discarded edits are not there when the window opens again.
+    void KeepAsSaved() { saved_ = {file_, path_}; }
+    void RevertToSaved();
 
     // Designs the file's network at its city, formula and settings. The design and the formulas
     // used are kept on success; a refusal clears them and comes back.
@@ -59,6 +63,10 @@ private:
 
     NetworkFile file_;
     QString path_;
+    struct Saved {
+        NetworkFile file;
+        QString path;
+    } saved_;
     std::optional<NetworkDesign> design_;
     QList<QStringList> rows_;
     QStringList formulas_;

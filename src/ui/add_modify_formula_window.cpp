@@ -1,13 +1,13 @@
 #include "ui/add_modify_formula_window.h"
 
 #include "common/rain_error.h"
+#include "ui/file_dialogs.h"
 #include "ui/screen_fit.h"
 #include "ui/tool_window_parts.h"
 #include "ui_add_modify_formula_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -37,9 +37,9 @@ void ShowChoice(QComboBox* box, const ComboBoxState& state) {
 } // namespace
 
 TFormAddModifyFormula::TFormAddModifyFormula(AddModifyFormulaModel& model, UserPrompts* script,
-                                             QWidget* parent)
+                                             FileFolders& folders, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), prompts_(this),
-      model_(model), ui_(std::make_unique<Ui::TFormAddModifyFormula>()) {
+      model_(model), folders_(folders), ui_(std::make_unique<Ui::TFormAddModifyFormula>()) {
     ui_->setupUi(this);
     prompts_.SetScript(script);
 
@@ -103,8 +103,8 @@ TFormAddModifyFormula::TFormAddModifyFormula(AddModifyFormulaModel& model, UserP
         });
     });
     connect(ui_->ButtonAdd, &QToolButton::clicked, this, [this] {
-        const QStringList paths = QFileDialog::getOpenFileNames(this, u"添加附件"_s, QString(),
-                                                                u"暴雨强度公式相关文件(*.*)"_s);
+        const QStringList paths =
+            AskOpenFiles(this, folders_, u"添加附件"_s, {u"暴雨强度公式相关文件(*.*)"_s});
         Handle([this, paths] { model_.AddAttachments(paths); });
     });
     connect(ui_->ButtonDel, &QToolButton::clicked, this, [this] {

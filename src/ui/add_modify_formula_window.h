@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class FileFolders;
+
 namespace Ui {
 class TFormAddModifyFormula;
 }
@@ -17,7 +19,8 @@ class TFormAddModifyFormula : public QDialog {
     Q_OBJECT
 public:
     // script: the test script of the main window's prompts, or null.
-    TFormAddModifyFormula(AddModifyFormulaModel& model, UserPrompts* script, QWidget* parent);
+    TFormAddModifyFormula(AddModifyFormulaModel& model, UserPrompts* script, FileFolders& folders,
+                          QWidget* parent);
     ~TFormAddModifyFormula() override;
 
     WidgetPrompts& Prompts() { return prompts_; }
@@ -35,6 +38,7 @@ private:
 
     WidgetPrompts prompts_;
     AddModifyFormulaModel& model_;
+    FileFolders& folders_;
     bool rendering_ = false;
     QSize fittedTo_; // the size the window last took from what it shows
     QWidget* scrollArea_;

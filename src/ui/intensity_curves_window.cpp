@@ -7,7 +7,9 @@
 #include "storage/drawings/svg_text.h"
 #include "storage/formulas/city_formulas.h"
 #include "storage/formulas/user_formula_entries.h"
+#include "ui/file_dialogs.h"
 #include "ui/main_window.h"
+#include "ui/table_selection.h"
 #include "ui/ui_fonts.h"
 
 #include <QApplication>
@@ -22,7 +24,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -83,16 +84,16 @@ struct ExportKind {
 
 // Asks where to export, offering the kinds in order (the first is the default). A name that
 // ends in none of their extensions gets the chosen kind's. Empty when the user cancels.
-QString AskExportPath(QWidget* parent, const QString& title, const QString& baseName,
-                      const QList<ExportKind>& kinds) {
+QString AskExportPath(QWidget* parent, FileFolders& folders, const QString& title,
+                      const QString& baseName, const QList<ExportKind>& kinds) {
     QStringList filters, suffixes;
     for (const ExportKind& kind : kinds) {
         filters.append(kind.filter);
         suffixes.append(kind.suffix);
     }
     QString filter = filters.first();
-    QString path = QFileDialog::getSaveFileName(parent, title, baseName + u'.' + suffixes.first(),
-                                                filters.join(u";;"_s), &filter);
+    QString path = AskSaveFile(parent, folders, title, baseName + u'.' + suffixes.first(), filters,
+                               {}, &filter);
     if (path.trimmed().isEmpty())
         return {};
     if (!suffixes.contains(QFileInfo(path).suffix().toLower()))
@@ -103,8 +104,8 @@ QString AskExportPath(QWidget* parent, const QString& title, const QString& base
 } // namespace
 
 TFormIntensityCurves::TFormIntensityCurves(FormulaDatabase& db, UserPrompts& prompts,
-                                           QWidget* owner)
-    : QWidget(owner, Qt::Window), store_(db), prompts_(prompts) {
+                                           FileFolders& folders, QWidget* owner)
+    : QWidget(owner, Qt::Window), store_(db), prompts_(prompts), folders_(folders) {
     setObjectName(u"TFormIntensityCurves"_s);
     setWindowTitle(u"暴雨强度曲线与查算表"_s);
     setFont(UiFont(9));
@@ -152,6 +153,7 @@ TFormIntensityCurves::TFormIntensityCurves(FormulaDatabase& db, UserPrompts& pro
     grid_Table->setObjectName(u"grid_Table"_s);
     grid_Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_Table->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    CopySelectionOnCtrlC(grid_Table);
     grid_Table->horizontalHeader()->setMinimumSectionSize(48);
     // Every number whole; a narrow window scrolls the table rather than cutting its cells.
     grid_Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -270,9 +272,10 @@ QWidget* TFormIntensityCurves::BuildStormPage() {
     connect(cbb_StormMethod, &QComboBox::currentIndexChanged, this, [this] { RenderStorm(); });
     connect(chk_StormExtrapolate, &QCheckBox::toggled, this, [this] { RenderStorm(); });
     connect(btn_ExportStorm, &QPushButton::clicked, this, [this] {
-        const QString path = AskExportPath(
-            this, u"导出雨型图"_s, model_.Caption().section(u' ', 0, 0) + u" 芝加哥雨型"_s,
-            {{u"PNG图片 (*.png)"_s, u"png"_s}, {u"SVG矢量图 (*.svg)"_s, u"svg"_s}});
+        const QString path =
+            AskExportPath(this, folders_, u"导出雨型图"_s,
+                          model_.Caption().section(u' ', 0, 0) + u" 芝加哥雨型"_s,
+                          {{u"PNG图片 (*.png)"_s, u"png"_s}, {u"SVG矢量图 (*.svg)"_s, u"svg"_s}});
         if (path.isEmpty())
             return;
         if (const auto error = ExportStormChart(path))
@@ -308,8 +311,6 @@ QWidget* TFormIntensityCurves::BuildFitPage() {
     bar->addWidget(unitLabel);
     bar->addWidget(cbb_FitUnit);
     bar->addWidget(chk_FitPerPeriod);
-    bar->addWidget(btn_Fit);
-    bar->addWidget(btn_FitAddFormula);
     bar->addStretch(1);
 
     lbl_FitSource = new QLabel(
@@ -331,6 +332,7 @@ QWidget* TFormIntensityCurves::BuildFitPage() {
     grid_FitResiduals->setObjectName(u"grid_FitResiduals"_s);
     grid_FitResiduals->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_FitResiduals->verticalHeader()->hide();
+    CopySelectionOnCtrlC(grid_FitResiduals);
     grid_FitResiduals->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     txt_FitReport = new QPlainTextEdit(page);
     txt_FitReport->setObjectName(u"txt_FitReport"_s);
@@ -351,8 +353,14 @@ QWidget* TFormIntensityCurves::BuildFitPage() {
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The fit's buttons share the line of the source's text, which wraps: in one line with the
+    // others they made the window wider than a small screen at scale 2.
+    auto* sourceLine = new QHBoxLayout;
+    sourceLine->addWidget(lbl_FitSource, 1);
+    sourceLine->addWidget(btn_Fit);
+    sourceLine->addWidget(btn_FitAddFormula);
     layout->addLayout(bar);
-    layout->addWidget(lbl_FitSource);
+    layout->addLayout(sourceLine);
     layout->addWidget(splitter, 1);
 
     const auto paste = [this] { PasteFitTable(QApplication::clipboard()->text()); };
@@ -361,8 +369,8 @@ QWidget* TFormIntensityCurves::BuildFitPage() {
     pasteKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(pasteKey, &QShortcut::activated, this, paste);
     connect(btn_Open, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(
-            this, u"打开暴雨强度表"_s, QString(), u"表格 (*.csv *.xlsx *.txt);;所有文件 (*)"_s);
+        const QString path = AskOpenFile(this, folders_, u"打开暴雨强度表"_s,
+                                         {u"表格 (*.csv *.xlsx *.txt)"_s, u"所有文件 (*)"_s});
         if (!path.isEmpty())
             OpenFitTable(path);
     });
@@ -701,14 +709,16 @@ std::optional<QString> WriteChartView(QChartView* view, const QString& title, co
             return u"图片无法写入："_s + path;
         bytes = *finished;
     } else {
-        // Twice the screen's pixels, so the picture stays sharp in a printed report.
+        // Twice the screen's pixels, so the picture stays sharp in a printed report. The target
+        // is given in the view's own units: left to itself, the view would fill the image's
+        // pixels, which the painter already doubles, and draw only the top-left quarter.
         QImage image(size * 2, QImage::Format_ARGB32);
         image.setDevicePixelRatio(2);
         image.fill(Qt::white);
         {
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing);
-            view->render(&painter);
+            view->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
         }
         if (!image.save(&file, "PNG"))
             return u"图片无法写入："_s + path;
@@ -741,7 +751,7 @@ std::optional<QString> TFormIntensityCurves::ExportTable(const QString& path) {
 
 void TFormIntensityCurves::ChooseChartFile() {
     const QString path =
-        AskExportPath(this, u"导出曲线图"_s, model_.ChartFileBaseName(),
+        AskExportPath(this, folders_, u"导出曲线图"_s, model_.ChartFileBaseName(),
                       {{u"PNG图片 (*.png)"_s, u"png"_s}, {u"SVG矢量图 (*.svg)"_s, u"svg"_s}});
     if (path.isEmpty())
         return;
@@ -751,7 +761,7 @@ void TFormIntensityCurves::ChooseChartFile() {
 
 void TFormIntensityCurves::ChooseTableFile() {
     const QString path =
-        AskExportPath(this, u"导出查算表"_s, model_.TableFileBaseName(),
+        AskExportPath(this, folders_, u"导出查算表"_s, model_.TableFileBaseName(),
                       {{u"Excel工作簿 (*.xlsx)"_s, u"xlsx"_s}, {u"CSV表格 (*.csv)"_s, u"csv"_s}});
     if (path.isEmpty())
         return;
@@ -766,7 +776,7 @@ TFormIntensityCurves* CurvesWindowOf(TFormStormCalc* mainWindow) {
                                                                 Qt::FindDirectChildrenOnly);
     if (!window) {
         window = new TFormIntensityCurves(mainWindow->Model().Database(), mainWindow->Prompts(),
-                                          mainWindow);
+                                          mainWindow->Model().Folders(), mainWindow);
         window->SetFormulaAdder(
             [mainWindow](const FittedFormulaDraft& draft) { mainWindow->AddFittedFormula(draft); });
     }

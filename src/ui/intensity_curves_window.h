@@ -11,6 +11,7 @@
 
 class FormulaDatabase;
 class QChart;
+class FileFolders;
 class QChartView;
 class QCheckBox;
 class QComboBox;
@@ -31,7 +32,8 @@ class UserPrompts;
 class TFormIntensityCurves : public QWidget {
     Q_OBJECT
 public:
-    TFormIntensityCurves(FormulaDatabase& db, UserPrompts& prompts, QWidget* owner);
+    TFormIntensityCurves(FormulaDatabase& db, UserPrompts& prompts, FileFolders& folders,
+                         QWidget* owner);
 
     // Computes and shows the table and curves of this choice (copied: the window keeps it).
     void ShowChoice(const QString& province, const QString& city, const CityFormulaList& formulas,
@@ -72,6 +74,7 @@ private:
 
     FormulaStore store_;
     UserPrompts& prompts_;
+    FileFolders& folders_;
     IntensityCurvesModel model_;
     QLabel* lbl_Caption;
     QComboBox* cbb_Unit;

@@ -10,6 +10,7 @@
 #include "ui/area_picture_window.h"
 #include "ui/balloon_hint.h"
 #include "ui/control_bindings.h"
+#include "ui/file_dialogs.h"
 #include "ui/formula_panel.h"
 #include "ui/formula_picture.h"
 #include "ui/help_window.h"
@@ -35,7 +36,6 @@
 #include <QCompleter>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -396,6 +396,7 @@ QWidget* TFormStormCalc::BuildInputGroup() {
     // window too.
     Panel_CalcDetail = new SegmentPanel(model_, prompts_, this);
     connect(Panel_CalcDetail, &SegmentPanel::mainWindowChanged, this, [this] { Render(); });
+    connect(Panel_CalcDetail, &SegmentPanel::tableChanged, this, &TFormStormCalc::ShowTitle);
     Panel_CalcDetail->setVisible(false);
     return group;
 }
@@ -456,7 +457,8 @@ void TFormStormCalc::BuildMenus() {
         int tag;
         QKeySequence key;
     } dataFile[] = {{u"Menu_OpenData", u"打开数据文件(&O)...", 3, QKeySequence::Open},
-                    {u"Menu_SaveData", u"保存数据文件(&S)...", 2, QKeySequence::Save},
+                    {u"Menu_SaveData", u"保存数据文件(&S)", 2, QKeySequence::Save},
+                    {u"Menu_SaveDataAs", u"数据文件另存为(&A)...", 7, QKeySequence::SaveAs},
                     {u"Menu_ExportCalcBook", u"导出计算书(&E)...", 5,
                      // Ctrl+E moves to the end of an edit's line; the book takes Ctrl+Shift+E.
                      QKeySequence(u"Ctrl+Shift+E"_s)}};
@@ -763,13 +765,23 @@ void TFormStormCalc::RenderPlaceBox(QComboBox* box, ComboBoxState& state) {
     }
 }
 
+void TFormStormCalc::ShowTitle() {
+    if (model_.Caption().isEmpty())
+        return;
+    const DetailCalcModel& table = Panel_CalcDetail->Table();
+    const QString file = table.DataFilePath();
+    setWindowTitle(file.isEmpty()
+                       ? model_.Caption()
+                       : model_.Caption() + u" - "_s + QFileInfo(file).fileName() + u"[*]"_s);
+    setWindowModified(!file.isEmpty() && table.HasUnsavedChanges());
+}
+
 void TFormStormCalc::Render() {
     if (rendering_)
         return;
     rendering_ = true;
     MainWindowControls& c = model_.Controls();
-    if (!model_.Caption().isEmpty())
-        setWindowTitle(model_.Caption());
+    ShowTitle();
 
     RenderPlaceBox(cbb_Province, c.cbb_Province);
     RenderPlaceBox(cbb_City, c.cbb_City);
@@ -974,17 +986,13 @@ void TFormStormCalc::SavePicture(int fileType) {
         u"暴雨强度公式(%1-%2-%3)"_s.arg(d.Province, d.City, ComboBoxFormulaInCity->currentText()) +
             u".x"_s,
         fileType);
-    QFileDialog dialog(this, u"保存公式图片"_s);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(filters);
-    dialog.selectNameFilter(filters.value(fileType - 1));
-    dialog.selectFile(proposed);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    QString path = dialog.selectedFiles().value(0).trimmed();
+    QString chosen = filters.value(fileType - 1);
+    QString path = AskSaveFile(this, model_.Folders(), u"保存公式图片"_s, proposed, filters,
+                               Panel_CalcDetail->Table().DataFilePath(), &chosen)
+                       .trimmed();
     if (path.isEmpty())
         return;
-    path = ForcePictureExtension(path, int(filters.indexOf(dialog.selectedNameFilter())) + 1);
+    path = ForcePictureExtension(path, int(filters.indexOf(chosen)) + 1);
     QString error;
     if (!SaveFormulaPicture(RenderFormulaImage(model_.Controls().panelTexts), path, &error)) {
         prompts_.ShowMessage(error, u"错误"_s, MessageIcon::Error);

@@ -67,6 +67,9 @@ public:
 
     // Shows the state of the models.
     void Render();
+    // The program's name, and the data file of the detailed calculation with * when it has
+    // unsaved changes.
+    void ShowTitle();
 
     // Saves the typeset formula as a picture: 1 BMP, 2 JPG, 3 PNG.
     void SavePicture(int fileType);

@@ -3,12 +3,12 @@
 
 #include "models/formula_fit_model.h"
 #include "ui/add_modify_formula_window.h"
+#include "ui/file_dialogs.h"
 #include "ui/formula_table_dialog.h"
 #include "ui/pipe_calc_window.h"
 #include "ui/pipe_info_window.h"
 #include "ui/rect_ditch_calc_window.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 
@@ -52,7 +52,8 @@ void TFormStormCalc::menu_PipeInfoClick() {
 
 TFormAddModifyFormula* TFormStormCalc::EditorWindow() {
     if (!editorWindow_) {
-        editorWindow_ = new TFormAddModifyFormula(*formulaEditor_, prompts_.Script(), this);
+        editorWindow_ =
+            new TFormAddModifyFormula(*formulaEditor_, prompts_.Script(), model_.Folders(), this);
         editorPrompts_.SetDialog(&editorWindow_->Prompts());
     }
     return editorWindow_;
@@ -89,8 +90,9 @@ void TFormStormCalc::ExportFormulaTableClick() {
                                                 0, false, &chosen);
     if (!chosen)
         return;
-    const QString path = QFileDialog::getSaveFileName(this, u"导出公式表"_s, u"暴雨强度公式.xlsx"_s,
-                                                      u"Excel 工作簿 (*.xlsx);;CSV 表格 (*.csv)"_s);
+    const QString path =
+        AskSaveFile(this, model_.Folders(), u"导出公式表"_s, u"暴雨强度公式.xlsx"_s,
+                    {u"Excel 工作簿 (*.xlsx)"_s, u"CSV 表格 (*.csv)"_s});
     if (path.isEmpty())
         return;
     const auto which = FormulaTableModel::Scope(scopes.indexOf(scope));
@@ -105,8 +107,8 @@ void TFormStormCalc::ExportFormulaTableClick() {
 void TFormStormCalc::ImportFormulaTableClick() {
     if (!startUpDone_)
         return;
-    const QString path = QFileDialog::getOpenFileName(this, u"导入公式表"_s, QString(),
-                                                      u"表格 (*.csv *.xlsx);;所有文件 (*)"_s);
+    const QString path = AskOpenFile(this, model_.Folders(), u"导入公式表"_s,
+                                     {u"表格 (*.csv *.xlsx)"_s, u"所有文件 (*)"_s});
     if (path.isEmpty())
         return;
     if (const Status previewed = formulaTables_->Preview(path); !previewed) {

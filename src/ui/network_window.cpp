@@ -10,9 +10,11 @@
 #include "storage/files/network_tables.h"
 #include "storage/files/swmm_file.h"
 #include "storage/formulas/user_formula_entries.h"
+#include "ui/file_dialogs.h"
 #include "ui/network_plan_view.h"
 #include "ui/network_profile_view.h"
 #include "ui/screen_fit.h"
+#include "ui/table_selection.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,7 +23,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHeaderView>
@@ -39,7 +40,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kNetworkFilter = u"管网文件 (*.json)"_s;
+const QStringList kNetworkFilter = {u"管网文件 (*.json)"_s};
 
 QTableWidget* MakeTable(const QStringList& headers, const QString& name) {
     auto* table = new QTableWidget(0, int(headers.size()));
@@ -138,6 +139,12 @@ NetworkWindow::NetworkWindow(MainWindowModel& main, QWidget* parent)
     buttons->setColumnStretch(4, 1);
     auto* designKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(designKey, &QShortcut::activated, this, [this] { Guarded([this] { DesignNow(); }); });
+    // As in the main window: Ctrl+S saves (asking for a name only for a network never saved),
+    // Ctrl+Q closes, asking first about unsaved tables.
+    auto* saveKey = new QShortcut(QKeySequence::Save, this);
+    connect(saveKey, &QShortcut::activated, this, [this] { Save(false); });
+    auto* closeKey = new QShortcut(QKeySequence(u"Ctrl+Q"_s), this);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
 
     auto* settings = new QWidget;
     BuildSettings(settings);
@@ -150,6 +157,8 @@ NetworkWindow::NetworkWindow(MainWindowModel& main, QWidget* parent)
         resultHeaders << (c.group.isEmpty() ? c.header : c.group + u"\n"_s + c.header);
     results_ = MakeTable(resultHeaders, u"ResultTable"_s);
     results_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (QTableWidget* table : {nodes_, pipes_, results_})
+        CopySelectionOnCtrlC(table);
     tabs_->addTab(nodes_, u"检查井(&1)"_s);
     tabs_->addTab(pipes_, u"管段(&2)"_s);
     tabs_->addTab(results_, u"水力计算表(&3)"_s);
@@ -197,6 +206,7 @@ NetworkWindow::NetworkWindow(MainWindowModel& main, QWidget* parent)
     layout->addWidget(summary_);
 
     TakeMainWindowChoice();
+    model_.KeepAsSaved();
     ShowFile();
     changed_ = false;
     resize(1100, 700);
@@ -416,6 +426,7 @@ bool NetworkWindow::OpenFile(const QString& path) {
     model_.File() = *file;
     model_.SetPath(path);
     model_.ForgetDesign();
+    model_.KeepAsSaved();
     profileNode_.clear();
     ShowFile();
     changed_ = false;
@@ -426,7 +437,7 @@ void NetworkWindow::Open() {
     if (!MayDiscardChanges())
         return;
     const QString path =
-        QFileDialog::getOpenFileName(this, u"打开管网文件"_s, QString(), kNetworkFilter);
+        AskOpenFile(this, main_.Folders(), u"打开管网文件"_s, kNetworkFilter, model_.Path());
     if (!path.isEmpty())
         OpenFile(path);
 }
@@ -434,9 +445,9 @@ void NetworkWindow::Open() {
 void NetworkWindow::Import() {
     if (!MayDiscardChanges())
         return;
-    const QStringList paths = QFileDialog::getOpenFileNames(
-        this, u"导入：检查井表和管段表（两个文件），或含两张工作表的一个xlsx"_s, QString(),
-        u"表格 (*.csv *.xlsx);;所有文件 (*)"_s);
+    const QStringList paths = AskOpenFiles(
+        this, main_.Folders(), u"导入：检查井表和管段表（两个文件），或含两张工作表的一个xlsx"_s,
+        {u"表格 (*.csv *.xlsx)"_s, u"所有文件 (*)"_s}, model_.Path());
     if (paths.isEmpty())
         return;
     Result<Network> network = Error::Message(u"请选择两个表格文件，或一个含两张工作表的xlsx"_s);
@@ -472,7 +483,9 @@ bool NetworkWindow::Save(bool askPath) {
         return false;
     QString path = model_.Path();
     if (askPath || path.isEmpty()) {
-        path = QFileDialog::getSaveFileName(this, u"保存管网文件"_s, path, kNetworkFilter);
+        path = AskSaveFile(this, main_.Folders(), u"保存管网文件"_s,
+                           path.isEmpty() ? model_.File().city + u" 管网.json"_s : path,
+                           kNetworkFilter, model_.Path());
         if (path.isEmpty())
             return false;
         if (QFileInfo(path).suffix().isEmpty())
@@ -483,10 +496,19 @@ bool NetworkWindow::Save(bool askPath) {
         return false;
     }
     model_.SetPath(path);
+    model_.KeepAsSaved();
     changed_ = false;
     setWindowTitle(u"管网设计 - "_s + QFileInfo(path).fileName() + u"[*]"_s);
     setWindowModified(false);
     return true;
+}
+
+// "管网 纵断面 Y1" for the network file 管网.json (its place's name for a network not saved yet),
+// without an extension: the dialog's filter gives it.
+QString NetworkWindow::DrawingFileName(const QString& what) const {
+    const QString base =
+        model_.Path().isEmpty() ? model_.File().city : QFileInfo(model_.Path()).completeBaseName();
+    return base.isEmpty() ? what : base + u' ' + what;
 }
 
 // "管网 计算书.xlsx" beside the network file, or the place's name for a network not saved yet.
@@ -501,8 +523,8 @@ QString NetworkWindow::BookFileName() const {
 void NetworkWindow::WriteBook() {
     if (!model_.LastDesign() && !DesignNow())
         return;
-    QString path = QFileDialog::getSaveFileName(this, u"保存计算书"_s, BookFileName(),
-                                                u"Excel 工作簿 (*.xlsx)"_s);
+    QString path = AskSaveFile(this, main_.Folders(), u"保存计算书"_s, BookFileName(),
+                               {u"Excel 工作簿 (*.xlsx)"_s}, model_.Path());
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
@@ -536,9 +558,10 @@ void NetworkWindow::WriteProfile() {
         return;
     }
     QString chosen;
-    QString path = QFileDialog::getSaveFileName(
-        this, u"保存纵断面图（起点 %1）"_s.arg(profileNode_), QString(),
-        u"SVG 图 (*.svg);;PDF 文件 (*.pdf);;DXF 图 (*.dxf)"_s, &chosen);
+    QString path = AskSaveFile(
+        this, main_.Folders(), u"保存纵断面图（起点 %1）"_s.arg(profileNode_),
+        DrawingFileName(u"纵断面 "_s + profileNode_),
+        {u"SVG 图 (*.svg)"_s, u"PDF 文件 (*.pdf)"_s, u"DXF 图 (*.dxf)"_s}, model_.Path(), &chosen);
     if (path.isEmpty())
         return;
     QString suffix = QFileInfo(path).suffix().toLower();
@@ -560,8 +583,9 @@ void NetworkWindow::WriteProfile() {
 void NetworkWindow::WriteSwmm() {
     if (!model_.LastDesign() && !DesignNow())
         return;
-    QString path = QFileDialog::getSaveFileName(this, u"保存 SWMM 输入文件"_s, QString(),
-                                                u"SWMM 输入文件 (*.inp)"_s);
+    QString path =
+        AskSaveFile(this, main_.Folders(), u"保存 SWMM 输入文件"_s, DrawingFileName(u"SWMM"_s),
+                    {u"SWMM 输入文件 (*.inp)"_s}, model_.Path());
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
@@ -631,7 +655,17 @@ bool NetworkWindow::MayDiscardChanges() {
     const auto answer = QMessageBox::question(
         this, u"管网设计"_s, u"管网已修改，是否保存？"_s,
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
-    return answer == QMessageBox::Discard || (answer == QMessageBox::Save && Save(false));
+    if (answer == QMessageBox::Save)
+        return Save(false);
+    if (answer != QMessageBox::Discard)
+        return false;
+    // The window stays alive when closed: without this the edits would be back, unsaved, the
+    // next time it opens, and the next 保存 would write them.
+    model_.RevertToSaved();
+    profileNode_.clear();
+    ShowFile();
+    changed_ = false;
+    return true;
 }
 
 void NetworkWindow::closeEvent(QCloseEvent* event) {

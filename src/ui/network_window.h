@@ -60,6 +60,7 @@ private:
     // Unsaved tables: asks to save, discard or cancel; false when the user cancels.
     bool MayDiscardChanges();
     QString BookFileName() const;
+    QString DrawingFileName(const QString& what) const;
 
     MainWindowModel& main_;
     NetworkWindowModel model_;

@@ -3,6 +3,7 @@
 #include "models/main_window_model.h"
 #include "ui/segment_table_model.h"
 #include "ui/segment_window.h"
+#include "ui/table_selection.h"
 #include "ui/ui_fonts.h"
 
 #include <QAction>
@@ -96,7 +97,10 @@ SegmentPanel::SegmentPanel(MainWindowModel& model, UserPrompts& prompts, QWidget
     layout->addWidget(bottom);
 
     BuildMenu();
-    table_.changed = [this] { Render(); };
+    table_.changed = [this] {
+        Render();
+        Q_EMIT tableChanged();
+    };
     Render();
 }
 
@@ -120,6 +124,7 @@ void SegmentPanel::BuildGrid() {
     SG_DetailCalc->setModel(gridModel_);
     SG_DetailCalc->setSelectionBehavior(QAbstractItemView::SelectRows);
     SG_DetailCalc->setSelectionMode(QAbstractItemView::SingleSelection);
+    CopySelectionOnCtrlC(SG_DetailCalc);
     SG_DetailCalc->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SG_DetailCalc->setContextMenuPolicy(Qt::CustomContextMenu);
     SG_DetailCalc->setWordWrap(false);
@@ -197,6 +202,9 @@ void SegmentPanel::btn_XiangSuan1Click(int tag) {
         return;
     case 2:
         table_.SaveDetailedData();
+        return;
+    case 7:
+        table_.SaveDetailedDataAs();
         return;
     case 3:
         table_.LoadDetailedData();

@@ -51,6 +51,8 @@ public:
 Q_SIGNALS:
     // A loaded file changed the main window's inputs (place, edits, material, check box).
     void mainWindowChanged();
+    // The table changed, or the data file it belongs to.
+    void tableChanged();
 
 private:
     void BuildGrid();

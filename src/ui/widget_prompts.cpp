@@ -1,10 +1,10 @@
 #include "ui/widget_prompts.h"
 
 #include "ui/balloon_hint.h"
+#include "ui/file_dialogs.h"
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -109,26 +109,18 @@ SaveChoice WidgetPrompts::AskToSave(const QString& text, const QString& caption)
     return box.clickedButton() == discard ? SaveChoice::Discard : SaveChoice::Cancel;
 }
 
-QString WidgetPrompts::ChooseOpenFile(const QString& caption, const QStringList& filters) {
+QString WidgetPrompts::ChooseOpenFile(const QString& caption, const QStringList& filters,
+                                      const QString& startFolder) {
     if (script_)
-        return script_->ChooseOpenFile(caption, filters);
-    QFileDialog dialog(Owner(), caption);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(filters);
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+        return script_->ChooseOpenFile(caption, filters, startFolder);
+    return RunOpenDialog(Owner(), caption, filters, startFolder, false).value(0);
 }
 
-QString WidgetPrompts::ChooseSaveFile(const QString& caption, const QString& proposedName,
+QString WidgetPrompts::ChooseSaveFile(const QString& caption, const QString& proposedPath,
                                       const QStringList& filters) {
     if (script_)
-        return script_->ChooseSaveFile(caption, proposedName, filters);
-    QFileDialog dialog(Owner(), caption);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(filters);
-    dialog.selectFile(proposedName);
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+        return script_->ChooseSaveFile(caption, proposedPath, filters);
+    return RunSaveDialog(Owner(), caption, proposedPath, filters);
 }
 
 bool WidgetPrompts::OpenWithDefaultProgram(const QString& path) {

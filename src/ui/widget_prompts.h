@@ -21,8 +21,9 @@ public:
     void FocusControl(const QString& controlName) override;
     bool ConfirmDiscard(const QString& text, const QString& caption, MessageIcon icon) override;
     SaveChoice AskToSave(const QString& text, const QString& caption) override;
-    QString ChooseOpenFile(const QString& caption, const QStringList& filters) override;
-    QString ChooseSaveFile(const QString& caption, const QString& proposedName,
+    QString ChooseOpenFile(const QString& caption, const QStringList& filters,
+                           const QString& startFolder) override;
+    QString ChooseSaveFile(const QString& caption, const QString& proposedPath,
                            const QStringList& filters) override;
     bool OpenWithDefaultProgram(const QString& path) override;
 

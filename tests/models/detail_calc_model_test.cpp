@@ -1,6 +1,7 @@
 #include "detail_fixture.h"
 
 #include "models/detail_calc_model.h"
+#include "models/file_folders.h"
 #include "models/segment_window_model.h"
 #include "support/qstring_print.h"
 
@@ -24,6 +25,7 @@ public:
                                 u"试验管"_s, false,     u"3.000"_s};
     DetailFileSettings applied;
     bool failSegments = false;
+    FileFolders folders; // kept for the test only, unless a test gives it a settings file
 
     DetailFileSettings CurrentSettings() const override { return settings; }
     void ApplySettings(const DetailFileSettings& s) override { applied = s; }
@@ -41,6 +43,7 @@ public:
         };
     }
     const PipeCatalogue& Pipes() const override { return pipes_; }
+    FileFolders& Folders() override { return folders; }
     QString FormulaText() const override { return u"q=2001(1+0.811lgP)/(t+8)^0.711"_s; }
     SegmentWindowDefaults SegmentDefaults() const override {
         return {{u"HDPE双壁波纹管"_s, u"钢管"_s, u"试验管"_s, u"矩形明沟"_s, u"梯形明沟"_s,
@@ -167,7 +170,8 @@ TEST_F(DetailCalcModelTest, ExportNeedsTheResultsOfTheInputsShown) {
     EXPECT_EQ(table.TotalArea(), u"1.5000"_s);
     EXPECT_EQ(table.Rows()[0][14], u"dn300"_s);
     table.ExportCalcBook(); // the dialog cancelled: nothing written, nothing said
-    EXPECT_EQ(prompts.proposedNames, QStringList{u"北京-北京 室外详算结果.xlsx"_s});
+    EXPECT_EQ(prompts.proposedNames,
+              QStringList{QDir(QDir::homePath()).filePath(u"北京-北京 室外详算结果.xlsx"_s)});
     EXPECT_TRUE(prompts.opened.isEmpty());
 
     prompts.fileAnswers = {Path(u"book.xls"_s)};
@@ -211,7 +215,9 @@ TEST_F(DetailCalcModelTest, SaveAndLoadThroughTheDialogs) {
     table.RunDetailedCalculation(false);
     prompts.fileAnswers = {Path(u"abc.dat"_s)};
     table.SaveDetailedData();
-    EXPECT_EQ(prompts.proposedNames, QStringList{u"室外详算数据20240305.txt"_s});
+    // The day's name, in the home folder while no folder was used yet.
+    EXPECT_EQ(prompts.proposedNames,
+              QStringList{QDir(QDir::homePath()).filePath(u"室外详算数据20240305.txt"_s)});
     ASSERT_TRUE(QFile::exists(Path(u"abc.txt"_s)));
 
     // Loading over unsaved segments asks whether to save them; Cancel keeps them and opens no
@@ -244,6 +250,118 @@ TEST_F(DetailCalcModelTest, SaveAndLoadThroughTheDialogs) {
     other.LoadDetailedData();
     EXPECT_EQ(prompts.messages.last().text, u"该文件不是室外详细计算数据文件！！"_s);
     EXPECT_EQ(other.Rows(), table.Rows());
+}
+
+// 保存 writes the file the table was loaded from or last saved to, without asking; 另存为 asks,
+// beside it. Every dialog starts beside that file, else in the folder last used, which the
+// settings file keeps for the next run.
+TEST_F(DetailCalcModelTest, SavesToItsOwnFileAndStartsTheDialogsBesideIt) {
+    const QString settings = Path(u"options.ini"_s);
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"last"_s) && QDir(dir.path()).mkpath(u"project"_s));
+    {
+        FileFolders earlier(settings);
+        earlier.Remember(Path(u"last/old.txt"_s));
+    }
+    host.folders = FileFolders(settings);
+    AddThree();
+    table.RunDetailedCalculation(false);
+
+    // Never saved: 保存 asks, in the folder of the earlier run.
+    prompts.fileAnswers = {Path(u"project/chain"_s)};
+    ASSERT_TRUE(table.SaveDetailedData());
+    EXPECT_EQ(prompts.proposedNames.last(), Path(u"last/室外详算数据20240305.txt"_s));
+    const QString file = Path(u"project/chain.txt"_s);
+    EXPECT_EQ(table.DataFilePath(), file);
+    EXPECT_EQ(FileFolders(settings).LastFolder(), Path(u"project"_s));
+
+    // An edit, and 保存 writes it there without a dialog.
+    table.AddSegment(PipeInput(40, 0.5, 0.6, u"试验管"_s));
+    EXPECT_TRUE(table.HasUnsavedChanges());
+    const qsizetype asked = prompts.proposedNames.size();
+    ASSERT_TRUE(table.SaveDetailedData());
+    EXPECT_EQ(prompts.proposedNames.size(), asked);
+    EXPECT_FALSE(table.HasUnsavedChanges());
+    DetailCalcModel reader(host, prompts);
+    prompts.fileAnswers = {file};
+    reader.LoadDetailedData();
+    EXPECT_EQ(reader.Segments().size(), 4);
+    EXPECT_EQ(reader.DataFilePath(), file);
+
+    // The dialogs of a table with a file start beside it.
+    table.RunDetailedCalculation(false);
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        QString proposed; // a save dialog's proposal; empty for the open dialog
+    };
+    const Case cases[] = {
+        {"另存为", [&] { table.SaveDetailedDataAs(); }, file},
+        {"计算书", [&] { table.ExportCalcBook(); }, Path(u"project/北京-北京 室外详算结果.xlsx"_s)},
+        {"载入", [&] { table.LoadDetailedData(); }, QString()},
+    };
+    for (const Case& c : cases) {
+        prompts.fileAnswers.clear(); // cancelled
+        prompts.proposedNames.clear();
+        prompts.startFolders.clear();
+        c.run();
+        if (c.proposed.isEmpty())
+            EXPECT_EQ(prompts.startFolders, QStringList{Path(u"project"_s)}) << c.what;
+        else
+            EXPECT_EQ(prompts.proposedNames, QStringList{c.proposed}) << c.what;
+    }
+    EXPECT_EQ(table.DataFilePath(), file);
+
+    // 另存为 moves the table to the new file; 保存 then writes that one.
+    prompts.fileAnswers = {Path(u"last/copy.txt"_s)};
+    ASSERT_TRUE(table.SaveDetailedDataAs());
+    EXPECT_EQ(table.DataFilePath(), Path(u"last/copy.txt"_s));
+
+    // A cleared table is a new one: 保存 asks again, in the folder last used.
+    prompts.confirmAnswers = {true};
+    table.ClearAllData();
+    EXPECT_TRUE(table.DataFilePath().isEmpty());
+    table.AddSegment(PipeInput(10, 0.5, 0.6, u"试验管"_s));
+    prompts.proposedNames.clear();
+    EXPECT_FALSE(table.SaveDetailedData());
+    EXPECT_EQ(prompts.proposedNames, QStringList{Path(u"last/室外详算数据20240305.txt"_s)});
+}
+
+// The folder a dialog starts in, for a window's file and the folder last used.
+TEST(FileFoldersTest, StartsBesideTheFileElseInTheLastFolderElseAtHome) {
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    ASSERT_TRUE(root.mkpath(u"a"_s) && root.mkpath(u"b"_s));
+    const QString settings = root.filePath(u"options.ini"_s);
+    struct Case {
+        const char* what;
+        QString remembered; // a file chosen earlier; empty: none
+        QString current;    // the window's file
+        QString start;
+    };
+    const Case cases[] = {
+        {"nothing yet", {}, {}, QDir::homePath()},
+        {"the last folder", root.filePath(u"b/x.json"_s), {}, root.filePath(u"b"_s)},
+        {"the file's folder first", root.filePath(u"b/x.json"_s), root.filePath(u"a/y.txt"_s),
+         root.filePath(u"a"_s)},
+        {"a file whose folder is gone", root.filePath(u"b/x.json"_s),
+         root.filePath(u"gone/y.txt"_s), root.filePath(u"b"_s)},
+        {"a last folder that is gone", root.filePath(u"gone/x.json"_s), {}, QDir::homePath()},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(settings);
+        {
+            FileFolders earlier(settings);
+            earlier.Remember(c.remembered);
+        }
+        const FileFolders folders(settings); // as the next run reads it
+        EXPECT_EQ(folders.StartFolder(c.current), c.start) << c.what;
+        EXPECT_EQ(folders.ProposedPath(c.current, u"n.txt"_s), QDir(c.start).filePath(u"n.txt"_s))
+            << c.what;
+    }
+    // An absolute name keeps its own folder.
+    const FileFolders folders(settings);
+    EXPECT_EQ(folders.ProposedPath({}, root.filePath(u"a/book.xlsx"_s)),
+              root.filePath(u"a/book.xlsx"_s));
 }
 
 TEST_F(DetailCalcModelTest, UnsavedChangesAreOfferedForSavingBeforeTheyAreLost) {

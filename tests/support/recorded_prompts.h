@@ -21,7 +21,8 @@ public:
     QList<SaveChoice> saveAnswers; // consumed front first; 不保存 when empty
     int balloonHides = 0;
     QStringList fileAnswers;   // paths the file dialogs return, front first; empty: cancelled
-    QStringList proposedNames; // the names the save dialogs offered
+    QStringList proposedNames; // the paths the save dialogs offered
+    QStringList startFolders;  // the folders the open dialogs started in
     QStringList opened;        // files opened with their default program
 
     void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override;
@@ -37,7 +38,9 @@ public:
         messages.append({text, caption, MessageIcon::Question});
         return saveAnswers.isEmpty() ? SaveChoice::Discard : saveAnswers.takeFirst();
     }
-    QString ChooseOpenFile(const QString&, const QStringList&) override {
+    QString ChooseOpenFile(const QString&, const QStringList&,
+                           const QString& startFolder) override {
+        startFolders.append(startFolder);
         return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
     }
     QString ChooseSaveFile(const QString&, const QString& proposedName,

@@ -6,6 +6,7 @@
 #include "ui/add_modify_formula_window.h"
 #include "ui/intensity_curves_window.h"
 #include "ui/main_window.h"
+#include "ui/screen_fit.h"
 
 #include <QAbstractSeries>
 #include <QAction>
@@ -25,12 +26,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QValueAxis>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -43,7 +46,9 @@ private Q_SLOTS:
     void menuOpensTheCurvesOfTheMainWindowsCity();
     void unitAndAxisChangeWhatIsShown();
     void exportsChartAndTable();
+    void theExportedPictureIsTheWholeChart();
     void followsTheMainWindowWhileOpen();
+    void fitsTheScreenOnEveryTab();
     void theExportButtonsAskForAFileOfTheChosenKind();
     void theStormTabShowsTheChicagoStormOfTheChoice();
     void theFitTabFitsAPastedTableAndAddsItsFormula();
@@ -89,6 +94,26 @@ TFormIntensityCurves* IntensityCurvesWindowTest::Open() {
         qFatal("the menu opened no curves window");
     return curves_;
 }
+
+namespace {
+
+// How far two pictures of one chart differ, as the mean difference of their grey levels (0–255)
+// once both are brought to the same small size, which evens out antialiasing and font hinting.
+double MeanGreyDifference(const QImage& a, const QImage& b) {
+    const QSize size(160, 120);
+    const QImage x = a.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_Grayscale8);
+    const QImage y = b.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    for (int row = 0; row < size.height(); ++row)
+        for (int col = 0; col < size.width(); ++col)
+            sum +=
+                std::abs(int(x.pixelColor(col, row).value()) - int(y.pixelColor(col, row).value()));
+    return sum / (size.width() * size.height());
+}
+
+} // namespace
 
 void IntensityCurvesWindowTest::menuOpensTheCurvesOfTheMainWindowsCity() {
     Open();
@@ -179,6 +204,37 @@ void IntensityCurvesWindowTest::exportsChartAndTable() {
     }
 }
 
+// The PNG holds the whole chart as the window shows it, at twice its pixels, whatever the
+// screen's own ratio (the suite runs this again at QT_SCALE_FACTOR=2): compared with a grab of
+// the view, it differs by little; the top-left quarter, magnified, differs by much.
+void IntensityCurvesWindowTest::theExportedPictureIsTheWholeChart() {
+    Open();
+    auto* tabs = Find<QTabWidget>(u"tabs"_s);
+    struct Case {
+        int tab;
+        const char* view;
+        std::function<std::optional<QString>(const QString&)> write;
+    };
+    const Case cases[] = {
+        {0, "chartView", [this](const QString& path) { return curves_->ExportChart(path); }},
+        {1, "stormView", [this](const QString& path) { return curves_->ExportStormChart(path); }},
+    };
+    for (const Case& c : cases) {
+        tabs->setCurrentIndex(c.tab);
+        auto* view = Find<QChartView>(QString::fromLatin1(c.view));
+        QVERIFY(QTest::qWaitForWindowExposed(curves_));
+        const QString png = dir_->filePath(QString::fromLatin1(c.view) + u".png"_s);
+        QCOMPARE(c.write(png), std::nullopt);
+        const QImage image(png);
+        QCOMPARE(image.size(), view->size() * 2);
+        const QImage shown = view->grab().toImage();
+        const QImage quarter = image.copy(0, 0, image.width() / 2, image.height() / 2);
+        const double whole = MeanGreyDifference(image, shown);
+        QVERIFY2(whole < 3, qPrintable(QString::number(whole)));
+        QVERIFY2(MeanGreyDifference(quarter, shown) > 2 * whole + 4, c.view);
+    }
+}
+
 // A city chosen in the main window moves the open window on; a closed window is left alone.
 void IntensityCurvesWindowTest::followsTheMainWindowWhileOpen() {
     Open();
@@ -203,6 +259,23 @@ void IntensityCurvesWindowTest::followsTheMainWindowWhileOpen() {
     QCOMPARE(grid->item(0, 0)->text(), cell);
     ShowIntensityCurves(window_.get());
     QVERIFY2(caption->text().startsWith(u"天津-天津[III区]"_s), qPrintable(caption->text()));
+}
+
+// The suite runs again on a 1280×1024 screen at scale 2 (640×512 in the windows' units), where
+// the fit tab's one line of buttons made the window 641 wide.
+void IntensityCurvesWindowTest::fitsTheScreenOnEveryTab() {
+    Open();
+    auto* tabs = Find<QTabWidget>(u"tabs"_s);
+    const QRect available = curves_->screen()->availableGeometry();
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        curves_->resize(available.size() * 2);
+        FitToScreen(curves_);
+        QVERIFY2(available.contains(curves_->frameGeometry()),
+                 qPrintable(u"tab %1: %2 wide, minimum %3"_s.arg(tab)
+                                .arg(curves_->frameGeometry().width())
+                                .arg(curves_->minimumSizeHint().width())));
+    }
 }
 
 // The save dialog as a user fills it: a name without extension gets that of the chosen kind.

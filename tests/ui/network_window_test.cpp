@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -36,6 +37,9 @@ private Q_SLOTS:
     void theToolsMenuOpensOneWindow();
     void takesTheMainWindowsFormulaAndMainFormulaFirst();
     void aDrawingBeyondAnyPaperIsRefusedNamingTheLevel();
+    void discardedEditsAreGoneWhenTheWindowOpensAgain();
+    void ctrlCCopiesTheSelectionAndCtrlSAndCtrlQSaveAndClose();
+    void theFileDialogsStartBesideTheNetworkFile();
 
 private:
     NetworkWindow* Open();
@@ -51,6 +55,15 @@ private:
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 message_ = box->text();
                 box->accept();
+            }
+        });
+    }
+    // Answers the next 是否保存 question with the given button.
+    void AnswerNextQuestion(QMessageBox::StandardButton answer) {
+        QTimer::singleShot(0, this, [this, answer] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                message_ = box->text();
+                box->button(answer)->click();
             }
         });
     }
@@ -298,6 +311,135 @@ void NetworkWindowTest::aDrawingBeyondAnyPaperIsRefusedNamingTheLevel() {
     });
     Find<QAbstractButton>(u"ProfileButton"_s)->click();
     QVERIFY2(shown.contains(u"井 Y2 的设计地面标高 1245.000 m"_s), qPrintable(shown));
+}
+
+// The window outlives its closing: 丢弃 must put back the file as last opened or saved (or the
+// empty tables of a network never saved), or the edits come back, marked unsaved, and the next
+// 保存 writes them.
+void NetworkWindowTest::discardedEditsAreGoneWhenTheWindowOpensAgain() {
+    const QString example = QStringLiteral(RAINDESK_NETWORK_EXAMPLE);
+    const QString saved = dir_->filePath(u"net.json"_s);
+    QVERIFY(QFile::copy(example, saved));
+    QFile original(saved);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    struct Case {
+        const char* name;
+        bool openFile;
+    };
+    for (const Case c : {Case{"an opened file", true}, Case{"a new network", false}}) {
+        NetworkWindow* w = Open();
+        if (c.openFile)
+            QVERIFY(w->OpenFile(saved));
+        auto* nodes = Find<QTableWidget>(u"NodeTable"_s);
+        const QString shownTitle = w->windowTitle();
+        const QString before = nodes->item(0, 1)->text();
+        nodes->item(0, 1)->setText(u"99.5"_s);
+        QVERIFY2(w->isWindowModified(), c.name);
+        AnswerNextQuestion(QMessageBox::Discard);
+        QVERIFY2(w->close(), c.name);
+        QCOMPARE(message_, u"管网已修改，是否保存？"_s);
+
+        ShowNetworkWindow(window_.get(), window_->Model());
+        QCOMPARE(window_->findChildren<NetworkWindow*>().size(), 1);
+        QCOMPARE(nodes->item(0, 1)->text(), before);
+        QVERIFY2(!w->isWindowModified(), c.name);
+        QCOMPARE(w->windowTitle(), shownTitle);
+        QCOMPARE(w->Model().Path(), c.openFile ? saved : QString());
+        // Closing again asks nothing: there is nothing to save.
+        message_.clear();
+        AnswerNextQuestion(QMessageBox::Save);
+        QVERIFY(w->close());
+        QCOMPARE(message_, QString());
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+        window_.reset();
+    }
+}
+
+void NetworkWindowTest::ctrlCCopiesTheSelectionAndCtrlSAndCtrlQSaveAndClose() {
+    const QString path = dir_->filePath(u"net.json"_s);
+    QVERIFY(QFile::copy(QStringLiteral(RAINDESK_NETWORK_EXAMPLE), path));
+    NetworkWindow* w = Open();
+    QVERIFY(w->OpenFile(path));
+    QVERIFY(w->DesignNow());
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+
+    // A block of the hydraulic table, and a selection with a gap, go as a spreadsheet takes them.
+    auto* results = Find<QTableWidget>(u"ResultTable"_s);
+    const auto text = [results](int r, int c) { return results->item(r, c)->text(); };
+    struct Case {
+        const char* name;
+        QList<QTableWidgetSelectionRange> ranges;
+        QString copied;
+    };
+    const Case cases[] = {
+        {"a block",
+         {{3, 0, 4, 2}},
+         text(3, 0) + u'\t' + text(3, 1) + u'\t' + text(3, 2) + u'\n' + text(4, 0) + u'\t' +
+             text(4, 1) + u'\t' + text(4, 2) + u'\n'},
+        {"cells apart",
+         {{0, 0, 0, 0}, {2, 13, 2, 13}},
+         text(0, 0) + u"\t\n\t"_s + text(2, 13) + u'\n'},
+    };
+    for (const Case& c : cases) {
+        results->clearSelection();
+        for (const QTableWidgetSelectionRange& range : c.ranges)
+            results->setRangeSelected(range, true);
+        results->setFocus();
+        QApplication::clipboard()->clear();
+        QTest::keyClick(results, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), c.copied);
+    }
+
+    // Ctrl+S writes the opened file without a dialog; Ctrl+Q closes the window.
+    auto* nodes = Find<QTableWidget>(u"NodeTable"_s);
+    nodes->item(0, 1)->setText(u"12.75"_s);
+    QVERIFY(w->isWindowModified());
+    nodes->setFocus();
+    QTest::keyClick(nodes, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!w->isWindowModified());
+    const Result<NetworkFile> saved = ReadNetworkFile(path);
+    QVERIFY(saved.ok());
+    QCOMPARE(saved->network.nodes[0].ground_m, 12.75);
+    QTest::keyClick(nodes, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!w->isVisible());
+}
+
+// Every dialog of the window starts in the folder of its network file, whatever the working
+// folder; one never saved starts where a file was last chosen.
+void NetworkWindowTest::theFileDialogsStartBesideTheNetworkFile() {
+    QVERIFY(QDir(dir_->path()).mkpath(u"project"_s));
+    const QString path = dir_->filePath(u"project/net.json"_s);
+    QVERIFY(QFile::copy(QStringLiteral(RAINDESK_NETWORK_EXAMPLE), path));
+    NetworkWindow* w = Open();
+    QVERIFY(w->OpenFile(path));
+    QVERIFY(w->DesignNow());
+    struct Case {
+        const char* button;
+        QString file; // the name proposed; empty for an open dialog
+    };
+    const Case cases[] = {
+        {"SaveAsButton", u"net.json"_s}, {"BookButton", u"net 计算书.xlsx"_s},
+        {"SwmmButton", u"net SWMM"_s},   {"ProfileButton", u"net 纵断面 Y1"_s},
+        {"OpenButton", QString()},       {"ImportButton", QString()},
+    };
+    for (const Case& c : cases) {
+        QString folder, proposed;
+        QTimer::singleShot(0, this, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                folder = dialog->directory().absolutePath();
+                proposed = dialog->selectedFiles().value(0);
+                dialog->reject();
+            }
+        });
+        Find<QPushButton>(QString::fromLatin1(c.button))->click();
+        QCOMPARE(folder, dir_->filePath(u"project"_s));
+        if (!c.file.isEmpty())
+            QCOMPARE(QFileInfo(proposed).fileName(), c.file);
+    }
 }
 
 QTEST_MAIN(NetworkWindowTest)

@@ -1,3 +1,4 @@
+#include "common/build_config.h"
 #include "storage/embedded/embedded_database.h"
 #include "storage/files/file_locations.h"
 #include "support/main_window_start.h"
@@ -240,8 +241,30 @@ void SegmentPanelTest::dataFileAndBookThroughTheMenus() {
     QCOMPARE(prompts_.messages.last().text, u"计算数据载入成功！"_s);
     QCOMPARE((QStringList{Cell(1, 7), Cell(1, 14), Cell(1, 17)}), before);
 
+    // The title names the file loaded, with * once the table differs from it; Ctrl+S writes it
+    // without a dialog, 另存为 asks, proposing the file itself.
+    const QString caption = u"澜衡雨强通Ver"_s + QLatin1String(BuildConfig::kProgramVersion);
+    QCOMPARE(window_->windowTitle(), caption + u" - table.txt[*]"_s);
+    QVERIFY(!window_->isWindowModified());
+    Click(u"btn_XiangSuan1"_s);
+    EnterSegment(u"30"_s, u"1000"_s);
+    panel.SegmentWindow()->close();
+    QVERIFY(window_->isWindowModified());
+    const qsizetype asked = prompts_.proposedNames.size();
+    prompts_.fileAnswers.clear();
+    Action(u"Menu_SaveData"_s)->trigger();
+    QCOMPARE(prompts_.proposedNames.size(), asked);
+    QVERIFY(!window_->isWindowModified());
+    QCOMPARE(panel.Table().DataFilePath(), data + u".txt"_s);
+    QCOMPARE(Action(u"Menu_SaveDataAs"_s)->shortcut(), QKeySequence(QKeySequence::SaveAs));
+    Action(u"Menu_SaveDataAs"_s)->trigger(); // cancelled
+    QCOMPARE(prompts_.proposedNames.last(), data + u".txt"_s);
+    Click(u"btn_XiangSuan4"_s);
+
+    // The book is proposed beside the data file.
     prompts_.fileAnswers = {dir_->filePath(u"book"_s)};
     Action(u"Menu_ExportCalcBook"_s)->trigger();
+    QCOMPARE(prompts_.proposedNames.last().section(u'/', 0, -2), dir_->path());
     QCOMPARE(prompts_.opened, QStringList{dir_->filePath(u"book.xlsx"_s)});
     QVERIFY(QFile::exists(dir_->filePath(u"book.xlsx"_s)));
 

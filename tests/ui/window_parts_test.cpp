@@ -3,13 +3,16 @@
 #include "ui/control_bindings.h"
 #include "ui/network_plan_view.h"
 #include "ui/screen_fit.h"
+#include "ui/table_selection.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -24,6 +27,7 @@ private Q_SLOTS:
     void windowsShrinkAndMoveOntoTheScreen();
     void scrollAreaAsksForItsWholeContent();
     void thePlanFollowsALongChainAndStopsAtALoop();
+    void selectedCellsGoAsTabSeparatedRows();
 };
 
 void WindowPartsTest::bindingCarriesBothWaysAndKeepsTheCursor() {
@@ -193,6 +197,42 @@ void WindowPartsTest::thePlanFollowsALongChainAndStopsAtALoop() {
     plan.Show(chain, std::nullopt);
     plan.SelectNode(u"J1"_s);
     QCOMPARE(plan.PathPipes(), (QSet<int>{0, 1, 2}));
+}
+
+// As a spreadsheet takes them: the rows and columns in the order shown (a moved column moved),
+// no tab or line break of a cell's own, the current cell when nothing is selected.
+void WindowPartsTest::selectedCellsGoAsTabSeparatedRows() {
+    QTableWidget table(3, 3);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            table.setItem(r, c, new QTableWidgetItem(u"%1%2"_s.arg(QChar(u'a' + r)).arg(c)));
+    table.item(1, 1)->setText(u"x\ty\nz"_s);
+    struct Case {
+        const char* name;
+        QList<QTableWidgetSelectionRange> ranges;
+        bool moveColumn; // the last column shown first
+        QString copied;
+    };
+    const Case cases[] = {
+        {"a block", {{0, 0, 1, 1}}, false, u"a0\ta1\nb0\tx y z\n"_s},
+        {"a moved column", {{0, 1, 0, 2}}, true, u"a2\ta1\n"_s},
+        {"nothing selected", {}, false, u"c2\n"_s},
+    };
+    for (const Case& c : cases) {
+        table.clearSelection();
+        table.horizontalHeader()->moveSection(table.horizontalHeader()->visualIndex(2),
+                                              c.moveColumn ? 0 : 2);
+        table.setCurrentCell(2, 2, QItemSelectionModel::NoUpdate);
+        for (const QTableWidgetSelectionRange& range : c.ranges)
+            table.setRangeSelected(range, true);
+        QCOMPARE(SelectionAsText(&table), c.copied);
+    }
+    // Ctrl+C puts it on the clipboard.
+    CopySelectionOnCtrlC(&table);
+    table.setRangeSelected({0, 0, 0, 1}, true);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(&table, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), u"a0\ta1\n"_s);
 }
 
 QTEST_MAIN(WindowPartsTest)

@@ -347,6 +347,8 @@ private:
         if (auto* tabs = curves ? Find<QTabWidget>(curves, u"tabs"_s) : nullptr) {
             tabs->setCurrentIndex(1);
             shot_.Shot(curves, u"curves-storm"_s);
+            tabs->setCurrentIndex(2);
+            shot_.Shot(curves, u"curves-fit"_s);
             tabs->setCurrentIndex(0);
         }
         if (curves)
