@@ -308,8 +308,7 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
         if (!path)
             return fail(path.error());
         // So is a drawing too large for any paper, before the table is printed.
-        if (const Result<ProfileDrawing> laidOut = LayOutProfile(*path, profileSettings);
-            !laidOut)
+        if (const Result<ProfileDrawing> laidOut = LayOutProfile(*path, profileSettings); !laidOut)
             return fail(laidOut.error());
         profile = *path;
     }

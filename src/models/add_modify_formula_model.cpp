@@ -2,8 +2,8 @@
 
 #include "common/rain_error.h"
 #include "common/user_prompts.h"
-#include "models/formula_choice.h"
 #include "engine/formula/formula_texts.h"
+#include "models/formula_choice.h"
 #include "storage/formulas/user_formula_file.h"
 #include "storage/formulas/user_formula_lines.h"
 

@@ -314,7 +314,8 @@ const CatalogueCase Cases[] = {
      u"",
      {u"f.txt"_s, u"第 3 行 北京-北京：不导入：与已有的自定义公式（编号 50002）相同"_s},
      u"自定义公式文件 f.txt 在预览之后已被另一个窗口或程序修改，现在第 3 行 北京-北京：不导入："
-     u"与已有的自定义公式（编号 50002）相同。本次没有写入任何公式，请按文件现在的内容重新预览后再导入"},
+     u"与已有的自定义公式（编号 "
+     u"50002）相同。本次没有写入任何公式，请按文件现在的内容重新预览后再导入"},
     {ErrorCode::NetworkFileNumberOutOfRange,
      370,
      u"",
@@ -424,8 +425,8 @@ const CatalogueCase Cases[] = {
     {ErrorCode::ProfileLevelsTooFar,
      650,
      u"J3",
-     {u"井 J3 的设计地面标高 12600.000 m"_s, u"井 O1 的管内底标高 123.100 m"_s, u"124.8"_s,
-      u"2"_s, u"100"_s},
+     {u"井 J3 的设计地面标高 12600.000 m"_s, u"井 O1 的管内底标高 123.100 m"_s, u"124.8"_s, u"2"_s,
+      u"100"_s},
      u"纵断面图的标高相差过大：井 J3 的设计地面标高 12600.000 m，井 O1 的管内底标高 123.100 m，"
      u"竖向比例 1:100 时图高 124.8 m，超过 2 m 的上限。请检查该标高（是否误以厘米或毫米输入），"
      u"或增大竖向比例"},
@@ -445,7 +446,10 @@ const CatalogueCase Cases[] = {
      u"J1",
      {u"高"_s, u"6.1"_s, u"5"_s, u"AAAA…"_s},
      u"纵断面图高 6.1 m，超过 5 m 的上限：图中的文字“AAAA…”过长"},
-    {ErrorCode::FitTooFewDurations, 701, u"", {u"3"_s, u"4"_s},
+    {ErrorCode::FitTooFewDurations,
+     701,
+     u"",
+     {u"3"_s, u"4"_s},
      u"表中只有 3 个历时，拟合至少要 4 个"},
     {ErrorCode::FitTooFewPeriods,
      702,

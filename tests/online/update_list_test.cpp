@@ -1,9 +1,9 @@
 #include "common/build_config.h"
-#include "support/qstring_print.h"
 #include "online/address.h"
 #include "online/http_transfer.h"
 #include "online/network_settings.h"
 #include "online/update_list.h"
+#include "support/qstring_print.h"
 
 #include <QMetaEnum>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
-#include "support/qstring_print.h"
 #include "online/update_fixture.h"
+#include "support/qstring_print.h"
 
 #include <QProcess>
 

@@ -73,9 +73,9 @@ inline constexpr double kFitLeastN = 0.2;
 inline constexpr double kFitMostN = 1.5;
 
 // The fitted intensity at 5 min and P = 1 year that real formulas give, in mm/min: 1.19 to
-// 2.44 in the database (its 81 formulas that hold at P = 1), about 0.2 in the dry north-west. Outside
-// these bounds the fit says that the table's unit may be wrong (a table in L/(s·ha) read as mm/h
-// gives a formula 2.78 times too high, one in mm/h read as mm/min one 60 times).
+// 2.44 in the database (its 81 formulas that hold at P = 1), about 0.2 in the dry north-west.
+// Outside these bounds the fit says that the table's unit may be wrong (a table in L/(s·ha) read as
+// mm/h gives a formula 2.78 times too high, one in mm/h read as mm/min one 60 times).
 inline constexpr double kPlausible5MinLeast_mmmin = 0.2;
 inline constexpr double kPlausible5MinMost_mmmin = 3.5;
 
