@@ -84,6 +84,21 @@ bool IsBlank(const QStringList& row) {
     return true;
 }
 
+// The rows a design reads: blank ones left out, each cell trimmed, every row as wide as the
+// table.
+QList<QStringList> Filled(const QList<QStringList>& rows, qsizetype columns) {
+    QList<QStringList> filled;
+    for (const QStringList& row : rows) {
+        if (IsBlank(row))
+            continue;
+        QStringList cells;
+        for (qsizetype c = 0; c < columns; ++c)
+            cells << row.value(c).trimmed();
+        filled << cells;
+    }
+    return filled;
+}
+
 bool IsOutfallMark(const QString& text) {
     static const QStringList yes{u"是"_s, u"出水口"_s, u"outfall"_s, u"yes"_s,
                                  u"y"_s,  u"true"_s,   u"1"_s};
@@ -176,6 +191,18 @@ void NetworkWindowModel::RevertToSaved() {
     file_ = saved_.file;
     path_ = saved_.path;
     ForgetDesign();
+}
+
+bool NetworkWindowModel::DiffersFromSaved(const QList<QStringList>& nodes,
+                                          const QList<QStringList>& pipes) const {
+    const NetworkFile& saved = saved_.file;
+    if (path_ != saved_.path || file_.province != saved.province || file_.city != saved.city ||
+        file_.formula != saved.formula || file_.mainFormulaFirst != saved.mainFormulaFirst ||
+        !(file_.network.settings == saved.network.settings))
+        return true;
+    const qsizetype nodeColumns = NodeHeaders().size(), pipeColumns = PipeHeaders().size();
+    return Filled(nodes, nodeColumns) != Filled(NodeTexts(saved.network), nodeColumns) ||
+           Filled(pipes, pipeColumns) != Filled(PipeTexts(saved.network), pipeColumns);
 }
 
 Status NetworkWindowModel::Design(FormulaDatabase& db, const UserFormulaEntries& user,

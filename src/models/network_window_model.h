@@ -39,6 +39,10 @@ public:
     // back to it, so that the discarded edits are not there when the window opens again.
     void KeepAsSaved() { saved_ = {file_, path_}; }
     void RevertToSaved();
+    // Whether the tables as shown, with the file's place and settings, differ from the file as
+    // last opened or saved: a value typed and deleted again is no change. Blank rows and the
+    // spaces around a cell count for nothing, as they do in a design.
+    bool DiffersFromSaved(const QList<QStringList>& nodes, const QList<QStringList>& pipes) const;
 
     // Designs the file's network at its city, formula and settings. The design and the formulas
     // used are kept on success; a refusal clears them and comes back.

@@ -456,12 +456,14 @@ void TFormStormCalc::BuildMenus() {
         const char16_t* caption;
         int tag;
         QKeySequence key;
-    } dataFile[] = {{u"Menu_OpenData", u"打开数据文件(&O)...", 3, QKeySequence::Open},
-                    {u"Menu_SaveData", u"保存数据文件(&S)", 2, QKeySequence::Save},
-                    {u"Menu_SaveDataAs", u"数据文件另存为(&A)...", 7, QKeySequence::SaveAs},
-                    {u"Menu_ExportCalcBook", u"导出计算书(&E)...", 5,
-                     // Ctrl+E moves to the end of an edit's line; the book takes Ctrl+Shift+E.
-                     QKeySequence(u"Ctrl+Shift+E"_s)}};
+    } dataFile[] = {
+        {u"Menu_OpenData", u"打开数据文件(&O)...", 3, QKeySequence::Open},
+        {u"Menu_SaveData", u"保存数据文件(&S)", 2, QKeySequence::Save},
+        // Spelt out: the desktop's SaveAs binding is empty on a bare X server.
+        {u"Menu_SaveDataAs", u"数据文件另存为(&A)...", 7, QKeySequence(u"Ctrl+Shift+S"_s)},
+        {u"Menu_ExportCalcBook", u"导出计算书(&E)...", 5,
+         // Ctrl+E moves to the end of an edit's line; the book takes Ctrl+Shift+E.
+         QKeySequence(u"Ctrl+Shift+E"_s)}};
     for (const auto& entry : dataFile) {
         QAction* action = file->addAction(QString::fromUtf16(entry.caption));
         action->setObjectName(QString::fromUtf16(entry.name));
@@ -719,12 +721,28 @@ void TFormStormCalc::FormDestroy() {
 }
 
 void TFormStormCalc::closeEvent(QCloseEvent* event) {
-    // The segment table lives only in memory until it is saved.
-    if (!destroyed_ && !Panel_CalcDetail->Table().SaveChangesFirst(
-                           u"管段表有未保存的修改，退出之前要保存吗？"_s)) {
-        event->ignore();
-        return;
+    // The segment table lives only in memory until it is saved; so do the network window's
+    // tables. Every question is asked while this window is still shown, so that 取消 leaves
+    // everything as it was.
+    if (!destroyed_) {
+        if (!Panel_CalcDetail->Table().SaveChangesFirst(
+                u"管段表有未保存的修改，退出之前要保存吗？"_s)) {
+            event->ignore();
+            return;
+        }
+        for (NetworkWindow* network :
+             findChildren<NetworkWindow*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!network->MayClose()) {
+                event->ignore();
+                return;
+            }
     }
+    // The tool windows go with this one: Qt ends the program when the last window it counts
+    // closes, and a window of this one's is not counted, so one left open would keep the
+    // program running without its main window.
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isWindow() && child->isVisible() && child != areaWindow_)
+            child->close();
     online_->CancelAll();
     if (!destroyed_)
         SavePlacement();

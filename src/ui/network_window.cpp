@@ -16,6 +16,7 @@
 #include "ui/screen_fit.h"
 #include "ui/table_selection.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -35,6 +36,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -71,6 +75,41 @@ QList<QStringList> Rows(const QTableWidget* table) {
     return rows;
 }
 
+bool IsBlankRow(const QTableWidget* table, int row) {
+    for (int c = 0; c < table->columnCount(); ++c)
+        if (const QTableWidgetItem* item = table->item(row, c);
+            item && !item->text().trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+void AddEmptyRow(QTableWidget* table, int row) {
+    const QSignalBlocker quiet(table);
+    table->insertRow(row);
+    for (int c = 0; c < table->columnCount(); ++c)
+        table->setItem(row, c, new QTableWidgetItem);
+}
+
+// As in a spreadsheet, the table grows as its last row is typed into: an empty row always
+// follows the last one filled.
+void KeepFreeRow(QTableWidget* table) {
+    if (table->rowCount() == 0 || !IsBlankRow(table, table->rowCount() - 1))
+        AddEmptyRow(table, table->rowCount());
+}
+
+// The rows with a selected cell, or the current row, from the bottom up so that each removal
+// leaves the rows still to go where they were.
+QList<int> RowsPicked(const QTableWidget* table) {
+    QList<int> rows;
+    for (const QTableWidgetItem* item : table->selectedItems())
+        rows << item->row();
+    if (rows.isEmpty() && table->currentRow() >= 0)
+        rows << table->currentRow();
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
 // A block copied from a spreadsheet (tab between cells, a line a row) into the table from the
 // current cell, rows added as needed; cells beyond the last column are left out.
 void PasteInto(QTableWidget* table, const QString& text) {
@@ -90,12 +129,7 @@ void PasteInto(QTableWidget* table, const QString& text) {
         for (int c = 0; c < cells.size() && left + c < table->columnCount(); ++c)
             table->setItem(row, left + c, new QTableWidgetItem(cells[c].trimmed()));
     }
-    // Keep a free row at the end.
-    if (!Rows(table).isEmpty()) {
-        const QStringList last = Rows(table).last();
-        if (!last.join(QString()).trimmed().isEmpty())
-            table->setRowCount(table->rowCount() + 1);
-    }
+    KeepFreeRow(table);
 }
 
 QDoubleSpinBox* Spin(const QuantityRange& range, int decimals, double step, const QString& name) {
@@ -165,7 +199,27 @@ NetworkWindow::NetworkWindow(MainWindowModel& main, QWidget* parent)
     for (QTableWidget* table : {nodes_, pipes_}) {
         table->installEventFilter(this);
         // A result of the tables before the edit must not stand beside them.
-        connect(table, &QTableWidget::itemChanged, this, &NetworkWindow::Edited);
+        connect(table, &QTableWidget::itemChanged, this, [this, table](QTableWidgetItem* item) {
+            if (item->row() == table->rowCount() - 1)
+                KeepFreeRow(table);
+            Edited();
+        });
+        // Rows are added and removed from the right-click menu.
+        auto* insert = new QAction(u"插入行(&I)"_s, table);
+        insert->setObjectName(u"InsertRow"_s);
+        connect(insert, &QAction::triggered, this, [this, table] {
+            // Above the current row, which the new one becomes.
+            const int row = std::max(0, table->currentRow());
+            const int column = std::max(0, table->currentColumn());
+            AddEmptyRow(table, row);
+            table->setCurrentCell(row, column);
+            Edited();
+        });
+        auto* remove = new QAction(u"删除行(&D)"_s, table);
+        remove->setObjectName(u"DeleteRows"_s);
+        connect(remove, &QAction::triggered, this, [this, table] { DeleteRows(table); });
+        table->addActions({insert, remove});
+        table->setContextMenuPolicy(Qt::ActionsContextMenu);
     }
     connect(results_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         if (row >= 0 && model_.LastDesign() && row < model_.LastDesign()->pipes.size())
@@ -259,8 +313,9 @@ void NetworkWindow::BuildSettings(QWidget* box) {
 }
 
 void NetworkWindow::Edited() {
-    changed_ = true;
-    setWindowModified(true);
+    ReadSettings();
+    changed_ = model_.DiffersFromSaved(Rows(nodes_), Rows(pipes_));
+    setWindowModified(changed_);
     if (model_.LastDesign()) {
         model_.ForgetDesign();
         ShowResults();
@@ -294,15 +349,16 @@ void NetworkWindow::ShowFile() {
     const NetworkFile& file = model_.File();
     const NetworkDesignSettings& s = file.network.settings;
     {
-        const QSignalBlocker a(returnPeriod_), b(t1_), c(minCover_), d(minVelocity_), e(maxDepth_);
+        const QSignalBlocker a(returnPeriod_), b(t1_), c(minCover_), d(minVelocity_), e(maxDepth_),
+            f(alignment_), g(allowSmaller_);
         returnPeriod_->setValue(s.returnPeriod_y);
         t1_->setValue(s.t1_min);
         minCover_->setValue(s.minCover_m);
         minVelocity_->setValue(s.minVelocity_ms);
         maxDepth_->setValue(s.maxDepth_m);
+        alignment_->setCurrentIndex(s.alignment == ManholeAlignment::WaterSurface ? 1 : 0);
+        allowSmaller_->setChecked(s.allowSmallerDownstream);
     }
-    alignment_->setCurrentIndex(s.alignment == ManholeAlignment::WaterSurface ? 1 : 0);
-    allowSmaller_->setChecked(s.allowSmallerDownstream);
     SetRows(nodes_, NetworkWindowModel::NodeTexts(file.network));
     SetRows(pipes_, NetworkWindowModel::PipeTexts(file.network));
     ShowPlace();
@@ -637,16 +693,51 @@ bool NetworkWindow::eventFilter(QObject* watched, QEvent* event) {
     if (table && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->matches(QKeySequence::Paste)) {
-            PasteInto(table, QApplication::clipboard()->text());
+            {
+                // One change for the whole block, not one a cell.
+                const QSignalBlocker quiet(table);
+                PasteInto(table, QApplication::clipboard()->text());
+            }
+            Edited();
             return true;
         }
         if (key->key() == Qt::Key_Delete) {
+            // Whole rows selected (from the row headers) go; cells are emptied.
+            const QModelIndexList whole = table->selectionModel()->selectedRows();
+            if (!whole.isEmpty() && whole.size() * table->columnCount() ==
+                                        table->selectionModel()->selectedIndexes().size()) {
+                DeleteRows(table);
+                return true;
+            }
             for (QTableWidgetItem* item : table->selectedItems())
                 item->setText(QString());
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void NetworkWindow::DeleteRows(QTableWidget* table) {
+    const QList<int> rows = RowsPicked(table);
+    if (rows.isEmpty())
+        return;
+    {
+        const QSignalBlocker quiet(table);
+        for (int row : rows)
+            table->removeRow(row);
+    }
+    KeepFreeRow(table);
+    Edited();
+}
+
+bool NetworkWindow::MayClose() {
+    if (!changed_)
+        return true;
+    // The question is about this window's tables: it is shown beside them.
+    show();
+    raise();
+    activateWindow();
+    return MayDiscardChanges();
 }
 
 bool NetworkWindow::MayDiscardChanges() {

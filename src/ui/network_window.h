@@ -31,6 +31,9 @@ public:
     bool DesignNow();
     // Shows the profile from this node down.
     void ShowProfileFrom(const QString& nodeId);
+    // Before the program ends: unsaved tables are asked about, the window raised beside the
+    // question; false when the engineer cancels.
+    bool MayClose();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,6 +62,8 @@ private:
     void Guarded(const std::function<void()>& action);
     // Unsaved tables: asks to save, discard or cancel; false when the user cancels.
     bool MayDiscardChanges();
+    // The rows picked in the table go; an empty row stays at the end.
+    void DeleteRows(QTableWidget* table);
     QString BookFileName() const;
     QString DrawingFileName(const QString& what) const;
 

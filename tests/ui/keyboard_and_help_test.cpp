@@ -154,6 +154,7 @@ void KeyboardAndHelpTest::menusHaveMnemonicsAndTheUsualShortcuts() {
         {u"Menu_Help", QKeySequence(Qt::Key_F1)},
         {u"Menu_OpenData", QKeySequence(u"Ctrl+O"_s)},
         {u"Menu_SaveData", QKeySequence(u"Ctrl+S"_s)},
+        {u"Menu_SaveDataAs", QKeySequence(u"Ctrl+Shift+S"_s)},
         {u"Menu_ExportCalcBook", QKeySequence(u"Ctrl+Shift+E"_s)},
         {u"Menu_AddNew", QKeySequence(u"Ctrl+N"_s)},
         {u"Menu_IntensityCurves", QKeySequence(u"Ctrl+T"_s)},
@@ -161,6 +162,16 @@ void KeyboardAndHelpTest::menusHaveMnemonicsAndTheUsualShortcuts() {
     };
     for (const auto& s : shortcuts)
         QCOMPARE(Action(QString::fromUtf16(s.action))->shortcut(), s.key);
+    // The key reaches its action whatever the desktop binds: a bare X server binds nothing to
+    // QKeySequence::SaveAs (the data file's actions work in 室外详算).
+    QSignalSpy saveAs(Action(u"Menu_SaveDataAs"_s), &QAction::triggered);
+    Find<QLineEdit>(u"EditRepeatYear"_s)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_4, Qt::AltModifier);
+    QTRY_VERIFY(Find<QRadioButton>(u"RadioButton4"_s)->isChecked());
+    QVERIFY(Action(u"Menu_SaveDataAs"_s)->isEnabled());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(saveAs.count(), 1);
 
     // Alt+3 chooses the third mode; Escape closes the curves window.
     Find<QLineEdit>(u"EditRepeatYear"_s)->setFocus();

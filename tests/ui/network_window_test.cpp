@@ -1,3 +1,4 @@
+#include "common/number_text.h"
 #include "models/formula_choice.h"
 #include "storage/formulas/user_formula_entries.h"
 #include "support/main_window_start.h"
@@ -10,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -19,7 +21,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +44,10 @@ private Q_SLOTS:
     void discardedEditsAreGoneWhenTheWindowOpensAgain();
     void ctrlCCopiesTheSelectionAndCtrlSAndCtrlQSaveAndClose();
     void theFileDialogsStartBesideTheNetworkFile();
+    void ctrlQInTheMainWindowAsksAboutTheNetworkWhileItIsShown_data();
+    void ctrlQInTheMainWindowAsksAboutTheNetworkWhileItIsShown();
+    void typingIntoTheLastRowAddsARowAndTheMenuInsertsAndDeletes();
+    void theModifiedMarkFollowsWhetherTheTablesDifferFromTheFile();
 
 private:
     NetworkWindow* Open();
@@ -440,6 +448,163 @@ void NetworkWindowTest::theFileDialogsStartBesideTheNetworkFile() {
         if (!c.file.isEmpty())
             QCOMPARE(QFileInfo(proposed).fileName(), c.file);
     }
+}
+
+void NetworkWindowTest::ctrlQInTheMainWindowAsksAboutTheNetworkWhileItIsShown_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QString>("savedGround");
+    QTest::newRow("取消") << int(QMessageBox::Cancel) << false << u"12.6"_s;
+    QTest::newRow("丢弃") << int(QMessageBox::Discard) << true << u"12.6"_s;
+    QTest::newRow("保存") << int(QMessageBox::Save) << true << u"12.75"_s;
+}
+
+// Qt ends the program when the last window it counts closes, and the network window, a window of
+// the main one, is not counted: asked after the main window had gone, 取消 left the network
+// window alone with no way back, and 丢弃 then left the program running without any window.
+void NetworkWindowTest::ctrlQInTheMainWindowAsksAboutTheNetworkWhileItIsShown() {
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    QFETCH(QString, savedGround);
+    const QString path = dir_->filePath(u"net.json"_s);
+    QVERIFY(QFile::copy(QStringLiteral(RAINDESK_NETWORK_EXAMPLE), path));
+    NetworkWindow* w = Open();
+    QVERIFY(w->OpenFile(path));
+    Find<QTableWidget>(u"NodeTable"_s)->item(0, 1)->setText(u"12.75"_s);
+    QVERIFY(w->isWindowModified());
+
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    bool mainShownWhenAsked = false;
+    QTimer::singleShot(0, this, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            message_ = box->text();
+            mainShownWhenAsked = window_->isVisible() && w->isVisible();
+            box->button(QMessageBox::StandardButton(answer))->click();
+        }
+    });
+    QTest::keyClick(window_.get(), Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(message_, u"管网已修改，是否保存？"_s);
+    QVERIFY(mainShownWhenAsked);
+    QCOMPARE(window_->isVisible(), !closes);
+    QCOMPARE(w->isVisible(), !closes);
+    QCOMPARE(w->isWindowModified(), !closes);
+    // Quitting for real: no window is left to keep the program running.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    QCOMPARE(std::count_if(windows.cbegin(), windows.cend(),
+                           [](const QWidget* window) { return window->isVisible(); }) == 0,
+             closes);
+    const Result<NetworkFile> saved = ReadNetworkFile(path);
+    QVERIFY(saved.ok());
+    QCOMPARE(FormatG(saved->network.nodes[0].ground_m.value_or(0)), savedGround);
+}
+
+void NetworkWindowTest::typingIntoTheLastRowAddsARowAndTheMenuInsertsAndDeletes() {
+    NetworkWindow* w = Open();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QApplication::setActiveWindow(w);
+    QTRY_COMPARE(QApplication::activeWindow(), w);
+    auto* nodes = Find<QTableWidget>(u"NodeTable"_s);
+    const auto column = [nodes](int c) {
+        QStringList texts;
+        for (int r = 0; r < nodes->rowCount(); ++r)
+            texts << (nodes->item(r, c) ? nodes->item(r, c)->text() : QString());
+        return texts;
+    };
+    QCOMPARE(nodes->rowCount(), 1);
+    nodes->setFocus();
+    // Typing into the empty last row adds another below it; Tab at the row's end goes there.
+    const auto type = [nodes](int row, int col, const QString& text) {
+        nodes->setCurrentCell(row, col);
+        // Tab opens the next cell's editor; in a cell not being edited typing opens one.
+        if (QApplication::focusWidget() == nodes) {
+            QTest::keyClicks(nodes, text.left(1));
+            QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+        } else {
+            QTest::keyClicks(QApplication::focusWidget(), text);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    };
+    type(0, 0, u"Y1"_s);
+    QCOMPARE(column(0), QStringList({u"Y1"_s, QString()}));
+    QCOMPARE(nodes->currentColumn(), 1);
+    type(0, 6, u"9.5"_s);
+    QCOMPARE(nodes->currentRow(), 1);
+    QCOMPARE(nodes->currentColumn(), 0);
+    type(1, 0, u"Y3"_s);
+    QCOMPARE(column(0), QStringList({u"Y1"_s, u"Y3"_s, QString()}));
+    QVERIFY(w->isWindowModified());
+
+    // The right-click menu: 插入行 above the current row, 删除行 for every row with a selected
+    // cell; Delete takes whole rows selected and empties single cells.
+    QCOMPARE(nodes->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QStringList captions;
+    for (const QAction* action : nodes->actions())
+        captions << action->text();
+    QCOMPARE(captions, QStringList({u"插入行(&I)"_s, u"删除行(&D)"_s}));
+    auto* insert = nodes->findChild<QAction*>(u"InsertRow"_s);
+    auto* remove = nodes->findChild<QAction*>(u"DeleteRows"_s);
+    QVERIFY(insert && remove);
+    nodes->setCurrentCell(1, 0);
+    insert->trigger();
+    QCOMPARE(column(0), QStringList({u"Y1"_s, QString(), u"Y3"_s, QString()}));
+    QCOMPARE(nodes->currentRow(), 1);
+    type(1, 0, u"Y2"_s);
+    QCOMPARE(column(0), QStringList({u"Y1"_s, u"Y2"_s, u"Y3"_s, QString()}));
+    nodes->clearSelection();
+    nodes->setRangeSelected({0, 1, 0, 1}, true);
+    nodes->setRangeSelected({2, 0, 2, 0}, true);
+    remove->trigger();
+    QCOMPARE(column(0), QStringList({u"Y2"_s, QString()}));
+    QCOMPARE(column(6), QStringList({QString(), QString()}));
+    // The last row removed leaves an empty one to type into.
+    nodes->clearSelection();
+    nodes->setCurrentCell(1, 0);
+    remove->trigger();
+    QCOMPARE(column(0), QStringList({u"Y2"_s, QString()}));
+
+    nodes->setCurrentCell(0, 0);
+    QTest::keyClick(nodes, Qt::Key_Delete);
+    QCOMPARE(column(0), QStringList({QString(), QString()}));
+    nodes->item(0, 0)->setText(u"Y2"_s);
+    nodes->selectRow(0);
+    QTest::keyClick(nodes, Qt::Key_Delete);
+    QCOMPARE(column(0), QStringList({QString()}));
+    QVERIFY(!w->isWindowModified()); // as empty as a new network
+}
+
+// The mark says whether 保存 would change the file: an edit undone by hand is no change.
+void NetworkWindowTest::theModifiedMarkFollowsWhetherTheTablesDifferFromTheFile() {
+    NetworkWindow* w = Open();
+    QVERIFY(w->OpenFile(QStringLiteral(RAINDESK_NETWORK_EXAMPLE)));
+    auto* nodes = Find<QTableWidget>(u"NodeTable"_s);
+    auto* pipes = Find<QTableWidget>(u"PipeTable"_s);
+    auto* returnPeriod = Find<QDoubleSpinBox>(u"ReturnPeriod"_s);
+    const QString ground = nodes->item(0, 1)->text();
+    const double period = returnPeriod->value();
+    const int freeRow = pipes->rowCount() - 1;
+    struct Step {
+        const char* name;
+        std::function<void()> edit;
+        bool modified;
+    };
+    const Step steps[] = {
+        {"a value changed", [&] { nodes->item(0, 1)->setText(u"99.5"_s); }, true},
+        {"and typed back", [&] { nodes->item(0, 1)->setText(ground); }, false},
+        {"typed back with spaces", [&] { nodes->item(0, 1)->setText(u" "_s + ground); }, false},
+        {"a value in the free row", [&] { pipes->item(freeRow, 4)->setText(u"1"_s); }, true},
+        {"and deleted", [&] { pipes->item(freeRow, 4)->setText(QString()); }, false},
+        {"a setting changed", [&] { returnPeriod->setValue(period + 1); }, true},
+        {"and set back", [&] { returnPeriod->setValue(period); }, false},
+    };
+    for (const Step& step : steps) {
+        step.edit();
+        QVERIFY2(w->isWindowModified() == step.modified, step.name);
+    }
+    // Nothing to save: closing asks nothing.
+    AnswerNextQuestion(QMessageBox::Cancel);
+    QVERIFY(w->close());
+    QCOMPARE(message_, QString());
 }
 
 QTEST_MAIN(NetworkWindowTest)

@@ -57,6 +57,8 @@ struct NetworkDesignSettings {
     // Ditches: their slope where the ground gives less, and the velocity below which they silt.
     double minSlopeDitch_permille = 1;
     double minVelocityDitch_ms = 0.4;
+
+    bool operator==(const NetworkDesignSettings&) const = default;
 };
 
 struct Network {
