@@ -256,7 +256,7 @@ void SegmentPanelTest::dataFileAndBookThroughTheMenus() {
     QCOMPARE(prompts_.proposedNames.size(), asked);
     QVERIFY(!window_->isWindowModified());
     QCOMPARE(panel.Table().DataFilePath(), data + u".txt"_s);
-    QCOMPARE(Action(u"Menu_SaveDataAs"_s)->shortcut(), QKeySequence(QKeySequence::SaveAs));
+    QCOMPARE(Action(u"Menu_SaveDataAs"_s)->shortcut(), QKeySequence(u"Ctrl+Shift+S"_s));
     Action(u"Menu_SaveDataAs"_s)->trigger(); // cancelled
     QCOMPARE(prompts_.proposedNames.last(), data + u".txt"_s);
     Click(u"btn_XiangSuan4"_s);
