@@ -709,8 +709,12 @@ bool NetworkWindow::eventFilter(QObject* watched, QEvent* event) {
                 DeleteRows(table);
                 return true;
             }
-            for (QTableWidgetItem* item : table->selectedItems())
-                item->setText(QString());
+            {
+                const QSignalBlocker quiet(table);
+                for (QTableWidgetItem* item : table->selectedItems())
+                    item->setText(QString());
+            }
+            Edited();
             return true;
         }
     }
