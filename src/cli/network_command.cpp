@@ -153,13 +153,12 @@ bool NumberOption(const QCommandLineParser& args, const QString& name, double& t
     const QString option = (name.size() == 1 ? u"-"_s : u"--"_s) + name;
     const std::optional<double> value = ParseNumber(args.value(name));
     if (value && range && !range->Holds(*value)) {
-        Err(Error::Of(ErrorCode::OptionOutOfRange, option,
-                      {option, args.value(name), RangeText(*range)})
-                .Text());
+        Usage(Error::Of(ErrorCode::OptionOutOfRange, option,
+                        {option, args.value(name), RangeText(*range)}));
         return false;
     }
     if (!value || !(*value > 0)) {
-        Err(option + u" 应为正数：“"_s + args.value(name) + u"”"_s);
+        Usage(Error::Of(ErrorCode::OptionNotPositive, option, {option, args.value(name)}));
         return false;
     }
     target = *value;
@@ -223,7 +222,8 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
 
     const bool drawing = args.isSet(u"svg"_s) || args.isSet(u"pdf"_s) || args.isSet(u"dxf"_s);
     if (drawing != args.isSet(u"profile"_s))
-        return Usage(u"纵断面图要同时给出 --profile 起点检查井 和 --svg、--pdf 或 --dxf"_s);
+        return Usage(u"--profile"_s,
+                     u"纵断面图要同时给出 --profile 起点检查井 和 --svg、--pdf 或 --dxf"_s);
     ProfileSettings profileSettings;
     if (!NumberOption(args, u"horizontal-scale"_s, profileSettings.horizontalScale,
                       &network_limits::kDrawingScale) ||
@@ -254,7 +254,7 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
         bool ok = false;
         file.formula = args.value(u"formula"_s).toInt(&ok);
         if (!ok || file.formula < 1)
-            return Usage(u"--formula 应为从1起的公式编号"_s);
+            return Usage(u"--formula"_s, u"--formula 应为从1起的公式编号"_s);
     }
     if (args.isSet(u"main-formula-first"_s))
         file.mainFormulaFirst = true;
@@ -267,6 +267,10 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
         return kUsage;
     if (const Status storm = CheckSwmmStorm(*swmm); !storm)
         return fail(storm.error());
+    if (const Status writable =
+            CheckOutputFiles(args, {u"save"_s, u"xlsx"_s, u"swmm"_s, u"svg"_s, u"pdf"_s, u"dxf"_s});
+        !writable)
+        return fail(writable.error());
 
     const bool wantsDesign = !importing || json || args.isSet(u"csv"_s) || args.isSet(u"xlsx"_s) ||
                              args.isSet(u"swmm"_s) || drawing || !file.city.isEmpty();
@@ -321,9 +325,7 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
                               session.Pipes(), file, *design, swmm->stormPeriod_y, swmm->storm,
                               swmm->settings, swmm->extrapolate, &swmmNotice);
     if (!swmmText) {
-        if (json)
-            OutJsonError(swmmText.error());
-        WriteSwmmText(swmmText, swmmNotice, *swmm); // says why
+        WriteSwmmText(swmmText, swmmNotice, *swmm); // says why, as JSON too under --json
         return kNoResult;
     }
 
@@ -345,10 +347,8 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
         const NetworkBookHeading heading{file.province, file.city, (*intensity)->FormulasUsed(),
                                          (*intensity)->RangeNotices()};
         if (const auto error =
-                SaveNetworkBook(file.network, *design, heading, args.value(u"xlsx"_s))) {
-            Err(*error);
-            return kNoResult;
-        }
+                SaveNetworkBook(file.network, *design, heading, args.value(u"xlsx"_s)))
+            return fail(Error::Message(*error));
     }
     if (!swmm->path.isEmpty() && !WriteSwmmText(swmmText, swmmNotice, *swmm))
         return kNoResult;
@@ -363,10 +363,8 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
             if (!args.isSet(option))
                 continue;
             if (const Status written = w.write(args.value(option), *profile, profileSettings);
-                !written) {
-                Err(written.error().Text());
-                return kNoResult;
-            }
+                !written)
+                return fail(written.error());
         }
     }
     return args.isSet(u"strict"_s) && design->FlagCount() > 0 ? kFlagged : 0;
