@@ -1,10 +1,10 @@
 #pragma once
 
-#include "storage/database/formula_database.h"
 #include "storage/files/file_locations.h"
-#include "storage/files/pipe_catalogue.h"
+#include "storage/database/formula_database.h"
 #include "storage/formulas/formula_store.h"
 #include "storage/formulas/user_formula_entries.h"
+#include "storage/files/pipe_catalogue.h"
 
 #include <QString>
 
