@@ -112,24 +112,25 @@ std::optional<int> ParseCommandLine(QCommandLineParser& args, const QStringList&
     return std::nullopt;
 }
 
-Status CheckOutputFiles(const QCommandLineParser& args, const QStringList& options) {
-    for (const QString& name : options) {
-        if (!args.isSet(name) || args.value(name).isEmpty())
+Status CheckOutputFiles(const QCommandLineParser& args, const QList<OutputOption>& options) {
+    for (const OutputOption& o : options) {
+        if (!args.isSet(o.name) || args.value(o.name).isEmpty())
             continue;
-        const QString option = (name.size() == 1 ? u"-"_s : u"--"_s) + name;
-        const QString path = args.value(name);
+        const QString option = (o.name.size() == 1 ? u"-"_s : u"--"_s) + o.name;
+        const QString path = args.value(o.name);
         const QFileInfo file(path);
         // A file is replaced by renaming a new one over it: a folder, a device or a pipe would
         // stay or break, and a link to one is no better.
         if (file.exists() && !file.isFile())
-            return Error::Of(ErrorCode::OutputNotAFile, option, {option, path});
+            return Error::Of(ErrorCode::OutputNotAFile, option, {o.what, path, option});
         const QString folderPath = file.absolutePath();
         const QFileInfo folder(folderPath);
         const QString shown = QDir::toNativeSeparators(folderPath);
         if (!folder.exists())
-            return Error::Of(ErrorCode::OutputFolderMissing, option, {option, path, shown});
+            return Error::Of(ErrorCode::OutputFolderMissing, option, {o.what, path, option, shown});
         if (!folder.isDir() || !folder.isWritable())
-            return Error::Of(ErrorCode::OutputFolderUnwritable, option, {option, path, shown});
+            return Error::Of(ErrorCode::OutputFolderUnwritable, option,
+                             {o.what, path, option, shown});
     }
     return {};
 }

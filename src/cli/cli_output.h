@@ -40,8 +40,13 @@ int Refuse(const Error& error, bool json);
 // exit code comes back; nullopt means the command goes on.
 std::optional<int> ParseCommandLine(QCommandLineParser& args, const QStringList& arguments);
 
-// Whether each output file given by these options (without their dashes) can be written, asked
-// before anything is written so that a refusal leaves no file behind: its folder exists and takes
-// files, and the path is no folder, device or pipe. The first that cannot is refused naming its
-// option (a refused input: the caller exits with kNoResult).
-Status CheckOutputFiles(const QCommandLineParser& args, const QStringList& options);
+// An option that names a file the command writes, and what the file is, as messages name it.
+struct OutputOption {
+    QString name; // without its dashes
+    QString what; // "管网文件", " SWMM 输入文件" (a Latin word begins with its space)
+};
+// Whether each output file given by these options can be written, asked before anything is
+// written so that a refusal leaves no file behind: its folder exists and takes files, and the path
+// is no folder, device or pipe. The first that cannot is refused naming its option and path (a
+// refused input: the caller exits with kNoResult).
+Status CheckOutputFiles(const QCommandLineParser& args, const QList<OutputOption>& options);

@@ -149,7 +149,9 @@ int RunDetailCommand(const QStringList& arguments) {
     DetailFile file;
     if (const auto error = LoadDetailedData(args.positionalArguments().first(), file))
         return Refuse(Error::Message(*error), false);
-    if (const Status writable = CheckOutputFiles(args, {u"xlsx"_s, u"swmm"_s, u"save"_s});
+    if (const Status writable = CheckOutputFiles(args, {{u"xlsx"_s, u" xlsx 文件"_s},
+                                                        {u"swmm"_s, u" SWMM 输入文件"_s},
+                                                        {u"save"_s, u"数据文件"_s}});
         !writable)
         return Refuse(writable.error(), false);
 

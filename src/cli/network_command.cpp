@@ -267,8 +267,12 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
         return kUsage;
     if (const Status storm = CheckSwmmStorm(*swmm); !storm)
         return fail(storm.error());
-    if (const Status writable =
-            CheckOutputFiles(args, {u"save"_s, u"xlsx"_s, u"swmm"_s, u"svg"_s, u"pdf"_s, u"dxf"_s});
+    if (const Status writable = CheckOutputFiles(args, {{u"save"_s, u"管网文件"_s},
+                                                        {u"xlsx"_s, u" xlsx 文件"_s},
+                                                        {u"swmm"_s, u" SWMM 输入文件"_s},
+                                                        {u"svg"_s, u"纵断面图"_s},
+                                                        {u"pdf"_s, u"纵断面图"_s},
+                                                        {u"dxf"_s, u"纵断面图"_s}});
         !writable)
         return fail(writable.error());
 

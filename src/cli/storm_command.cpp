@@ -122,7 +122,7 @@ int RunStormCommand(const QStringList& arguments) {
                                                                           : u"--step"_s;
         return fail(error);
     }
-    if (const Status writable = CheckOutputFiles(args, {u"xlsx"_s}); !writable)
+    if (const Status writable = CheckOutputFiles(args, {{u"xlsx"_s, u" xlsx 文件"_s}}); !writable)
         return fail(writable.error());
 
     CliSession session(LocationsFromOptions(args));

@@ -64,7 +64,7 @@ int Run(CliSession& session, const QCommandLineParser& args) {
     const QString xlsxPath = args.value(u"xlsx"_s);
     if (args.isSet(u"xlsx"_s) && xlsxPath.trimmed().isEmpty())
         return Usage(u"--xlsx"_s, u"--xlsx 需要文件名"_s);
-    if (const Status writable = CheckOutputFiles(args, {u"xlsx"_s}); !writable)
+    if (const Status writable = CheckOutputFiles(args, {{u"xlsx"_s, u" xlsx 文件"_s}}); !writable)
         return Refuse(writable.error(), false);
 
     // The formula list as the main window fills it, and the formula picked in it.

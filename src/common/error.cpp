@@ -179,11 +179,11 @@ QString TemplateOf(ErrorCode code) {
     case ErrorCode::SwmmFileUnwritable:
         return u"无法保存 SWMM 输入文件 %1：%2"_s;
     case ErrorCode::OutputFolderMissing:
-        return u"%1 的文件 %2 无法写入：文件夹 %3 不存在，没有写出任何文件"_s;
+        return u"无法保存%1 %2（%3）：文件夹 %4 不存在"_s;
     case ErrorCode::OutputFolderUnwritable:
-        return u"%1 的文件 %2 无法写入：%3 不是可以写入的文件夹，没有写出任何文件"_s;
+        return u"无法保存%1 %2（%3）：%4 不是可以写入的文件夹"_s;
     case ErrorCode::OutputNotAFile:
-        return u"%1 的文件 %2 无法写入：它是文件夹或特殊文件，不是普通文件，没有写出任何文件"_s;
+        return u"无法保存%1 %2（%3）：是文件夹，或不是普通文件（设备、管道等），不写入"_s;
     case ErrorCode::WorkbookUnwritable:
         return u"无法保存 xlsx 文件 %1：%2"_s;
     case ErrorCode::FormulaTableUnreadable:

@@ -84,7 +84,8 @@ enum class ErrorCode : int {
     ProfileDrawingUnwritable = 340,      // a profile drawing's file, the reason
     SwmmFileUnwritable = 341,            // the SWMM input file, the reason
     // An output file of the command line, refused before anything is written: the field is the
-    // option; the option, the path and, for a folder, the folder.
+    // option; what the file is (" SWMM 输入文件"), the path, the option and, for a folder, the
+    // folder.
     OutputFolderMissing = 342,
     OutputFolderUnwritable = 343,
     OutputNotAFile = 344,     // the path is a folder, a device or a pipe
