@@ -198,10 +198,11 @@ int RunDetailCommand(const QStringList& arguments) {
         return 1;
     }
     // Whatever can still be refused is, before the first file is written.
-    if ((args.isSet(u"swmm"_s) || args.isSet(u"save"_s)) && file.segments.empty())
-        return Refuse(Error::Message(args.isSet(u"swmm"_s) ? u"没有管段，不能写出 SWMM 文件"_s
-                                                           : u"没有数据可以保存！"_s),
-                      false);
+    if ((args.isSet(u"swmm"_s) || args.isSet(u"save"_s)) && file.segments.empty()) {
+        // The table is out already: stdout holds it alone.
+        Err(args.isSet(u"swmm"_s) ? u"没有管段，不能写出 SWMM 文件"_s : u"没有数据可以保存！"_s);
+        return kNoResult;
+    }
     std::optional<SwmmOptions> swmm;
     Result<QString> swmmText{QString()};
     QString swmmNotice;
@@ -226,15 +227,19 @@ int RunDetailCommand(const QStringList& arguments) {
         book.province = c.cbb_Province.SelectedText();
         book.city = c.cbb_City.SelectedText();
         book.defaultMaterial = c.cbb_Pipe.SelectedText();
-        if (const auto error = ExportCalcBook(book, args.value(u"xlsx"_s)))
-            return Refuse(Error::Message(*error), false);
+        if (const auto error = ExportCalcBook(book, args.value(u"xlsx"_s))) {
+            Err(*error); // after the table: stdout holds the table alone
+            return kNoResult;
+        }
     }
     if (swmm && !WriteSwmmText(swmmText, swmmNotice, *swmm))
         return 1;
     if (args.isSet(u"save"_s)) {
         const DetailFile saved{CurrentSettings(c), file.segments};
-        if (const auto error = SaveDetailedData(args.value(u"save"_s), saved))
-            return Refuse(Error::Message(*error), false);
+        if (const auto error = SaveDetailedData(args.value(u"save"_s), saved)) {
+            Err(*error);
+            return kNoResult;
+        }
     }
     return 0;
 }

@@ -329,7 +329,7 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
                               session.Pipes(), file, *design, swmm->stormPeriod_y, swmm->storm,
                               swmm->settings, swmm->extrapolate, &swmmNotice);
     if (!swmmText) {
-        WriteSwmmText(swmmText, swmmNotice, *swmm); // says why, as JSON too under --json
+        WriteSwmmText(swmmText, swmmNotice, *swmm, json); // says why
         return kNoResult;
     }
 
@@ -351,8 +351,10 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
         const NetworkBookHeading heading{file.province, file.city, (*intensity)->FormulasUsed(),
                                          (*intensity)->RangeNotices()};
         if (const auto error =
-                SaveNetworkBook(file.network, *design, heading, args.value(u"xlsx"_s)))
-            return fail(Error::Message(*error));
+                SaveNetworkBook(file.network, *design, heading, args.value(u"xlsx"_s))) {
+            Err(*error); // the results are out: stdout holds them alone
+            return kNoResult;
+        }
     }
     if (!swmm->path.isEmpty() && !WriteSwmmText(swmmText, swmmNotice, *swmm))
         return kNoResult;
@@ -367,8 +369,10 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
             if (!args.isSet(option))
                 continue;
             if (const Status written = w.write(args.value(option), *profile, profileSettings);
-                !written)
-                return fail(written.error());
+                !written) {
+                Err(written.error().Text());
+                return kNoResult;
+            }
         }
     }
     return args.isSet(u"strict"_s) && design->FlagCount() > 0 ? kFlagged : 0;

@@ -126,9 +126,10 @@ Status CheckSwmmStorm(const SwmmOptions& options) {
     return {};
 }
 
-bool WriteSwmmText(const Result<QString>& text, const QString& notice, const SwmmOptions& options) {
+bool WriteSwmmText(const Result<QString>& text, const QString& notice, const SwmmOptions& options,
+                   bool json) {
     if (!text) {
-        if (JsonRefusals())
+        if (json)
             OutJsonError(text.error());
         Err(text.error().Text() + (text.error().code == ErrorCode::StormOutsideFormulaRange
                                        ? u"（--extrapolate）"_s
@@ -138,7 +139,7 @@ bool WriteSwmmText(const Result<QString>& text, const QString& notice, const Swm
     if (!notice.isEmpty())
         Err(notice);
     if (const Status written = WriteSwmmFile(options.path, *text); !written) {
-        Refuse(written.error(), false);
+        Err(written.error().Text()); // the results are out: stdout holds them alone
         return false;
     }
     return true;
