@@ -46,6 +46,10 @@ check_json() { # expected-rc code field args...
 }
 bj=(--province 北京 --city '北京[I区]')
 check_json 2 0 --bogus calc --bogus
+check_json 2 0 --mode calc "${bj[@]}" --mode 4
+check_json 2 0 --city calc --province 北京 --city 巴黎
+check_json 2 0 --material calc "${bj[@]}" --material 纸管
+check_json 1 102 "[综合径流系数ψ]" calc "${bj[@]}" --psi 1.2
 check_json 2 0 --bogus storm "${bj[@]}" --bogus
 check_json 2 0 --step storm "${bj[@]}" --step x
 check_json 2 0 -P storm "${bj[@]}" -P 0
