@@ -1,5 +1,7 @@
 #include "cli/cli_output.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 
 #include <cstdio>
@@ -46,13 +48,33 @@ void OutJsonError(const Error& error) {
     OutJson(outer);
 }
 
-int Usage(const QString& message) {
-    Err(message);
+namespace {
+
+bool jsonRefusals = false;
+
+} // namespace
+
+bool JsonRefusals() {
+    return jsonRefusals;
+}
+
+int Usage(const Error& error) {
+    if (jsonRefusals)
+        OutJsonError(error);
+    Err(error.Text());
     return kUsage;
 }
 
+int Usage(const QString& message) {
+    return Usage(Error::Message(message));
+}
+
+int Usage(const QString& option, const QString& message) {
+    return Usage(Error::Of(ErrorCode::Message, option, {message}));
+}
+
 int Refuse(const Error& error, bool json) {
-    if (json)
+    if (json || jsonRefusals)
         OutJsonError(error);
     Err(error.Text());
     return kNoResult;
@@ -61,23 +83,54 @@ int Refuse(const Error& error, bool json) {
 std::optional<int> ParseCommandLine(QCommandLineParser& args, const QStringList& arguments) {
     if (!args.parse(arguments)) {
         const QStringList unknown = args.unknownOptionNames();
+        // A script that asked for JSON reads its refusal as JSON, when the command has --json.
+        const qsizetype end = arguments.indexOf(u"--"_s);
+        jsonRefusals = !unknown.contains(u"json"_s) &&
+                       arguments.mid(1, end < 0 ? -1 : end - 1).contains(u"--json"_s);
         if (!unknown.isEmpty()) {
             QStringList named;
             for (const QString& name : unknown)
                 named.append((name.size() == 1 ? u"-"_s : u"--"_s) + name);
-            return Usage(u"未知的选项："_s + named.join(u"、"_s) + u"（--help 查看选项）"_s);
+            return Usage(named.first(),
+                         u"未知的选项："_s + named.join(u"、"_s) + u"（--help 查看选项）"_s);
         }
         // The parser names the option in quotes, as in "Missing value after '--psi'."
         const QString error = args.errorText();
         const qsizetype open = error.indexOf(u'\'');
         const qsizetype close = error.lastIndexOf(u'\'');
-        if (error.startsWith(u"Missing value"_s) && open >= 0 && close > open)
-            return Usage(u"选项 "_s + error.mid(open + 1, close - open - 1) + u" 缺少取值"_s);
+        if (error.startsWith(u"Missing value"_s) && open >= 0 && close > open) {
+            const QString option = error.mid(open + 1, close - open - 1);
+            return Usage(option, u"选项 "_s + option + u" 缺少取值"_s);
+        }
         return Usage(u"命令行有误："_s + error);
     }
+    jsonRefusals = args.optionNames().contains(u"json"_s);
     if (args.isSet(u"help"_s)) {
         Out(args.helpText());
         return 0;
     }
     return std::nullopt;
+}
+
+Status CheckOutputFiles(const QCommandLineParser& args, const QList<OutputOption>& options) {
+    for (const OutputOption& o : options) {
+        if (!args.isSet(o.name) || args.value(o.name).isEmpty())
+            continue;
+        const QString option = (o.name.size() == 1 ? u"-"_s : u"--"_s) + o.name;
+        const QString path = args.value(o.name);
+        const QFileInfo file(path);
+        // A file is replaced by renaming a new one over it: a folder, a device or a pipe would
+        // stay or break, and a link to one is no better.
+        if (file.exists() && !file.isFile())
+            return Error::Of(ErrorCode::OutputNotAFile, option, {o.what, path, option});
+        const QString folderPath = file.absolutePath();
+        const QFileInfo folder(folderPath);
+        const QString shown = QDir::toNativeSeparators(folderPath);
+        if (!folder.exists())
+            return Error::Of(ErrorCode::OutputFolderMissing, option, {o.what, path, option, shown});
+        if (!folder.isDir() || !folder.isWritable())
+            return Error::Of(ErrorCode::OutputFolderUnwritable, option,
+                             {o.what, path, option, shown});
+    }
+    return {};
 }

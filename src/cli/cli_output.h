@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/error.h"
+#include "common/result.h"
 
 #include <QCommandLineParser>
 #include <QJsonObject>
@@ -22,8 +23,14 @@ void OutJsonError(const Error& error);
 inline constexpr int kUsage = 2;
 inline constexpr int kNoResult = 1;
 
-// Prints the message on stderr and gives kUsage.
+// Whether the command was given --json: then every refusal, a usage error too, also prints the
+// error object on stdout.
+bool JsonRefusals();
+// Prints the message on stderr (and the error object, under --json) and gives kUsage. An error
+// of one option's value names the option as its field.
+int Usage(const Error& error);
 int Usage(const QString& message);
+int Usage(const QString& option, const QString& message);
 // A refused input or a failure: its text on stderr and, for a script that asked for JSON, the
 // error object on stdout, as every command with --json answers; gives kNoResult.
 int Refuse(const Error& error, bool json);
@@ -32,3 +39,14 @@ int Refuse(const Error& error, bool json);
 // its value is a usage error, printed naming the option; --help prints the help. Either way the
 // exit code comes back; nullopt means the command goes on.
 std::optional<int> ParseCommandLine(QCommandLineParser& args, const QStringList& arguments);
+
+// An option that names a file the command writes, and what the file is, as messages name it.
+struct OutputOption {
+    QString name; // without its dashes
+    QString what; // "管网文件", " SWMM 输入文件" (a Latin word begins with its space)
+};
+// Whether each output file given by these options can be written, asked before anything is
+// written so that a refusal leaves no file behind: its folder exists and takes files, and the path
+// is no folder, device or pipe. The first that cannot is refused naming its option and path (a
+// refused input: the caller exits with kNoResult).
+Status CheckOutputFiles(const QCommandLineParser& args, const QList<OutputOption>& options);

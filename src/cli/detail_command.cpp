@@ -135,25 +135,25 @@ int RunDetailCommand(const QStringList& arguments) {
     args.addOption({u"pipes"_s, u"自定义管道文件"_s, u"file"_s});
     if (const auto exit = ParseCommandLine(args, QStringList{u"raindesk-cli detail"_s} + arguments))
         return *exit;
-    if (args.positionalArguments().size() != 1) {
-        Err(u"用法：raindesk-cli detail FILE [--initial] [--xlsx OUT] [--save OUT] [--json]"_s);
-        return 2;
-    }
+    if (args.positionalArguments().size() != 1)
+        return Usage(
+            u"用法：raindesk-cli detail FILE [--initial] [--xlsx OUT] [--save OUT] [--json]"_s);
 
     // The storm's P defaults to the first segment's, read once the file is loaded.
     const std::optional<SwmmOptions> swmmOptions = ReadSwmmOptions(args, 0);
     if (!swmmOptions)
-        return 2;
-    if (const Status storm = CheckSwmmStorm(*swmmOptions); !storm) {
-        Err(storm.error().Text());
-        return 1;
-    }
+        return kUsage;
+    if (const Status storm = CheckSwmmStorm(*swmmOptions); !storm)
+        return Refuse(storm.error(), false);
 
     DetailFile file;
-    if (const auto error = LoadDetailedData(args.positionalArguments().first(), file)) {
-        Err(*error);
-        return 1;
-    }
+    if (const auto error = LoadDetailedData(args.positionalArguments().first(), file))
+        return Refuse(Error::Message(*error), false);
+    if (const Status writable = CheckOutputFiles(args, {{u"xlsx"_s, u" xlsx 文件"_s},
+                                                        {u"swmm"_s, u" SWMM 输入文件"_s},
+                                                        {u"save"_s, u"数据文件"_s}});
+        !writable)
+        return Refuse(writable.error(), false);
 
     const FileLocations locations = LocationsFromOptions(args);
     // A segment's refusal comes back as the table's own message, printed once below.
@@ -197,6 +197,27 @@ int RunDetailCommand(const QStringList& arguments) {
         Err(result.message);
         return 1;
     }
+    // Whatever can still be refused is, before the first file is written.
+    if ((args.isSet(u"swmm"_s) || args.isSet(u"save"_s)) && file.segments.empty()) {
+        // The table is out already: stdout holds it alone.
+        Err(args.isSet(u"swmm"_s) ? u"没有管段，不能写出 SWMM 文件"_s : u"没有数据可以保存！"_s);
+        return kNoResult;
+    }
+    std::optional<SwmmOptions> swmm;
+    Result<QString> swmmText{QString()};
+    QString swmmNotice;
+    if (args.isSet(u"swmm"_s)) {
+        swmm = ReadSwmmOptions(args, file.segments[0].D_重现期_y);
+        const ChainSwmmPlace place = MainWindowPlace(c, settings.t1_min);
+        swmmText = ChainSwmmText(
+            model.Database(), ReadUserFormulaEntries(model.Choice().UserFormulaLines()),
+            calc.Store(), calc.Pipes(), place, file.segments, swmm->stormPeriod_y, swmm->storm,
+            swmm->settings, swmm->extrapolate, &swmmNotice);
+        if (!swmmText) {
+            WriteSwmmText(swmmText, swmmNotice, *swmm); // says why
+            return 1;
+        }
+    }
     if (args.isSet(u"xlsx"_s)) {
         CalcBookInputs book;
         book.rows = rows;
@@ -207,34 +228,17 @@ int RunDetailCommand(const QStringList& arguments) {
         book.city = c.cbb_City.SelectedText();
         book.defaultMaterial = c.cbb_Pipe.SelectedText();
         if (const auto error = ExportCalcBook(book, args.value(u"xlsx"_s))) {
-            Err(*error);
-            return 1;
+            Err(*error); // after the table: stdout holds the table alone
+            return kNoResult;
         }
     }
-    if (args.isSet(u"swmm"_s)) {
-        if (file.segments.empty()) {
-            Err(u"没有管段，不能写出 SWMM 文件"_s);
-            return 1;
-        }
-        const std::optional<SwmmOptions> swmm = ReadSwmmOptions(args, file.segments[0].D_重现期_y);
-        const ChainSwmmPlace place = MainWindowPlace(c, settings.t1_min);
-        QString notice;
-        const Result<QString> text = ChainSwmmText(
-            model.Database(), ReadUserFormulaEntries(model.Choice().UserFormulaLines()),
-            calc.Store(), calc.Pipes(), place, file.segments, swmm->stormPeriod_y, swmm->storm,
-            swmm->settings, swmm->extrapolate, &notice);
-        if (!WriteSwmmText(text, notice, *swmm))
-            return 1;
-    }
+    if (swmm && !WriteSwmmText(swmmText, swmmNotice, *swmm))
+        return 1;
     if (args.isSet(u"save"_s)) {
-        if (file.segments.empty()) {
-            Err(u"没有数据可以保存！"_s);
-            return 1;
-        }
         const DetailFile saved{CurrentSettings(c), file.segments};
         if (const auto error = SaveDetailedData(args.value(u"save"_s), saved)) {
             Err(*error);
-            return 1;
+            return kNoResult;
         }
     }
     return 0;

@@ -106,7 +106,7 @@ int RunFitCommand(const QStringList& arguments) {
         unit = FitUnitFromText(args.value(u"unit"_s));
         if (!unit)
             return Usage(
-                Error::Of(ErrorCode::FitUnitUnknown, QString(), {args.value(u"unit"_s)}).Text());
+                Error::Of(ErrorCode::FitUnitUnknown, u"--unit"_s, {args.value(u"unit"_s)}));
     }
     const bool json = args.isSet(u"json"_s);
     const auto fail = [json](const Error& error) { return Refuse(error, json); };

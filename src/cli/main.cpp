@@ -65,7 +65,7 @@ std::optional<QString> NamedOption(const QCommandLineParser& args, const QString
         return fallback;
     const QString value = args.value(option).trimmed();
     if (value.isEmpty()) {
-        Err(u"--"_s + option + u" 不能为空"_s);
+        Usage(u"--"_s + option, u"--"_s + option + u" 不能为空"_s);
         return std::nullopt;
     }
     return value;
@@ -181,7 +181,8 @@ int Commands::Calc(const QCommandLineParser& args) {
     const std::optional<int> modeNumber =
         args.isSet(u"mode"_s) ? Position(args.value(u"mode"_s), 3) : std::optional<int>(1);
     if (!modeNumber)
-        return Usage(u"计算类型只能是1（屋面单斗重力流）、2（屋面多斗重力流）或3（室外估算）"_s);
+        return Usage(u"--mode"_s,
+                     u"计算类型只能是1（屋面单斗重力流）、2（屋面多斗重力流）或3（室外估算）"_s);
     const CalcMode mode = CalcMode(*modeNumber);
 
     const PlaceCatalogue provinces = ProvinceCatalogue();
@@ -190,13 +191,13 @@ int Commands::Calc(const QCommandLineParser& args) {
     if (!province)
         return kUsage;
     if (!provinces.Contains(*province))
-        return Usage(u"未知的省/直辖市："_s + *province);
+        return Usage(u"--province"_s, u"未知的省/直辖市："_s + *province);
     const PlaceCatalogue cities = CityCatalogue(*province);
     const std::optional<QString> city = NamedOption(args, u"city"_s, cities.Names().value(0));
     if (!city)
         return kUsage;
     if (!cities.Contains(*city))
-        return Usage(*province + u"没有城市："_s + *city);
+        return Usage(u"--city"_s, *province + u"没有城市："_s + *city);
 
     // The formula list as the window fills it for this city, and the one picked in it.
     const CityFormulaList formulas = CityFormulas(*province, *city);
@@ -217,7 +218,8 @@ int Commands::Calc(const QCommandLineParser& args) {
     if (args.isSet(u"formula"_s)) {
         const std::optional<int> number = Position(args.value(u"formula"_s), items.texts.size());
         if (!number)
-            return Usage(u"公式编号应在1到"_s + QString::number(items.texts.size()) + u"之间"_s);
+            return Usage(u"--formula"_s,
+                         u"公式编号应在1到"_s + QString::number(items.texts.size()) + u"之间"_s);
         picked = *number - 1;
         if (autoCity && !mainFormulaFirst)
             Err(u"提示："_s + *province + u'-' + *city +
@@ -237,8 +239,8 @@ int Commands::Calc(const QCommandLineParser& args) {
             if (const auto number = Position(wanted, materialItems.size()))
                 index = *number - 1;
         if (index < 0)
-            return Usage(u"没有这种管材："_s + wanted + u"（可选："_s +
-                         materialItems.join(u"、"_s) + u"）"_s);
+            return Usage(u"--material"_s, u"没有这种管材："_s + wanted + u"（可选："_s +
+                                              materialItems.join(u"、"_s) + u"）"_s);
         material = materialItems[index];
     }
     CalcInputTexts texts = ModeDefaultTexts(mode);
@@ -253,7 +255,7 @@ int Commands::Calc(const QCommandLineParser& args) {
     if (args.isSet(u"by-inner"_s)) {
         const QString v = args.value(u"by-inner"_s).toLower();
         if (v != u"yes"_s && v != u"no"_s)
-            return Usage(u"--by-inner 只能是 yes 或 no"_s);
+            return Usage(u"--by-inner"_s, u"--by-inner 只能是 yes 或 no"_s);
         byInner = v == u"yes"_s;
     }
 

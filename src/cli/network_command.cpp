@@ -153,13 +153,12 @@ bool NumberOption(const QCommandLineParser& args, const QString& name, double& t
     const QString option = (name.size() == 1 ? u"-"_s : u"--"_s) + name;
     const std::optional<double> value = ParseNumber(args.value(name));
     if (value && range && !range->Holds(*value)) {
-        Err(Error::Of(ErrorCode::OptionOutOfRange, option,
-                      {option, args.value(name), RangeText(*range)})
-                .Text());
+        Usage(Error::Of(ErrorCode::OptionOutOfRange, option,
+                        {option, args.value(name), RangeText(*range)}));
         return false;
     }
     if (!value || !(*value > 0)) {
-        Err(option + u" 应为正数：“"_s + args.value(name) + u"”"_s);
+        Usage(Error::Of(ErrorCode::OptionNotPositive, option, {option, args.value(name)}));
         return false;
     }
     target = *value;
@@ -223,7 +222,8 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
 
     const bool drawing = args.isSet(u"svg"_s) || args.isSet(u"pdf"_s) || args.isSet(u"dxf"_s);
     if (drawing != args.isSet(u"profile"_s))
-        return Usage(u"纵断面图要同时给出 --profile 起点检查井 和 --svg、--pdf 或 --dxf"_s);
+        return Usage(u"--profile"_s,
+                     u"纵断面图要同时给出 --profile 起点检查井 和 --svg、--pdf 或 --dxf"_s);
     ProfileSettings profileSettings;
     if (!NumberOption(args, u"horizontal-scale"_s, profileSettings.horizontalScale,
                       &network_limits::kDrawingScale) ||
@@ -254,7 +254,7 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
         bool ok = false;
         file.formula = args.value(u"formula"_s).toInt(&ok);
         if (!ok || file.formula < 1)
-            return Usage(u"--formula 应为从1起的公式编号"_s);
+            return Usage(u"--formula"_s, u"--formula 应为从1起的公式编号"_s);
     }
     if (args.isSet(u"main-formula-first"_s))
         file.mainFormulaFirst = true;
@@ -267,6 +267,14 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
         return kUsage;
     if (const Status storm = CheckSwmmStorm(*swmm); !storm)
         return fail(storm.error());
+    if (const Status writable = CheckOutputFiles(args, {{u"save"_s, u"管网文件"_s},
+                                                        {u"xlsx"_s, u" xlsx 文件"_s},
+                                                        {u"swmm"_s, u" SWMM 输入文件"_s},
+                                                        {u"svg"_s, u"纵断面图"_s},
+                                                        {u"pdf"_s, u"纵断面图"_s},
+                                                        {u"dxf"_s, u"纵断面图"_s}});
+        !writable)
+        return fail(writable.error());
 
     const bool wantsDesign = !importing || json || args.isSet(u"csv"_s) || args.isSet(u"xlsx"_s) ||
                              args.isSet(u"swmm"_s) || drawing || !file.city.isEmpty();
@@ -321,9 +329,7 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
                               session.Pipes(), file, *design, swmm->stormPeriod_y, swmm->storm,
                               swmm->settings, swmm->extrapolate, &swmmNotice);
     if (!swmmText) {
-        if (json)
-            OutJsonError(swmmText.error());
-        WriteSwmmText(swmmText, swmmNotice, *swmm); // says why
+        WriteSwmmText(swmmText, swmmNotice, *swmm, json); // says why
         return kNoResult;
     }
 
@@ -346,7 +352,7 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
                                          (*intensity)->RangeNotices()};
         if (const auto error =
                 SaveNetworkBook(file.network, *design, heading, args.value(u"xlsx"_s))) {
-            Err(*error);
+            Err(*error); // the results are out: stdout holds them alone
             return kNoResult;
         }
     }

@@ -90,22 +90,23 @@ int RunStormCommand(const QStringList& arguments) {
         const QString option = QString::fromUtf16(n.option);
         const std::optional<double> value = ParseNumber(args.value(option));
         if (!value)
-            return Usage(u"--"_s + option + u" 应为数：“"_s + args.value(option) + u"”"_s);
+            return Usage(u"--"_s + option,
+                         u"--"_s + option + u" 应为数：“"_s + args.value(option) + u"”"_s);
         *n.target = *value;
     }
     if (!(returnPeriod > 0))
-        return Usage(u"重现期P应为正数"_s);
+        return Usage(u"-P"_s, u"重现期P应为正数"_s);
     const QString method = args.value(u"method"_s);
     if (method == u"end-point"_s)
         inputs.method = StormStepMethod::EndPoint;
     else if (method != u"depth"_s)
-        return Usage(u"--method 只能是 depth 或 end-point"_s);
+        return Usage(u"--method"_s, u"--method 只能是 depth 或 end-point"_s);
     int formula = 0;
     if (args.isSet(u"formula"_s)) {
         bool ok = false;
         formula = args.value(u"formula"_s).toInt(&ok);
         if (!ok || formula < 1)
-            return Usage(u"--formula 应为从1起的公式编号"_s);
+            return Usage(u"--formula"_s, u"--formula 应为从1起的公式编号"_s);
     }
     const bool json = args.isSet(u"json"_s);
     const auto fail = [json](const Error& error) { return Refuse(error, json); };
@@ -113,8 +114,16 @@ int RunStormCommand(const QStringList& arguments) {
     if (const Status steps = CheckChicagoStormInputs(inputs, {args.value(u"duration"_s).trimmed(),
                                                               args.value(u"step"_s).trimmed(),
                                                               args.value(u"peak"_s).trimmed()});
-        !steps)
-        return fail(steps.error());
+        !steps) {
+        // The option at fault, as a script reads the field.
+        Error error = steps.error();
+        error.field = error.code == ErrorCode::StormPeakOutOfRange        ? u"--peak"_s
+                      : error.code == ErrorCode::StormDurationNotPositive ? u"--duration"_s
+                                                                          : u"--step"_s;
+        return fail(error);
+    }
+    if (const Status writable = CheckOutputFiles(args, {{u"xlsx"_s, u" xlsx 文件"_s}}); !writable)
+        return fail(writable.error());
 
     CliSession session(LocationsFromOptions(args));
     if (!session.Start())
@@ -219,14 +228,10 @@ int RunStormCommand(const QStringList& arguments) {
         book.rows.append({SheetCell::Text(totals)});
         book.columnWidths = {6, 9, 9, 14, 13, 15, 11};
         const std::optional<QByteArray> zip = ZipParts(BuildSheetBook(book));
-        if (!zip) {
-            Err(u"雨型表打包不成功"_s);
-            return kNoResult;
-        }
-        if (const auto error = WriteWorkbookFile(*zip, args.value(u"xlsx"_s))) {
-            Err(*error);
-            return kNoResult;
-        }
+        if (!zip)
+            return fail(Error::Message(u"雨型表打包不成功"_s));
+        if (const auto error = WriteWorkbookFile(*zip, args.value(u"xlsx"_s)))
+            return fail(Error::Message(*error));
     }
     return 0;
 }

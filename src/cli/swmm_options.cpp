@@ -17,14 +17,14 @@ bool RangedOption(const QCommandLineParser& args, const QString& name, const Qua
     if (!args.isSet(name))
         return true;
     const std::optional<double> value = ParseNumber(args.value(name));
+    const QString option = u"--"_s + name;
     if (!value || !(*value > 0)) {
-        Err(u"--"_s + name + u" 应为正数：“"_s + args.value(name) + u"”"_s);
+        Usage(Error::Of(ErrorCode::OptionNotPositive, option, {option, args.value(name)}));
         return false;
     }
     if (!range.Holds(*value)) {
-        Err(Error::Of(ErrorCode::OptionOutOfRange, u"--"_s + name,
-                      {u"--"_s + name, args.value(name), RangeText(range)})
-                .Text());
+        Usage(Error::Of(ErrorCode::OptionOutOfRange, option,
+                        {option, args.value(name), RangeText(range)}));
         return false;
     }
     target = *value;
@@ -37,8 +37,9 @@ bool StormOption(const QString& text, double& returnPeriod, ChicagoStormInputs& 
     const QStringList fields = text.split(u',');
     double* targets[] = {&returnPeriod, &storm.duration_min, &storm.step_min, &storm.peak};
     if (fields.size() > 4) {
-        Err(u"--storm 应为 P,T,Δt,r（重现期、总历时、时间步长、雨峰位置系数）：“"_s + text +
-            u"”"_s);
+        Usage(u"--storm"_s,
+              u"--storm 应为 P,T,Δt,r（重现期、总历时、时间步长、雨峰位置系数）：“"_s + text +
+                  u"”"_s);
         return false;
     }
     for (qsizetype i = 0; i < fields.size(); ++i) {
@@ -46,7 +47,7 @@ bool StormOption(const QString& text, double& returnPeriod, ChicagoStormInputs& 
             continue;
         const std::optional<double> value = ParseNumber(fields[i]);
         if (!value || !(*value > 0)) {
-            Err(u"--storm 的第 %1 项应为正数：“%2”"_s.arg(i + 1).arg(fields[i]));
+            Usage(u"--storm"_s, u"--storm 的第 %1 项应为正数：“%2”"_s.arg(i + 1).arg(fields[i]));
             return false;
         }
         *targets[i] = *value;
@@ -62,7 +63,8 @@ bool RunoffRangeOption(const QString& text, SwmmSettings& swmm) {
     const std::optional<double> low = fields.size() == 2 ? ParseNumber(fields[0]) : std::nullopt;
     const std::optional<double> high = fields.size() == 2 ? ParseNumber(fields[1]) : std::nullopt;
     if (!low || !high || !(*low >= 0 && *low < *high && *high <= 1)) {
-        Err(u"--swmm-runoff 应为两个径流系数 ψ1,ψ2，0 ≤ ψ1 < ψ2 ≤ 1：“"_s + text + u"”"_s);
+        Usage(u"--swmm-runoff"_s,
+              u"--swmm-runoff 应为两个径流系数 ψ1,ψ2，0 ≤ ψ1 < ψ2 ≤ 1：“"_s + text + u"”"_s);
         return false;
     }
     swmm.runoffPervious = *low;
@@ -92,8 +94,8 @@ std::optional<SwmmOptions> ReadSwmmOptions(const QCommandLineParser& args, doubl
                         args.isSet(u"swmm-slope"_s) || args.isSet(u"swmm-runoff"_s) ||
                         args.isSet(u"extrapolate"_s);
     if (others && !args.isSet(u"swmm"_s)) {
-        Err(u"--storm、--extrapolate、--swmm-flow-length、--swmm-slope 与 --swmm-runoff 要和 "
-            u"--swmm 一起使用"_s);
+        Usage(u"--swmm"_s, u"--storm、--extrapolate、--swmm-flow-length、--swmm-slope 与 "
+                           u"--swmm-runoff 要和 --swmm 一起使用"_s);
         return std::nullopt;
     }
     SwmmOptions o;
@@ -115,11 +117,20 @@ std::optional<SwmmOptions> ReadSwmmOptions(const QCommandLineParser& args, doubl
 Status CheckSwmmStorm(const SwmmOptions& options) {
     if (options.path.isEmpty())
         return {};
-    return CheckChicagoStormInputs(options.storm, options.stormTexts);
+    Status checked = CheckChicagoStormInputs(options.storm, options.stormTexts);
+    if (!checked) {
+        Error error = checked.error();
+        error.field = u"--storm"_s; // the storm's T, Δt or r, as typed in it
+        return error;
+    }
+    return {};
 }
 
-bool WriteSwmmText(const Result<QString>& text, const QString& notice, const SwmmOptions& options) {
+bool WriteSwmmText(const Result<QString>& text, const QString& notice, const SwmmOptions& options,
+                   bool json) {
     if (!text) {
+        if (json)
+            OutJsonError(text.error());
         Err(text.error().Text() + (text.error().code == ErrorCode::StormOutsideFormulaRange
                                        ? u"（--extrapolate）"_s
                                        : QString()));
@@ -128,7 +139,7 @@ bool WriteSwmmText(const Result<QString>& text, const QString& notice, const Swm
     if (!notice.isEmpty())
         Err(notice);
     if (const Status written = WriteSwmmFile(options.path, *text); !written) {
-        Err(written.error().Text());
+        Err(written.error().Text()); // the results are out: stdout holds them alone
         return false;
     }
     return true;

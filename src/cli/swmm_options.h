@@ -24,5 +24,8 @@ std::optional<SwmmOptions> ReadSwmmOptions(const QCommandLineParser& args, doubl
 // T, Δt and r named as typed: asked before any design is made.
 Status CheckSwmmStorm(const SwmmOptions& options);
 // Writes a made text to the options' path, or prints why it could not be made; false after
-// printing why not. A storm taken beyond the range of its formula is named on stderr.
-bool WriteSwmmText(const Result<QString>& text, const QString& notice, const SwmmOptions& options);
+// printing why not. A storm taken beyond the range of its formula is named on stderr, and a text
+// that could not be made also as the error object on stdout when json is asked for (before any
+// result was printed).
+bool WriteSwmmText(const Result<QString>& text, const QString& notice, const SwmmOptions& options,
+                   bool json = false);

@@ -23,7 +23,7 @@ std::optional<QList<double>> NumberList(const QString& option, const QString& te
     for (const QString& piece : text.split(u',')) {
         const std::optional<double> v = ParseNumber(piece);
         if (!v || !(*v > 0) || !std::isfinite(*v)) {
-            Err(u"-"_s + option + u" 应是以逗号分隔的正数："_s + text);
+            Usage(u"-"_s + option, u"-"_s + option + u" 应是以逗号分隔的正数："_s + text);
             return std::nullopt;
         }
         if (!values.contains(*v))
@@ -56,14 +56,16 @@ int Run(CliSession& session, const QCommandLineParser& args) {
     if (args.isSet(u"unit"_s)) {
         const std::optional<IntensityUnit> given = UnitFromText(args.value(u"unit"_s));
         if (!given)
-            return Usage(u"--unit 只能是 L/s.ha、mm/min 或 mm/h"_s);
+            return Usage(u"--unit"_s, u"--unit 只能是 L/s.ha、mm/min 或 mm/h"_s);
         unit = *given;
     }
     if (int(args.isSet(u"csv"_s)) + int(args.isSet(u"json"_s)) + int(args.isSet(u"xlsx"_s)) > 1)
         return Usage(u"--csv、--json 和 --xlsx 只能选一个"_s);
     const QString xlsxPath = args.value(u"xlsx"_s);
     if (args.isSet(u"xlsx"_s) && xlsxPath.trimmed().isEmpty())
-        return Usage(u"--xlsx 需要文件名"_s);
+        return Usage(u"--xlsx"_s, u"--xlsx 需要文件名"_s);
+    if (const Status writable = CheckOutputFiles(args, {{u"xlsx"_s, u" xlsx 文件"_s}}); !writable)
+        return Refuse(writable.error(), false);
 
     // The formula list as the main window fills it, and the formula picked in it.
     const CityFormulaList formulas =
@@ -84,7 +86,8 @@ int Run(CliSession& session, const QCommandLineParser& args) {
         bool ok = false;
         const int number = args.value(u"formula"_s).trimmed().toInt(&ok);
         if (!ok || number < 1 || number > items.texts.size())
-            return Usage(u"公式编号应在1到"_s + QString::number(items.texts.size()) + u"之间"_s);
+            return Usage(u"--formula"_s,
+                         u"公式编号应在1到"_s + QString::number(items.texts.size()) + u"之间"_s);
         picked = number - 1;
         if (autoCity && !mainFormulaFirst)
             Err(u"提示："_s + province + u'-' + city +

@@ -1,5 +1,7 @@
 #include "common/error.h"
 
+#include <QJsonParseError>
+
 #include <iterator>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +42,8 @@ QString TemplateOf(ErrorCode code) {
     case ErrorCode::StormTooManySteps:
         return u"降雨总历时 %1 min 按时间步长 %2 min 分为 %3 个时段，超过了 %4 个时段的上限；"
                u"请加大时间步长或缩短总历时"_s;
+    case ErrorCode::OptionNotPositive:
+        return u"%1 应为正数：“%2”"_s;
     case ErrorCode::FormulaInvalidOperation:
         return u"无效的浮点运算"_s;
     case ErrorCode::FormulaDivisionByZero:
@@ -174,6 +178,14 @@ QString TemplateOf(ErrorCode code) {
         return u"无法保存纵断面图 %1：%2"_s;
     case ErrorCode::SwmmFileUnwritable:
         return u"无法保存 SWMM 输入文件 %1：%2"_s;
+    case ErrorCode::OutputFolderMissing:
+        return u"无法保存%1 %2（%3）：文件夹 %4 不存在"_s;
+    case ErrorCode::OutputFolderUnwritable:
+        return u"无法保存%1 %2（%3）：%4 不是可以写入的文件夹"_s;
+    case ErrorCode::OutputNotAFile:
+        return u"无法保存%1 %2（%3）：是文件夹，或不是普通文件（设备、管道等），不写入"_s;
+    case ErrorCode::WorkbookUnwritable:
+        return u"无法保存 xlsx 文件 %1：%2"_s;
     case ErrorCode::FormulaTableUnreadable:
         return u"无法读取公式表 %1：%2"_s;
     case ErrorCode::FormulaTableColumnMissing:
@@ -292,6 +304,7 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::StormStepNotPositive,
     ErrorCode::StormStepNotDivisor,
     ErrorCode::StormTooManySteps,
+    ErrorCode::OptionNotPositive,
     ErrorCode::FormulaInvalidOperation,
     ErrorCode::FormulaDivisionByZero,
     ErrorCode::FormulaOverflow,
@@ -336,6 +349,10 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::NetworkTableCellOutsideHeader,
     ErrorCode::ProfileDrawingUnwritable,
     ErrorCode::SwmmFileUnwritable,
+    ErrorCode::OutputFolderMissing,
+    ErrorCode::OutputFolderUnwritable,
+    ErrorCode::OutputNotAFile,
+    ErrorCode::WorkbookUnwritable,
     ErrorCode::FormulaTableUnreadable,
     ErrorCode::FormulaTableColumnMissing,
     ErrorCode::FormulaTableColumnTwice,
@@ -434,4 +451,40 @@ QString Error::Text() const {
         text += c;
     }
     return text;
+}
+
+QString JsonParseErrorText(int parseError) {
+    switch (QJsonParseError::ParseError(parseError)) {
+    case QJsonParseError::NoError:
+        return u"没有错误"_s;
+    case QJsonParseError::UnterminatedObject:
+        return u"对象没有结束（缺少“}”）"_s;
+    case QJsonParseError::MissingNameSeparator:
+        return u"名称后缺少冒号"_s;
+    case QJsonParseError::UnterminatedArray:
+        return u"数组没有结束（缺少“]”）"_s;
+    case QJsonParseError::MissingValueSeparator:
+        return u"值后缺少逗号"_s;
+    case QJsonParseError::IllegalValue:
+        return u"无效的值"_s;
+    case QJsonParseError::TerminationByNumber:
+        return u"文件在数字中间结束"_s;
+    case QJsonParseError::IllegalNumber:
+        return u"无效的数字（超出范围或写法有误）"_s;
+    case QJsonParseError::IllegalEscapeSequence:
+        return u"无效的转义序列"_s;
+    case QJsonParseError::IllegalUTF8String:
+        return u"字符串不是有效的 UTF-8 编码"_s;
+    case QJsonParseError::UnterminatedString:
+        return u"字符串没有结束（缺少引号）"_s;
+    case QJsonParseError::MissingObject:
+        return u"应为对象或数组"_s;
+    case QJsonParseError::DeepNesting:
+        return u"嵌套层数过多"_s;
+    case QJsonParseError::DocumentTooLarge:
+        return u"文件过大"_s;
+    case QJsonParseError::GarbageAtEnd:
+        return u"文件结尾有多余的内容"_s;
+    }
+    return u"JSON 格式有误"_s;
 }

@@ -29,6 +29,8 @@ enum class ErrorCode : int {
     StormStepNotPositive = 142,     // Δt
     StormStepNotDivisor = 143,      // Δt, T
     StormTooManySteps = 144,        // T, Δt, the steps they make, the most a storm may have
+    // A number option of the command line that is no positive number: the option, its text.
+    OptionNotPositive = 165,
 
     // Formulas
     FormulaInvalidOperation = 201, // e.g. the logarithm of a negative number
@@ -81,6 +83,13 @@ enum class ErrorCode : int {
     NetworkTableCellOutsideHeader = 339, // the place, the row, the column's letters, the text
     ProfileDrawingUnwritable = 340,      // a profile drawing's file, the reason
     SwmmFileUnwritable = 341,            // the SWMM input file, the reason
+    // An output file of the command line, refused before anything is written: the field is the
+    // option; what the file is (" SWMM 输入文件"), the path, the option and, for a folder, the
+    // folder.
+    OutputFolderMissing = 342,
+    OutputFolderUnwritable = 343,
+    OutputNotAFile = 344,     // the path is a folder, a device or a pipe
+    WorkbookUnwritable = 345, // an xlsx workbook, the reason
     // Formulas as tables. A fault of the file stops the import; a fault of a row leaves that row
     // out of it, with its reason shown in the preview.
     FormulaTableUnreadable = 350,        // the place, the reason
@@ -199,6 +208,10 @@ struct Error {
     QString Shown() const;
     bool operator==(const Error&) const = default;
 };
+
+// A JSON reader's reason (a QJsonParseError::ParseError), the same text on every machine: Qt's own
+// is English unless its translations are loaded.
+QString JsonParseErrorText(int parseError);
 
 // The number as the command line prints it in JSON: 0 for a text without a number.
 inline int CodeNumber(ErrorCode code) {

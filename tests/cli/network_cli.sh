@@ -204,4 +204,49 @@ sed -n 2p "$work/chain.inp" | grep -q "相对标高" || { echo "the chain's titl
 "$cli" network "$example" --province 广东 --city 深圳[西部流域] --swmm "$work/beyond.inp" \
     --storm 5,360,10 --extrapolate "${isolated[@]}" >/dev/null 2>&1 || { echo "--extrapolate failed"; exit 1; }
 sed -n 2p "$work/beyond.inp" | grep -q "外推" || { echo "the extrapolated title"; head -5 "$work/beyond.inp"; exit 1; }
+# Every output path is checked before the first file is written: a folder that is missing or is a
+# file, a path that is a folder or a device, is refused naming its option and path, and no file of
+# the command is left behind, with --json as the error object whose field is the option.
+mkdir -p "$work/out" && : >"$work/plain"
+chain="$(dirname "$0")/data/detail_beijing.txt"
+bj=(--province 北京 --city 北京[I区])
+while IFS='|' read -r options option path code; do
+    rm -f "$work/out"/*
+    # shellcheck disable=SC2086
+    "$cli" $options "${isolated[@]}" >"$work/refused.out" 2>"$work/refused.err"
+    rc=$?
+    [ "$rc" -eq 1 ] && [ -z "$(ls "$work/out")" ] && grep -qF -- "$path（$option）：" "$work/refused.err" ||
+        { echo "$options: exit $rc, wrote $(ls "$work/out"): $(cat "$work/refused.err")"; exit 1; }
+    [ "${options%% *}" = table ] && continue # its --xlsx and --json are one or the other
+    # shellcheck disable=SC2086
+    "$cli" $options --json "${isolated[@]}" >"$work/refused.json" 2>/dev/null
+    rc=$?
+    "$python" -c 'import json,sys; e = json.load(open(sys.argv[1]))["error"]; assert e["code"] == int(sys.argv[2]) and e["field"] == sys.argv[3], e' \
+        "$work/refused.json" "$code" "$option" && [ "$rc" -eq 1 ] && [ -z "$(ls "$work/out")" ] ||
+        { echo "$options --json: exit $rc, $(cat "$work/refused.json")"; exit 1; }
+done <<CASES
+network $example --swmm $work/none/s.inp --xlsx $work/out/s.xlsx --save $work/out/s.json|--swmm|$work/none/s.inp|342
+network $example --xlsx $work/none/s.xlsx --save $work/out/s.json|--xlsx|$work/none/s.xlsx|342
+network $example --profile Y1 --svg $work/none/a.svg --dxf $work/out/s.dxf --save $work/out/s.json|--svg|$work/none/a.svg|342
+network $example --save $work/out/s.json --xlsx $work/plain/s.xlsx|--xlsx|$work/plain/s.xlsx|343
+network $example --xlsx $work/out/s.xlsx --save $work/out|--save|$work/out|344
+network $example --profile Y1 --svg $work/out/a.svg --pdf /dev/null|--pdf|/dev/null|344
+network --import $work/nodes.csv $work/pipes.csv --save $work/none/i.json|--save|$work/none/i.json|342
+detail $chain --xlsx $work/out/d.xlsx --swmm $work/none/d.inp|--swmm|$work/none/d.inp|342
+detail $chain --xlsx $work/none/d.xlsx --save $work/out/d.txt|--xlsx|$work/none/d.xlsx|342
+storm ${bj[*]} --xlsx $work/none/s.xlsx|--xlsx|$work/none/s.xlsx|342
+table ${bj[*]} --xlsx $work/out|--xlsx|$work/out|344
+CASES
+# A value refused on the command line is the same error object as one refused in the file.
+"$cli" network "$example" --json -P 0 "${isolated[@]}" >"$work/p0.json" 2>"$work/p0.err"
+rc=$?
+"$python" -c 'import json,sys; e = json.load(open(sys.argv[1]))["error"]; assert e["code"] == 132 and e["field"] == "-P", e' \
+    "$work/p0.json" && [ "$rc" -eq 2 ] && grep -qF -- "-P 的值“0”" "$work/p0.err" ||
+    { echo "-P 0 --json: exit $rc, $(cat "$work/p0.json")"; exit 1; }
+# A storm the detailed chain cannot take is refused before its book is written.
+"$cli" detail "$chain" --initial --xlsx "$work/out/late.xlsx" --swmm "$work/out/late.inp" --storm ,2000 \
+    "${isolated[@]}" >/dev/null 2>"$work/late.err"
+rc=$?
+[ "$rc" -eq 1 ] && [ -z "$(ls "$work/out")" ] ||
+    { echo "detail --storm ,2000: exit $rc, wrote $(ls "$work/out"): $(cat "$work/late.err")"; exit 1; }
 echo ok

@@ -314,7 +314,9 @@ TEST_F(CalcBookTest, RefusedWithoutResultsAndLeavesNothingOnFailure) {
     const std::optional<QString> error =
         ExportCalcBook(Inputs(1), dir.filePath(u"missing/folder/x.xlsx"_s));
     ASSERT_TRUE(error);
-    EXPECT_TRUE(error->startsWith(u"创建文件不成功"_s));
+    EXPECT_TRUE(error->startsWith(u"无法保存 xlsx 文件 "_s +
+                                  dir.filePath(u"missing/folder/x.xlsx"_s) + u"："_s))
+        << error->toStdString();
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 

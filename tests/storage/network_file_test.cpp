@@ -104,6 +104,35 @@ TEST(NetworkFile, AFaultIsNamedByItsPlaceAndNothingIsRead) {
     }
 }
 
+// The reader's reason is this program's own Chinese text on every machine, not Qt's English one.
+TEST(NetworkFile, AJsonSyntaxFaultIsNamedInChineseWithItsPlace) {
+    const QByteArray good = NetworkFileJson(Sample());
+    const struct {
+        const char* what;
+        QByteArray from, to;
+        const char16_t* reason;
+    } cases[] = {
+        {"a number beyond a double", "\"area_ha\": 0.35", "\"area_ha\": 1e400",
+         u"无效的数字（超出范围或写法有误）"},
+        {"a version number as a number", "\"area_ha\": 0.35", "\"area_ha\": 3.0.1",
+         u"对象没有结束（缺少“}”）"},
+        {"a name without its colon", "\"format\": ", "\"format\" ", u"名称后缺少冒号"},
+        {"something after the end", "\n}", "\n}}", u"文件结尾有多余的内容"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray spoiled = good;
+        ASSERT_TRUE(spoiled.contains(c.from));
+        spoiled.replace(spoiled.indexOf(c.from), c.from.size(), c.to);
+        const Result<NetworkFile> read = ParseNetworkFile(spoiled);
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error().code, ErrorCode::NetworkFileFault);
+        EXPECT_TRUE(read.error().field.startsWith(u"第 "_s)) << read.error().field.toStdString();
+        EXPECT_TRUE(read.error().Text().endsWith(QString::fromUtf16(c.reason)))
+            << read.error().Text().toStdString();
+    }
+}
+
 TEST(NetworkFile, AFileThatCannotBeReadOrWrittenSaysSo) {
     QTemporaryDir dir;
     const Result<NetworkFile> missing = ReadNetworkFile(dir.filePath(u"没有.json"_s));

@@ -1,7 +1,7 @@
-#include "support/qstring_print.h"
-#include "support/read_sheet.h"
 #include "storage/books/sheet_book.h"
 #include "storage/books/workbook_parts.h"
+#include "support/qstring_print.h"
+#include "support/read_sheet.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -113,14 +113,16 @@ TEST(WorkbookPartsTest, AFileIsReplacedWholeOrLeftAlone) {
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const std::optional<QString> refused = WriteWorkbookFile("x", fifo);
     ASSERT_TRUE(refused);
-    EXPECT_EQ(*refused, u"创建文件不成功：不是普通文件（设备、管道等），不写入"_s);
+    EXPECT_EQ(*refused,
+              u"无法保存 xlsx 文件 "_s + fifo + u"：不是普通文件（设备、管道等），不写入"_s);
     EXPECT_FALSE(QFileInfo(fifo).isFile());
     QFile::remove(fifo);
 
     const QString nowhere = dir.filePath(u"no-such-folder/book.xlsx"_s);
     const std::optional<QString> error = WriteWorkbookFile("x", nowhere);
     ASSERT_TRUE(error);
-    EXPECT_TRUE(error->startsWith(u"创建文件不成功"_s)) << error->toStdString();
+    EXPECT_TRUE(error->startsWith(u"无法保存 xlsx 文件 "_s + nowhere + u"："_s))
+        << error->toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{u"book.xlsx"_s});
 }

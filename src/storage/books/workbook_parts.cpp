@@ -1,5 +1,6 @@
 #include "storage/books/workbook_parts.h"
 
+#include "common/error.h"
 #include "common/text_codec.h"
 #include "storage/files/zip_entry_stream.h"
 
@@ -101,6 +102,6 @@ std::optional<QByteArray> ZipParts(const WorkbookParts& parts) {
 std::optional<QString> WriteWorkbookFile(const QByteArray& zip, const QString& path) {
     QString error;
     if (!WriteFileAtomically(path, zip, &error))
-        return u"创建文件不成功："_s + error;
+        return Error::Of(ErrorCode::WorkbookUnwritable, QString(), {path, error}).Text();
     return std::nullopt;
 }

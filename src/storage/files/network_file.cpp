@@ -118,7 +118,7 @@ Result<NetworkFile> ParseNetworkFile(const QByteArray& json) {
     QJsonParseError parsed;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parsed);
     if (parsed.error != QJsonParseError::NoError)
-        return FileFault(u"第 %1 个字符"_s.arg(parsed.offset), parsed.errorString());
+        return FileFault(u"第 %1 个字符"_s.arg(parsed.offset), JsonParseErrorText(parsed.error));
     if (!document.isObject())
         return FileFault(u"文件"_s, u"应为一个 JSON 对象"_s);
     const QJsonObject root = document.object();
