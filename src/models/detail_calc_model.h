@@ -155,6 +155,9 @@ public:
 
     // Called after every change of the rows, the selection or the totals.
     std::function<void()> changed;
+    // Called when a loaded file's settings are in the host's inputs, before any message of the
+    // load: the window shows the file's place and inputs behind those messages.
+    std::function<void()> settingsApplied;
     // Called when the check box 按内径计算 changes: column 15 shows the other diameter.
     void RefreshRows();
 
@@ -164,6 +167,10 @@ private:
     void Edited(int from);
     // Whether the rows hold results of the inputs as they are; if not, says so.
     bool ResultsFollowInputs();
+    // Where rows are greyed, says what made them out of date (DetailResultsOutOfDate) and
+    // answers true; false when no row is.
+    bool RefuseOutOfDate();
+    void ShowOutOfDate(const QString& causes);
 
     DetailHost& host_;
     UserPrompts& prompts_;

@@ -254,6 +254,65 @@ TEST_F(DetailInputsTest, EveryInputOfTheRowsMarksThemOutOfDateAndStopsTheBook) {
     }
 }
 
+// The number inputs are compared as the calculation reads them: typing "10" where the run read
+// "10.00" is the same t1, and the rows are the inputs' own again.
+TEST_F(DetailInputsTest, NumberInputsCompareByTheirValueNotTheirText) {
+    const struct {
+        const char* what;
+        std::function<QString&()> field;
+        QString run;      // as the run read it
+        QString other;    // another value: out of date
+        QStringList same; // the run's value written otherwise: current again
+        QString cause;
+    } cases[] = {
+        {"t1",
+         [&]() -> QString& { return c().EditStormTime.text; },
+         u"10.00"_s,
+         u"15"_s,
+         {u"10"_s, u" 10.0 "_s, u"1e1"_s},
+         u"地面集水时间t1"_s},
+        {"P",
+         [&]() -> QString& { return c().EditRepeatYear.text; },
+         u"3.00"_s,
+         u"5"_s,
+         {u"3"_s, u"3."_s},
+         u"重现期P"_s},
+        {"the default slope",
+         [&]() -> QString& { return c().EditHengGuanPoDu.text; },
+         u"3.000"_s,
+         u"4"_s,
+         {u"3"_s, u"3.0"_s},
+         u"默认坡度"_s},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        prompts = RecordedPrompts();
+        Start();
+        k.field() = k.run;
+        table->RunDetailedCalculation(false);
+        ASSERT_TRUE(table->Calculated());
+        ASSERT_TRUE(prompts.messages.isEmpty()) << prompts.messages.value(0).text.toStdString();
+
+        k.field() = k.other;
+        table->FollowInputs();
+        EXPECT_EQ(Marks(), QList<bool>(2, true));
+        EXPECT_EQ(table->OutOfDateCauses(), k.cause);
+        for (const QString& same : k.same) {
+            SCOPED_TRACE(same.toStdString());
+            k.field() = same;
+            table->FollowInputs();
+            EXPECT_EQ(Marks(), QList<bool>(2, false));
+            EXPECT_TRUE(table->OutOfDateCauses().isEmpty());
+            QString said;
+            EXPECT_TRUE(ExportBook(&said)) << said.toStdString();
+        }
+        // Text that is no number is no value of the run's.
+        k.field() = u"abc"_s;
+        table->FollowInputs();
+        EXPECT_EQ(table->OutOfDateCauses(), k.cause);
+    }
+}
+
 // An edit and a changed input together are both named; an edit alone keeps its notice.
 TEST_F(DetailInputsTest, TheNoticeNamesAnEditAndAChangedInputTogether) {
     Start();
