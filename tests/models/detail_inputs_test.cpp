@@ -313,6 +313,25 @@ TEST_F(DetailInputsTest, NumberInputsCompareByTheirValueNotTheirText) {
     }
 }
 
+// The manual's example opened in 室外详算: its sizes are repeated with no error box, and the
+// only message is the load's.
+TEST_F(DetailInputsTest, TheManualsExampleLoadsWithoutAnError) {
+    Start();
+    prompts.messages.clear();
+    prompts.saveAnswers = {SaveChoice::Discard}; // the two segments of Start
+    prompts.fileAnswers = {QString::fromUtf8(RAINDESK_DETAIL_EXAMPLE)};
+    table->LoadDetailedData();
+    ASSERT_FALSE(prompts.messages.isEmpty());
+    EXPECT_EQ(prompts.messages.last().text, u"计算数据载入成功！"_s);
+    for (const auto& message : prompts.messages)
+        EXPECT_NE(message.icon, MessageIcon::Error) << message.text.toStdString();
+    EXPECT_TRUE(table->Calculated());
+    ASSERT_EQ(table->RowCount(), 3);
+    EXPECT_EQ(table->Rows()[0][14], u"DN400"_s);
+    EXPECT_EQ(table->Rows()[2][14], u"DN500"_s);
+    EXPECT_EQ(c().EditStormTime.text, u"10.00"_s);
+}
+
 // An edit and a changed input together are both named; an edit alone keeps its notice.
 TEST_F(DetailInputsTest, TheNoticeNamesAnEditAndAChangedInputTogether) {
     Start();
