@@ -21,13 +21,13 @@ namespace {
 const QString kInitialTotal = u"0.00"_s;
 const QString kTableEdited = u"管段表"_s;
 
-// A number field as the calculation reads it: "10" and "10.00" are the same t1. Text that is no
-// number is compared as typed, blanks aside, as the calculation would refuse either.
 // Whether the segment has what a repeat calculation keeps: a pipe's diameter, a ditch's depth.
 bool IsSized(const TDetailCalcData& d) {
     return IsDitch(d.D_管道材质) ? d.D_沟深度_m > 0 : d.D_管径mm > 0 || d.D_内径mm > 0;
 }
 
+// A number field as the calculation reads it: "10" and "10.00" are the same t1. Text that is no
+// number is compared as typed, blanks aside, as the calculation would refuse either.
 bool SameNumber(const QString& a, const QString& b) {
     const std::optional<double> x = ParseNumber(a);
     const std::optional<double> y = ParseNumber(b);

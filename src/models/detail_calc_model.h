@@ -36,7 +36,8 @@ struct DetailResultInputs {
 };
 
 // The inputs that differ between two, named as the window labels them ("地区", "暴雨强度公式",
-// "地面集水时间t1"), in the order of the window; none when they are the same.
+// "地面集水时间t1"), in the order of the window; none when they are the same. P, t1 and the
+// slope are the same when they read as the same number ("10" and "10.00").
 QStringList ChangedResultInputs(const DetailResultInputs& before, const DetailResultInputs& now);
 
 // What the segment window copies from the main window when it opens.
