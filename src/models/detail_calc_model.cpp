@@ -3,13 +3,16 @@
 #include "storage/files/swmm_file.h"
 
 #include "common/error.h"
+#include "common/number_text.h"
 #include "common/rain_error.h"
 #include "common/user_prompts.h"
+#include "engine/hydraulics/ditch_kinds.h"
 #include "models/file_folders.h"
 #include "storage/books/calc_book.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -17,6 +20,21 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString kInitialTotal = u"0.00"_s;
 const QString kTableEdited = u"管段表"_s;
+
+// Whether the segment has what a repeat calculation keeps: a pipe's diameter, a ditch's depth.
+bool IsSized(const TDetailCalcData& d) {
+    return IsDitch(d.D_管道材质) ? d.D_沟深度_m > 0 : d.D_管径mm > 0 || d.D_内径mm > 0;
+}
+
+// A number field as the calculation reads it: "10" and "10.00" are the same t1. Text that is no
+// number is compared as typed, blanks aside, as the calculation would refuse either.
+bool SameNumber(const QString& a, const QString& b) {
+    const std::optional<double> x = ParseNumber(a);
+    const std::optional<double> y = ParseNumber(b);
+    if (x || y)
+        return x && y && *x == *y;
+    return a.trimmed() == b.trimmed();
+}
 } // namespace
 
 QStringList ChangedResultInputs(const DetailResultInputs& before, const DetailResultInputs& now) {
@@ -33,10 +51,10 @@ QStringList ChangedResultInputs(const DetailResultInputs& before, const DetailRe
                     before.picked != now.picked),
          u"暴雨强度公式"_s},
         {before.mainFormulaFirst != now.mainFormulaFirst, u"总公式优先"_s},
-        {a.repeatYearText != b.repeatYearText, u"重现期P"_s},
-        {a.t1Text != b.t1Text, u"地面集水时间t1"_s},
+        {!SameNumber(a.repeatYearText, b.repeatYearText), u"重现期P"_s},
+        {!SameNumber(a.t1Text, b.t1Text), u"地面集水时间t1"_s},
         {a.defaultMaterial != b.defaultMaterial, u"默认管材"_s},
-        {a.defaultSlopeText != b.defaultSlopeText, u"默认坡度"_s},
+        {!SameNumber(a.defaultSlopeText, b.defaultSlopeText), u"默认坡度"_s},
         {a.byInner != b.byInner, u"按内径计算"_s},
         {before.pipes != now.pipes, u"管材参数"_s},
     };
@@ -245,11 +263,23 @@ bool DetailCalcModel::ResultsFollowInputs() {
     FollowInputs(); // as the inputs are now, whatever the window last showed
     if (changedInputs_.isEmpty())
         return true;
-    prompts_.ShowMessage(
-        Error::Of(ErrorCode::DetailResultsOutOfDate, QString(), {changedInputs_.join(u"、"_s)})
-            .Text(),
-        u"提示"_s, MessageIcon::Information);
+    ShowOutOfDate(changedInputs_.join(u"、"_s));
     return false;
+}
+
+bool DetailCalcModel::RefuseOutOfDate() {
+    FollowInputs();
+    // Greyed rows were worked before an edit or a change of the inputs: the refusal says which,
+    // as the notice under the grid does, rather than asking for a first calculation.
+    if (!HasOutOfDateResults())
+        return false;
+    ShowOutOfDate(OutOfDateCauses());
+    return true;
+}
+
+void DetailCalcModel::ShowOutOfDate(const QString& causes) {
+    prompts_.ShowMessage(Error::Of(ErrorCode::DetailResultsOutOfDate, QString(), {causes}).Text(),
+                         u"提示"_s, MessageIcon::Information);
 }
 
 QString DetailCalcModel::DataFileName(const QDate& day) {
@@ -323,23 +353,33 @@ void DetailCalcModel::LoadDetailedData() {
         return;
     }
     host_.ApplySettings(file.settings);
+    // The window shows the file's place and inputs before any message of the run below.
+    if (settingsApplied)
+        settingsApplied();
     segments_ = std::move(file.segments);
     selected_ = segments_.empty() ? -1 : 0;
     calculated_ = false;
     currentRows_ = 0;
     path_ = path;
     RefreshRows();
-    RunDetailedCalculation(true);
+    // A file saved before any calculation has no sizes to keep: its repeat would stop at the
+    // first segment as if the flow were beyond the material's sizes. It waits for 初算.
+    const bool unsized = !segments_.empty() && std::ranges::none_of(segments_, IsSized);
+    if (!unsized)
+        RunDetailedCalculation(true);
     // What the file holds, with the results its repeat run gives: nothing to save yet.
     saved_ = segments_;
     Changed();
-    prompts_.ShowMessage(u"计算数据载入成功！"_s, u"提示"_s, MessageIcon::Information);
+    prompts_.ShowMessage(unsized ? Error::Of(ErrorCode::DetailLoadedUnsized).Text()
+                                 : u"计算数据载入成功！"_s,
+                         u"提示"_s, MessageIcon::Information);
 }
 
 void DetailCalcModel::ExportSwmm() {
     if (rows_.isEmpty() || !calculated_ || rows_.last().value(5).trimmed().isEmpty()) {
-        prompts_.ShowMessage(u"请先计算，然后再写出 SWMM 文件！"_s, u"提示"_s,
-                             MessageIcon::Information);
+        if (!RefuseOutOfDate())
+            prompts_.ShowMessage(u"请先计算，然后再写出 SWMM 文件！"_s, u"提示"_s,
+                                 MessageIcon::Information);
         return;
     }
     if (!ResultsFollowInputs())
@@ -379,7 +419,9 @@ void DetailCalcModel::ExportCalcBook() {
     // A book must show the results of the inputs it lists: after an edit or a stopped run
     // some rows would carry the results of other inputs.
     if (!calculated_ || rows_.last().value(5).trimmed().isEmpty()) {
-        prompts_.ShowMessage(u"请先计算，然后再输出结果！"_s, u"提示"_s, MessageIcon::Information);
+        if (!RefuseOutOfDate())
+            prompts_.ShowMessage(u"请先计算，然后再输出结果！"_s, u"提示"_s,
+                                 MessageIcon::Information);
         return;
     }
     // Nor the results of other inputs than the window shows: the book would print the place

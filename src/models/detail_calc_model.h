@@ -36,7 +36,8 @@ struct DetailResultInputs {
 };
 
 // The inputs that differ between two, named as the window labels them ("地区", "暴雨强度公式",
-// "地面集水时间t1"), in the order of the window; none when they are the same.
+// "地面集水时间t1"), in the order of the window; none when they are the same. P, t1 and the
+// slope are the same when they read as the same number ("10" and "10.00").
 QStringList ChangedResultInputs(const DetailResultInputs& before, const DetailResultInputs& now);
 
 // What the segment window copies from the main window when it opens.
@@ -155,6 +156,9 @@ public:
 
     // Called after every change of the rows, the selection or the totals.
     std::function<void()> changed;
+    // Called when a loaded file's settings are in the host's inputs, before any message of the
+    // load: the window shows the file's place and inputs behind those messages.
+    std::function<void()> settingsApplied;
     // Called when the check box 按内径计算 changes: column 15 shows the other diameter.
     void RefreshRows();
 
@@ -164,6 +168,10 @@ private:
     void Edited(int from);
     // Whether the rows hold results of the inputs as they are; if not, says so.
     bool ResultsFollowInputs();
+    // Where rows are greyed, says what made them out of date (DetailResultsOutOfDate) and
+    // answers true; false when no row is.
+    bool RefuseOutOfDate();
+    void ShowOutOfDate(const QString& causes);
 
     DetailHost& host_;
     UserPrompts& prompts_;

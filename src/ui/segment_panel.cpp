@@ -101,6 +101,7 @@ SegmentPanel::SegmentPanel(MainWindowModel& model, UserPrompts& prompts, QWidget
         Render();
         Q_EMIT tableChanged();
     };
+    table_.settingsApplied = [this] { Q_EMIT mainWindowChanged(); };
     Render();
 }
 
@@ -114,6 +115,7 @@ QList<QWidget*> SegmentPanel::TabOrder() const {
 
 SegmentPanel::~SegmentPanel() {
     table_.changed = nullptr;
+    table_.settingsApplied = nullptr;
     delete segmentWindow_;
 }
 

@@ -181,11 +181,13 @@ TEST_F(DetailCalcModelTest, ExportNeedsTheResultsOfTheInputsShown) {
     EXPECT_EQ(prompts.opened, QStringList{Path(u"book.xlsx"_s)});
     EXPECT_TRUE(QFile::exists(Path(u"book.xlsx"_s)));
 
-    // A modified row keeps its old results until the next run: no book of mixed numbers.
+    // A modified row keeps its old results until the next run: no book of mixed numbers, and
+    // the refusal says the results were worked before the edit.
     table.SelectRow(0);
     table.ModifySegment(PipeInput(500, 0.5, 0.6, u"试验管"_s));
     table.ExportCalcBook();
-    EXPECT_EQ(prompts.messages.last().text, u"请先计算，然后再输出结果！"_s);
+    EXPECT_EQ(prompts.messages.last().text,
+              u"管段表中的结果是修改管段表以前算的，与现在的输入不符，请重新初算或复算！"_s);
 }
 
 TEST_F(DetailCalcModelTest, StoppedAndEmptyRuns) {
@@ -250,6 +252,53 @@ TEST_F(DetailCalcModelTest, SaveAndLoadThroughTheDialogs) {
     other.LoadDetailedData();
     EXPECT_EQ(prompts.messages.last().text, u"该文件不是室外详细计算数据文件！！"_s);
     EXPECT_EQ(other.Rows(), table.Rows());
+}
+
+// A file saved before any calculation has no sizes: loading it shows its rows, waits for 初算
+// and says so, with no error of a repeat run; a file with sizes is recalculated as it loads.
+// Either way the window is told of the file's place before any message.
+TEST_F(DetailCalcModelTest, LoadingRecalculatesOnlyAFileWithSizes) {
+    AddThree();
+    table.SaveDetailedDataAs(); // no answer: cancelled
+    prompts.fileAnswers = {Path(u"unsized.txt"_s)};
+    ASSERT_TRUE(table.SaveDetailedDataAs());
+    table.RunDetailedCalculation(false);
+    prompts.fileAnswers = {Path(u"sized.txt"_s)};
+    ASSERT_TRUE(table.SaveDetailedDataAs());
+    const QList<QStringList> calculated = table.Rows();
+
+    const struct {
+        const char* file;
+        bool calculated;
+        QString said;
+    } cases[] = {
+        {"unsized.txt", false,
+         u"计算数据载入成功！文件中的管段还没有选定管径（沟渠的水深），请先初算。"_s},
+        {"sized.txt", true, u"计算数据载入成功！"_s},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.file);
+        DetailCalcModel other(host, prompts);
+        qsizetype saidBefore = -1;
+        other.settingsApplied = [&] { saidBefore = prompts.messages.size(); };
+        prompts.messages.clear();
+        prompts.fileAnswers = {Path(QString::fromLatin1(k.file))};
+        other.LoadDetailedData();
+        EXPECT_EQ(saidBefore, 0);
+        ASSERT_EQ(prompts.messages.size(), 1);
+        EXPECT_EQ(prompts.messages[0].text, k.said);
+        EXPECT_EQ(prompts.messages[0].icon, MessageIcon::Information);
+        EXPECT_EQ(other.Calculated(), k.calculated);
+        EXPECT_EQ(other.RowCount(), 3);
+        EXPECT_FALSE(other.HasUnsavedChanges());
+        if (k.calculated) {
+            EXPECT_EQ(other.Rows(), calculated);
+        } else {
+            EXPECT_TRUE(other.Rows()[0][14].isEmpty()); // no size yet
+            other.RunDetailedCalculation(false);        // 初算 sizes it
+            EXPECT_EQ(other.Rows(), calculated);
+        }
+    }
 }
 
 // 保存 writes the file the table was loaded from or last saved to, without asking; 另存为 asks,
@@ -407,6 +456,10 @@ TEST_F(DetailCalcModelTest, AnEditMarksTheResultsFromItsRowDown) {
         std::function<void()> edit;
         QList<bool> outOfDate; // per row afterwards
     };
+    // Greyed rows refuse the book and the SWMM file naming the edit; a new row without results
+    // below current ones only wants a calculation.
+    const QString stale =
+        u"管段表中的结果是修改管段表以前算的，与现在的输入不符，请重新初算或复算！"_s;
     const Case cases[] = {
         {"modify",
          [&] {
@@ -456,6 +509,12 @@ TEST_F(DetailCalcModelTest, AnEditMarksTheResultsFromItsRowDown) {
             marks << table.RowOutOfDate(row);
         EXPECT_EQ(marks, c.outOfDate);
         EXPECT_EQ(table.HasOutOfDateResults(), c.outOfDate.contains(true));
+        const bool greyed = c.outOfDate.contains(true);
+        table.ExportCalcBook();
+        EXPECT_EQ(prompts.messages.last().text, greyed ? stale : u"请先计算，然后再输出结果！"_s);
+        table.ExportSwmm();
+        EXPECT_EQ(prompts.messages.last().text,
+                  greyed ? stale : u"请先计算，然后再写出 SWMM 文件！"_s);
         table.RunDetailedCalculation(false);
         EXPECT_FALSE(table.HasOutOfDateResults());
     }

@@ -254,6 +254,84 @@ TEST_F(DetailInputsTest, EveryInputOfTheRowsMarksThemOutOfDateAndStopsTheBook) {
     }
 }
 
+// The number inputs are compared as the calculation reads them: typing "10" where the run read
+// "10.00" is the same t1, and the rows are the inputs' own again.
+TEST_F(DetailInputsTest, NumberInputsCompareByTheirValueNotTheirText) {
+    const struct {
+        const char* what;
+        std::function<QString&()> field;
+        QString run;      // as the run read it
+        QString other;    // another value: out of date
+        QStringList same; // the run's value written otherwise: current again
+        QString cause;
+    } cases[] = {
+        {"t1",
+         [&]() -> QString& { return c().EditStormTime.text; },
+         u"10.00"_s,
+         u"15"_s,
+         {u"10"_s, u" 10.0 "_s, u"1e1"_s},
+         u"地面集水时间t1"_s},
+        {"P",
+         [&]() -> QString& { return c().EditRepeatYear.text; },
+         u"3.00"_s,
+         u"5"_s,
+         {u"3"_s, u"3."_s},
+         u"重现期P"_s},
+        {"the default slope",
+         [&]() -> QString& { return c().EditHengGuanPoDu.text; },
+         u"3.000"_s,
+         u"4"_s,
+         {u"3"_s, u"3.0"_s},
+         u"默认坡度"_s},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        prompts = RecordedPrompts();
+        Start();
+        k.field() = k.run;
+        table->RunDetailedCalculation(false);
+        ASSERT_TRUE(table->Calculated());
+        ASSERT_TRUE(prompts.messages.isEmpty()) << prompts.messages.value(0).text.toStdString();
+
+        k.field() = k.other;
+        table->FollowInputs();
+        EXPECT_EQ(Marks(), QList<bool>(2, true));
+        EXPECT_EQ(table->OutOfDateCauses(), k.cause);
+        for (const QString& same : k.same) {
+            SCOPED_TRACE(same.toStdString());
+            k.field() = same;
+            table->FollowInputs();
+            EXPECT_EQ(Marks(), QList<bool>(2, false));
+            EXPECT_TRUE(table->OutOfDateCauses().isEmpty());
+            QString said;
+            EXPECT_TRUE(ExportBook(&said)) << said.toStdString();
+        }
+        // Text that is no number is no value of the run's.
+        k.field() = u"abc"_s;
+        table->FollowInputs();
+        EXPECT_EQ(table->OutOfDateCauses(), k.cause);
+    }
+}
+
+// The manual's example opened in 室外详算: its sizes are repeated with no error box, and the
+// only message is the load's.
+TEST_F(DetailInputsTest, TheManualsExampleLoadsWithoutAnError) {
+    Start();
+    prompts.messages.clear();
+    prompts.saveAnswers = {SaveChoice::Discard}; // the two segments of Start
+    prompts.fileAnswers = {QString::fromUtf8(RAINDESK_DETAIL_EXAMPLE)};
+    table->LoadDetailedData();
+    ASSERT_FALSE(prompts.messages.isEmpty());
+    EXPECT_EQ(prompts.messages.last().text, u"计算数据载入成功！"_s);
+    for (const auto& message : prompts.messages)
+        EXPECT_NE(message.icon, MessageIcon::Error) << message.text.toStdString();
+    EXPECT_TRUE(table->Calculated());
+    ASSERT_EQ(table->RowCount(), 3);
+    EXPECT_EQ(table->Rows()[0][14], u"DN400"_s);
+    EXPECT_EQ(table->Rows()[2][14], u"DN500"_s);
+    EXPECT_EQ(c().EditStormTime.text, u"10.00"_s);
+}
+
 // An edit and a changed input together are both named; an edit alone keeps its notice.
 TEST_F(DetailInputsTest, TheNoticeNamesAnEditAndAChangedInputTogether) {
     Start();

@@ -1,4 +1,5 @@
 #include "common/build_config.h"
+#include "common/text_codec.h"
 #include "storage/embedded/embedded_database.h"
 #include "storage/files/file_locations.h"
 #include "support/main_window_start.h"
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void segmentsEnteredInTheWindowFillTheGrid();
     void segmentWindowStacksItsRowsOnePitchApart();
     void dataFileAndBookThroughTheMenus();
+    void aLoadedFileShowsItsPlaceBeforeItsMessage();
     void inputsOfTheMainWindowGreyTheResults();
     void enlargedAreaTakesThePanelAndGivesItBack();
     void closingAsksToSaveTheTable();
@@ -213,6 +215,64 @@ void SegmentPanelTest::segmentWindowStacksItsRowsOnePitchApart() {
         auto* add = Find<QPushButton>(w, u"btn_Add"_s);
         QVERIFY(add->y() > w->Control(u"edt_ZhuanFlow"_s)->mapTo(w, QPoint(0, 0)).y());
         QVERIFY(add->geometry().bottom() < w->height());
+    }
+}
+
+// The answers of RecordedPrompts, noting what the place lists show as each message appears.
+class PlaceWatchingPrompts : public RecordedPrompts {
+public:
+    std::function<QString()> place;
+    QStringList placesShown;
+    void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override {
+        placesShown << place();
+        RecordedPrompts::ShowMessage(text, caption, icon);
+    }
+};
+
+// Ctrl+O on the manual's example and on the same segments never calculated: the window shows
+// the file's place behind the one message, which is no error of a repeat run.
+void SegmentPanelTest::aLoadedFileShowsItsPlaceBeforeItsMessage() {
+    const QString unsized = dir_->filePath(u"unsized.txt"_s);
+    QFile file(unsized);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ToGbk(u"室外详细计算文件，版本号1.20，Tessaly\r\n省=北京\r\n市=北京[I区]\r\n"
+                     u"重现期=3\r\n地面集水时间t1=10\r\n默认管道材质=HDPE双壁波纹管\r\n"
+                     u"按内径计算=-1\r\n默认坡度=3\r\n管段数=2\r\n"
+                     u"1=50|0.5|0|3|0|0|0|0.6|0|0|0|0|HDPE双壁波纹管|0|0|0|0||0|0|0|0|0|0\r\n"
+                     u"2=40|0.3|0|3|0|0|0|0.9|0|0|0|0|矩形明沟|0.013|0.6|0|0||0|0|2|0|0|0\r\n"_s));
+    file.close();
+    const struct {
+        const char* what;
+        QString path;
+        QString said;
+        QString firstSize; // column 14 of the first row after the load
+    } cases[] = {
+        {"the manual's example", QString::fromUtf8(RAINDESK_DETAIL_EXAMPLE),
+         u"计算数据载入成功！"_s, u"DN400"_s},
+        {"never calculated", unsized,
+         u"计算数据载入成功！文件中的管段还没有选定管径（沟渠的水深），请先初算。"_s, QString()},
+    };
+    for (const auto& k : cases) {
+        PlaceWatchingPrompts prompts;
+        auto window = StartMainWindow(TestFileLocations(*dir_), prompts);
+        QTest::mouseClick(Find<QRadioButton>(window.get(), u"RadioButton4"_s), Qt::LeftButton);
+        auto* city = Find<QComboBox>(window.get(), u"cbb_City"_s);
+        auto* t1 = Find<QLineEdit>(window.get(), u"EditStormTime"_s);
+        // Another place first, as the user had chosen it.
+        QVERIFY2(city->count() > 1, k.what);
+        city->setCurrentIndex(1);
+        Q_EMIT city->activated(1);
+        QVERIFY2(city->currentText() != u"北京[I区]"_s, k.what);
+        prompts.place = [&] { return city->currentText() + u' ' + t1->text(); };
+        prompts.messages.clear();
+        prompts.fileAnswers = {k.path};
+        QTest::mouseClick(Find<QPushButton>(window.get(), u"btn_XiangSuan3"_s), Qt::LeftButton);
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(prompts.messages[0].text, k.said);
+        QCOMPARE(prompts.placesShown, QStringList{u"北京[I区] 10.00"_s});
+        SegmentTableModel* grid = window->Segments().GridModel();
+        QCOMPARE(grid->data(grid->index(0, 14)).toString(), k.firstSize);
+        window.reset();
     }
 }
 
