@@ -94,8 +94,6 @@ QString TemplateOf(ErrorCode code) {
         return u"管段\"%F\"的流速为0，无法计算管内时间"_s;
     case ErrorCode::DetailResultsOutOfDate:
         return u"管段表中的结果是修改%1以前算的，与现在的输入不符，请重新初算或复算！"_s;
-    case ErrorCode::DetailLoadedUnsized:
-        return u"计算数据载入成功！文件中的管段还没有选定管径（沟渠的水深），请先初算。"_s;
     case ErrorCode::NetworkEmpty:
         return u"管网中没有管段"_s;
     case ErrorCode::NetworkDuplicateId:
@@ -382,7 +380,6 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::SegmentDitchFault,
     ErrorCode::SegmentVelocityZero,
     ErrorCode::DetailResultsOutOfDate,
-    ErrorCode::DetailLoadedUnsized,
     ErrorCode::NetworkEmpty,
     ErrorCode::NetworkDuplicateId,
     ErrorCode::NetworkNodeMissing,

@@ -125,8 +125,6 @@ enum class ErrorCode : int {
     SegmentVelocityZero = 405,
     // The grid holds results of other inputs than the window's: the inputs that changed.
     DetailResultsOutOfDate = 410,
-    // A data file loaded whose segments were never sized: no repeat calculation is possible.
-    DetailLoadedUnsized = 411,
 
     // The network design: the field is the pipe's or node's id where one is concerned.
     NetworkEmpty = 601,

@@ -21,11 +21,6 @@ namespace {
 const QString kInitialTotal = u"0.00"_s;
 const QString kTableEdited = u"管段表"_s;
 
-// Whether the segment has what a repeat calculation keeps: a pipe's diameter, a ditch's depth.
-bool IsSized(const TDetailCalcData& d) {
-    return IsDitch(d.D_管道材质) ? d.D_沟深度_m > 0 : d.D_管径mm > 0 || d.D_内径mm > 0;
-}
-
 // A number field as the calculation reads it: "10" and "10.00" are the same t1. Text that is no
 // number is compared as typed, blanks aside, as the calculation would refuse either.
 bool SameNumber(const QString& a, const QString& b) {
@@ -362,17 +357,11 @@ void DetailCalcModel::LoadDetailedData() {
     currentRows_ = 0;
     path_ = path;
     RefreshRows();
-    // A file saved before any calculation has no sizes to keep: its repeat would stop at the
-    // first segment as if the flow were beyond the material's sizes. It waits for 初算.
-    const bool unsized = !segments_.empty() && std::ranges::none_of(segments_, IsSized);
-    if (!unsized)
-        RunDetailedCalculation(true);
+    RunDetailedCalculation(true);
     // What the file holds, with the results its repeat run gives: nothing to save yet.
     saved_ = segments_;
     Changed();
-    prompts_.ShowMessage(unsized ? Error::Of(ErrorCode::DetailLoadedUnsized).Text()
-                                 : u"计算数据载入成功！"_s,
-                         u"提示"_s, MessageIcon::Information);
+    prompts_.ShowMessage(u"计算数据载入成功！"_s, u"提示"_s, MessageIcon::Information);
 }
 
 void DetailCalcModel::ExportSwmm() {

@@ -545,8 +545,9 @@ void ExpectSwmmReadsItAsWritten(const QString& text) {
                 << "U+" << QString::number(c.unicode(), 16).toStdString();
         }
         const QString start = line.trimmed();
-        if (start.startsWith(u'['))
+        if (start.startsWith(u'[')) {
             EXPECT_TRUE(headers.contains(start)) << start.left(80).toStdString();
+        }
     }
 
     const Inp inp = Parse(text);

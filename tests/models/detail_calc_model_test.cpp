@@ -254,10 +254,11 @@ TEST_F(DetailCalcModelTest, SaveAndLoadThroughTheDialogs) {
     EXPECT_EQ(other.Rows(), table.Rows());
 }
 
-// A file saved before any calculation has no sizes: loading it shows its rows, waits for 初算
-// and says so, with no error of a repeat run; a file with sizes is recalculated as it loads.
-// Either way the window is told of the file's place before any message.
-TEST_F(DetailCalcModelTest, LoadingRecalculatesOnlyAFileWithSizes) {
+// Loading repeats the calculation: a file with sizes is recalculated as it loads; one saved before
+// any calculation has no sizes to keep, so its repeat stops where the first segment cannot be
+// sized and says so before the load's own message. Either way the window is told of the file's
+// place before any message.
+TEST_F(DetailCalcModelTest, LoadingRepeatsTheCalculationAndShowsThePlaceFirst) {
     AddThree();
     table.SaveDetailedDataAs(); // no answer: cancelled
     prompts.fileAnswers = {Path(u"unsized.txt"_s)};
@@ -270,11 +271,10 @@ TEST_F(DetailCalcModelTest, LoadingRecalculatesOnlyAFileWithSizes) {
     const struct {
         const char* file;
         bool calculated;
-        QString said;
+        qsizetype messages; // the repeat's refusal, then the load's own
     } cases[] = {
-        {"unsized.txt", false,
-         u"计算数据载入成功！文件中的管段还没有选定管径（沟渠的水深），请先初算。"_s},
-        {"sized.txt", true, u"计算数据载入成功！"_s},
+        {"unsized.txt", false, 2},
+        {"sized.txt", true, 1},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.file);
@@ -285,9 +285,9 @@ TEST_F(DetailCalcModelTest, LoadingRecalculatesOnlyAFileWithSizes) {
         prompts.fileAnswers = {Path(QString::fromLatin1(k.file))};
         other.LoadDetailedData();
         EXPECT_EQ(saidBefore, 0);
-        ASSERT_EQ(prompts.messages.size(), 1);
-        EXPECT_EQ(prompts.messages[0].text, k.said);
-        EXPECT_EQ(prompts.messages[0].icon, MessageIcon::Information);
+        ASSERT_EQ(prompts.messages.size(), k.messages);
+        EXPECT_EQ(prompts.messages.last().text, u"计算数据载入成功！"_s);
+        EXPECT_EQ(prompts.messages.last().icon, MessageIcon::Information);
         EXPECT_EQ(other.Calculated(), k.calculated);
         EXPECT_EQ(other.RowCount(), 3);
         EXPECT_FALSE(other.HasUnsavedChanges());

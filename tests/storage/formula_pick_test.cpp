@@ -91,10 +91,12 @@ TEST(PickFormula, TakesTheListTheWindowShowsAndSaysWhatItSetsAside) {
         EXPECT_EQ(used, c.used);
         EXPECT_EQ(pick->automatic, c.used.isEmpty() && c.rule.has_value());
         ASSERT_EQ(pick->notices.size(), c.notice == ErrorCode::Message ? 0 : 1);
-        if (c.notice == ErrorCode::FormulaPickSetAside)
+        if (c.notice == ErrorCode::FormulaPickSetAside) {
             EXPECT_EQ(pick->notices[0].args.value(2), u"公式四 短历时总公式"_s);
-        if (c.notice == ErrorCode::MainFormulaFirstWithoutGeneral)
+        }
+        if (c.notice == ErrorCode::MainFormulaFirstWithoutGeneral) {
             EXPECT_FALSE(pick->mainFormulaFirst);
+        }
     }
 }
 

@@ -230,7 +230,7 @@ public:
 };
 
 // Ctrl+O on the manual's example and on the same segments never calculated: the window shows
-// the file's place behind the one message, which is no error of a repeat run.
+// the file's place behind every message, the repeat's refusal of the unsized file included.
 void SegmentPanelTest::aLoadedFileShowsItsPlaceBeforeItsMessage() {
     const QString unsized = dir_->filePath(u"unsized.txt"_s);
     QFile file(unsized);
@@ -244,13 +244,11 @@ void SegmentPanelTest::aLoadedFileShowsItsPlaceBeforeItsMessage() {
     const struct {
         const char* what;
         QString path;
-        QString said;
-        QString firstSize; // column 14 of the first row after the load
+        qsizetype messages; // the repeat's refusal, if any, then the load's own
+        QString firstSize;  // column 14 of the first row after the load
     } cases[] = {
-        {"the manual's example", QString::fromUtf8(RAINDESK_DETAIL_EXAMPLE),
-         u"计算数据载入成功！"_s, u"DN400"_s},
-        {"never calculated", unsized,
-         u"计算数据载入成功！文件中的管段还没有选定管径（沟渠的水深），请先初算。"_s, QString()},
+        {"the manual's example", QString::fromUtf8(RAINDESK_DETAIL_EXAMPLE), 1, u"DN400"_s},
+        {"never calculated", unsized, 2, QString()},
     };
     for (const auto& k : cases) {
         PlaceWatchingPrompts prompts;
@@ -267,9 +265,9 @@ void SegmentPanelTest::aLoadedFileShowsItsPlaceBeforeItsMessage() {
         prompts.messages.clear();
         prompts.fileAnswers = {k.path};
         QTest::mouseClick(Find<QPushButton>(window.get(), u"btn_XiangSuan3"_s), Qt::LeftButton);
-        QCOMPARE(prompts.messages.size(), 1);
-        QCOMPARE(prompts.messages[0].text, k.said);
-        QCOMPARE(prompts.placesShown, QStringList{u"北京[I区] 10.00"_s});
+        QCOMPARE(prompts.messages.size(), k.messages);
+        QCOMPARE(prompts.messages.last().text, u"计算数据载入成功！"_s);
+        QCOMPARE(prompts.placesShown, QStringList(k.messages, u"北京[I区] 10.00"_s));
         SegmentTableModel* grid = window->Segments().GridModel();
         QCOMPARE(grid->data(grid->index(0, 14)).toString(), k.firstSize);
         window.reset();
