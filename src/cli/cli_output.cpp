@@ -46,6 +46,10 @@ void OutJsonError(const Error& error) {
     OutJson(outer);
 }
 
+QString OptionName(const QString& name) {
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
 int Usage(const QString& message) {
     Err(message);
     return kUsage;
@@ -64,7 +68,7 @@ std::optional<int> ParseCommandLine(QCommandLineParser& args, const QStringList&
         if (!unknown.isEmpty()) {
             QStringList named;
             for (const QString& name : unknown)
-                named.append((name.size() == 1 ? u"-"_s : u"--"_s) + name);
+                named.append(OptionName(name));
             return Usage(u"未知的选项："_s + named.join(u"、"_s) + u"（--help 查看选项）"_s);
         }
         // The parser names the option in quotes, as in "Missing value after '--psi'."

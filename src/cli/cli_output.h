@@ -24,6 +24,9 @@ inline constexpr int kNoResult = 1;
 
 // Prints the message on stderr and gives kUsage.
 int Usage(const QString& message);
+
+// An option as the user types it: "-P" for a one-letter name, "--duration" for a longer one.
+QString OptionName(const QString& name);
 // A refused input or a failure: its text on stderr and, for a script that asked for JSON, the
 // error object on stdout, as every command with --json answers; gives kNoResult.
 int Refuse(const Error& error, bool json);

@@ -150,7 +150,7 @@ bool NumberOption(const QCommandLineParser& args, const QString& name, double& t
                   const QuantityRange* range = nullptr) {
     if (!args.isSet(name))
         return true;
-    const QString option = (name.size() == 1 ? u"-"_s : u"--"_s) + name;
+    const QString option = OptionName(name);
     const std::optional<double> value = ParseNumber(args.value(name));
     if (value && range && !range->Holds(*value)) {
         Err(Error::Of(ErrorCode::OptionOutOfRange, option,
@@ -265,7 +265,7 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
     const std::optional<SwmmOptions> swmm = ReadSwmmOptions(args, settings.returnPeriod_y);
     if (!swmm)
         return kUsage;
-    if (const Status storm = CheckSwmmStorm(*swmm); !storm)
+    if (const Status storm = CheckSwmmStorm(*swmm, file.city); !storm)
         return fail(storm.error());
 
     const bool wantsDesign = !importing || json || args.isSet(u"csv"_s) || args.isSet(u"xlsx"_s) ||

@@ -17,13 +17,14 @@ bool RangedOption(const QCommandLineParser& args, const QString& name, const Qua
     if (!args.isSet(name))
         return true;
     const std::optional<double> value = ParseNumber(args.value(name));
+    const QString option = OptionName(name);
     if (!value || !(*value > 0)) {
-        Err(u"--"_s + name + u" 应为正数：“"_s + args.value(name) + u"”"_s);
+        Err(option + u" 应为正数：“"_s + args.value(name) + u"”"_s);
         return false;
     }
     if (!range.Holds(*value)) {
-        Err(Error::Of(ErrorCode::OptionOutOfRange, u"--"_s + name,
-                      {u"--"_s + name, args.value(name), RangeText(range)})
+        Err(Error::Of(ErrorCode::OptionOutOfRange, option,
+                      {option, args.value(name), RangeText(range)})
                 .Text());
         return false;
     }
@@ -33,7 +34,7 @@ bool RangedOption(const QCommandLineParser& args, const QString& name, const Qua
 
 // "P,T,Δt,r" with any field left empty for its default; false after printing why not.
 bool StormOption(const QString& text, double& returnPeriod, ChicagoStormInputs& storm,
-                 StormInputTexts& texts) {
+                 StormInputTexts& texts, QString& periodText) {
     const QStringList fields = text.split(u',');
     double* targets[] = {&returnPeriod, &storm.duration_min, &storm.step_min, &storm.peak};
     if (fields.size() > 4) {
@@ -53,6 +54,7 @@ bool StormOption(const QString& text, double& returnPeriod, ChicagoStormInputs& 
     }
     const auto typed = [&fields](qsizetype i) { return fields.value(i).trimmed(); };
     texts = {typed(1), typed(2), typed(3)};
+    periodText = typed(0);
     return true;
 }
 
@@ -100,8 +102,8 @@ std::optional<SwmmOptions> ReadSwmmOptions(const QCommandLineParser& args, doubl
     o.path = args.value(u"swmm"_s);
     o.stormPeriod_y = defaultPeriod_y;
     o.extrapolate = args.isSet(u"extrapolate"_s);
-    if ((args.isSet(u"storm"_s) &&
-         !StormOption(args.value(u"storm"_s), o.stormPeriod_y, o.storm, o.stormTexts)) ||
+    if ((args.isSet(u"storm"_s) && !StormOption(args.value(u"storm"_s), o.stormPeriod_y, o.storm,
+                                                o.stormTexts, o.stormPeriodText)) ||
         !RangedOption(args, u"swmm-flow-length"_s, network_limits::kOverlandFlowLength,
                       o.settings.overlandFlowLength_m) ||
         !RangedOption(args, u"swmm-slope"_s, network_limits::kSurfaceSlope,
@@ -112,9 +114,14 @@ std::optional<SwmmOptions> ReadSwmmOptions(const QCommandLineParser& args, doubl
     return o;
 }
 
-Status CheckSwmmStorm(const SwmmOptions& options) {
+Status CheckSwmmStorm(const SwmmOptions& options, const QString& city) {
     if (options.path.isEmpty())
         return {};
+    if (!options.stormPeriodText.isEmpty())
+        if (const Status period =
+                CheckStormReturnPeriod(options.stormPeriod_y, city, options.stormPeriodText);
+            !period)
+            return period;
     return CheckChicagoStormInputs(options.storm, options.stormTexts);
 }
 
