@@ -25,10 +25,10 @@ inline constexpr QuantityRange kDitchDepth{0, kDitchWidth.highest, kDitchWidth.u
 // The results a file carries from its last calculation. Wide: they only have to be numbers the
 // grid can show, since the next calculation writes them afresh. A concentration time of 100,000
 // minutes is more than two months; an intensity or a unit flow of 100,000 L/(s·ha) is ten times
-// any storm's.
+// any storm's; a flow or a capacity is shown to its two decimals up to 1E16 L/s.
 inline constexpr QuantityRange kTime{0, 100000, u" min"};
 inline constexpr QuantityRange kIntensity{0, 100000, u" L/(s·ha)"};
-inline constexpr QuantityRange kFlow{0, 1e9, u" L/s"};
+inline constexpr QuantityRange kFlow{0, 1e16, u" L/s"};
 inline constexpr QuantityRange kVelocity{0, 100, u" m/s"};
 inline constexpr QuantityRange kFall{-100000, 100000, u" m"};
 } // namespace segment_limits
