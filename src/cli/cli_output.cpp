@@ -48,6 +48,10 @@ void OutJsonError(const Error& error) {
     OutJson(outer);
 }
 
+QString OptionName(const QString& name) {
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
 namespace {
 
 bool jsonRefusals = false;
@@ -90,7 +94,7 @@ std::optional<int> ParseCommandLine(QCommandLineParser& args, const QStringList&
         if (!unknown.isEmpty()) {
             QStringList named;
             for (const QString& name : unknown)
-                named.append((name.size() == 1 ? u"-"_s : u"--"_s) + name);
+                named.append(OptionName(name));
             return Usage(named.first(),
                          u"未知的选项："_s + named.join(u"、"_s) + u"（--help 查看选项）"_s);
         }

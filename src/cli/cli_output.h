@@ -31,6 +31,9 @@ bool JsonRefusals();
 int Usage(const Error& error);
 int Usage(const QString& message);
 int Usage(const QString& option, const QString& message);
+
+// An option as the user types it: "-P" for a one-letter name, "--duration" for a longer one.
+QString OptionName(const QString& name);
 // A refused input or a failure: its text on stderr and, for a script that asked for JSON, the
 // error object on stdout, as every command with --json answers; gives kNoResult.
 int Refuse(const Error& error, bool json);

@@ -6,6 +6,7 @@
 #include "cli/swmm_options.h"
 #include "common/decimal_rounding.h"
 #include "common/number_text.h"
+#include "common/rain_error.h"
 #include "common/text_metric.h"
 #include "common/user_prompts.h"
 #include "engine/detail/detailed_calculation.h"
@@ -118,9 +119,24 @@ void PrintJson(const QList<QStringList>& rows, const DetailRunResult& result,
     Out(QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Indented)));
 }
 
+int RunDetailCommandUnguarded(const QStringList& arguments);
+
 } // namespace
 
 int RunDetailCommand(const QStringList& arguments) {
+    // The file's checks keep the calculation within what it can do; should it still throw, the
+    // command says why instead of ending with an uncaught exception.
+    try {
+        return RunDetailCommandUnguarded(arguments);
+    } catch (const RainError& e) {
+        Err(Error::Of(ErrorCode::DetailCalculationFault, QString(), {e.message()}).Text());
+        return kNoResult;
+    }
+}
+
+namespace {
+
+int RunDetailCommandUnguarded(const QStringList& arguments) {
     QCommandLineParser args;
     args.setApplicationDescription(
         u"载入室外详算数据文件，复算（或 --initial 初算），按表格显示的样子输出各管段"_s);
@@ -243,3 +259,5 @@ int RunDetailCommand(const QStringList& arguments) {
     }
     return 0;
 }
+
+} // namespace

@@ -65,7 +65,7 @@ std::optional<QString> NamedOption(const QCommandLineParser& args, const QString
         return fallback;
     const QString value = args.value(option).trimmed();
     if (value.isEmpty()) {
-        Usage(u"--"_s + option, u"--"_s + option + u" 不能为空"_s);
+        Usage(OptionName(option), OptionName(option) + u" 不能为空"_s);
         return std::nullopt;
     }
     return value;

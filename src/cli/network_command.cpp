@@ -150,7 +150,7 @@ bool NumberOption(const QCommandLineParser& args, const QString& name, double& t
                   const QuantityRange* range = nullptr) {
     if (!args.isSet(name))
         return true;
-    const QString option = (name.size() == 1 ? u"-"_s : u"--"_s) + name;
+    const QString option = OptionName(name);
     const std::optional<double> value = ParseNumber(args.value(name));
     if (value && range && !range->Holds(*value)) {
         Usage(Error::Of(ErrorCode::OptionOutOfRange, option,
@@ -265,7 +265,7 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
     const std::optional<SwmmOptions> swmm = ReadSwmmOptions(args, settings.returnPeriod_y);
     if (!swmm)
         return kUsage;
-    if (const Status storm = CheckSwmmStorm(*swmm); !storm)
+    if (const Status storm = CheckSwmmStorm(*swmm, file.city); !storm)
         return fail(storm.error());
     if (const Status writable = CheckOutputFiles(args, {{u"save"_s, u"管网文件"_s},
                                                         {u"xlsx"_s, u" xlsx 文件"_s},

@@ -90,8 +90,8 @@ int RunStormCommand(const QStringList& arguments) {
         const QString option = QString::fromUtf16(n.option);
         const std::optional<double> value = ParseNumber(args.value(option));
         if (!value)
-            return Usage(u"--"_s + option,
-                         u"--"_s + option + u" 应为数：“"_s + args.value(option) + u"”"_s);
+            return Usage(OptionName(option),
+                         OptionName(option) + u" 应为数：“"_s + args.value(option) + u"”"_s);
         *n.target = *value;
     }
     if (!(returnPeriod > 0))
@@ -125,18 +125,32 @@ int RunStormCommand(const QStringList& arguments) {
     if (const Status writable = CheckOutputFiles(args, {{u"xlsx"_s, u" xlsx 文件"_s}}); !writable)
         return fail(writable.error());
 
+    const QString province = args.value(u"province"_s).trimmed();
+    const QString city = args.value(u"city"_s).trimmed();
+    // P as the main calculation takes it for the city: 1e308 would make a storm of 674 mm/h.
+    if (const Status period =
+            CheckStormReturnPeriod(returnPeriod, city, args.value(u"P"_s).trimmed());
+        !period)
+        return fail(period.error());
+
     CliSession session(LocationsFromOptions(args));
     if (!session.Start())
         return kNoResult;
-    const QString province = args.value(u"province"_s).trimmed();
-    const QString city = args.value(u"city"_s).trimmed();
     Result<std::unique_ptr<DesignIntensity>> made = DesignIntensity::For(
         session.Database(), session.UserFormulas(), session.Store(), session.Pipes(), province,
         city, formula, args.isSet(u"main-formula-first"_s), returnPeriod, 0);
     if (!made)
         return fail(made.error());
     DesignIntensity& intensity = **made;
-    for (const QString& notice : intensity.PickNotices())
+    // A pick set aside is told with this command's own option for 总公式优先.
+    QStringList pickNotices;
+    for (const Error& notice : intensity.PickNoticeErrors())
+        pickNotices << (notice.code == ErrorCode::FormulaPickSetAside
+                            ? Error::Of(ErrorCode::FormulaPickSetAsideInStorm, notice.field,
+                                        notice.args)
+                                  .Text()
+                            : notice.Text());
+    for (const QString& notice : pickNotices)
         Err(notice);
     if (const Status pinned = intensity.PinFormulaAt(inputs.duration_min); !pinned)
         return fail(pinned.error());
@@ -178,19 +192,23 @@ int RunStormCommand(const QStringList& arguments) {
                                      {u"intensity_lsha"_s, u.lsha},
                                      {u"depth_mm"_s, s.depth_mm}});
         }
-        OutJson(QJsonObject{{u"province"_s, province},
-                            {u"city"_s, city},
-                            {u"formulas"_s, QJsonArray::fromStringList(intensity.FormulasUsed())},
-                            {u"returnPeriod_y"_s, returnPeriod},
-                            {u"duration_min"_s, inputs.duration_min},
-                            {u"step_min"_s, inputs.step_min},
-                            {u"peak"_s, inputs.peak},
-                            {u"method"_s, method},
-                            {u"peakTime_min"_s, storm->peakTime_min},
-                            {u"totalDepth_mm"_s, storm->totalDepth_mm},
-                            {u"formulaDepth_mm"_s, storm->formulaDepth_mm},
-                            {u"notice"_s, notice},
-                            {u"steps"_s, steps}});
+        OutJson(QJsonObject{
+            {u"province"_s, province},
+            {u"city"_s, city},
+            {u"formulas"_s, QJsonArray::fromStringList(intensity.FormulasUsed())},
+            {u"returnPeriod_y"_s, returnPeriod},
+            {u"duration_min"_s, inputs.duration_min},
+            {u"step_min"_s, inputs.step_min},
+            {u"peak"_s, inputs.peak},
+            {u"method"_s, method},
+            {u"peakTime_min"_s, storm->peakTime_min},
+            {u"totalDepth_mm"_s, storm->totalDepth_mm},
+            {u"formulaDepth_mm"_s, storm->formulaDepth_mm},
+            {u"notice"_s, notice},
+            {u"notices"_s,
+             QJsonArray::fromStringList(pickNotices +
+                                        (notice.isEmpty() ? QStringList() : QStringList{notice}))},
+            {u"steps"_s, steps}});
     } else if (args.isSet(u"csv"_s)) {
         if (!notice.isEmpty())
             Err(notice); // the table itself stays data only

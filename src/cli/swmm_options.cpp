@@ -17,7 +17,7 @@ bool RangedOption(const QCommandLineParser& args, const QString& name, const Qua
     if (!args.isSet(name))
         return true;
     const std::optional<double> value = ParseNumber(args.value(name));
-    const QString option = u"--"_s + name;
+    const QString option = OptionName(name);
     if (!value || !(*value > 0)) {
         Usage(Error::Of(ErrorCode::OptionNotPositive, option, {option, args.value(name)}));
         return false;
@@ -33,7 +33,7 @@ bool RangedOption(const QCommandLineParser& args, const QString& name, const Qua
 
 // "P,T,Δt,r" with any field left empty for its default; false after printing why not.
 bool StormOption(const QString& text, double& returnPeriod, ChicagoStormInputs& storm,
-                 StormInputTexts& texts) {
+                 StormInputTexts& texts, QString& periodText) {
     const QStringList fields = text.split(u',');
     double* targets[] = {&returnPeriod, &storm.duration_min, &storm.step_min, &storm.peak};
     if (fields.size() > 4) {
@@ -54,6 +54,7 @@ bool StormOption(const QString& text, double& returnPeriod, ChicagoStormInputs& 
     }
     const auto typed = [&fields](qsizetype i) { return fields.value(i).trimmed(); };
     texts = {typed(1), typed(2), typed(3)};
+    periodText = typed(0);
     return true;
 }
 
@@ -102,8 +103,8 @@ std::optional<SwmmOptions> ReadSwmmOptions(const QCommandLineParser& args, doubl
     o.path = args.value(u"swmm"_s);
     o.stormPeriod_y = defaultPeriod_y;
     o.extrapolate = args.isSet(u"extrapolate"_s);
-    if ((args.isSet(u"storm"_s) &&
-         !StormOption(args.value(u"storm"_s), o.stormPeriod_y, o.storm, o.stormTexts)) ||
+    if ((args.isSet(u"storm"_s) && !StormOption(args.value(u"storm"_s), o.stormPeriod_y, o.storm,
+                                                o.stormTexts, o.stormPeriodText)) ||
         !RangedOption(args, u"swmm-flow-length"_s, network_limits::kOverlandFlowLength,
                       o.settings.overlandFlowLength_m) ||
         !RangedOption(args, u"swmm-slope"_s, network_limits::kSurfaceSlope,
@@ -114,9 +115,17 @@ std::optional<SwmmOptions> ReadSwmmOptions(const QCommandLineParser& args, doubl
     return o;
 }
 
-Status CheckSwmmStorm(const SwmmOptions& options) {
+Status CheckSwmmStorm(const SwmmOptions& options, const QString& city) {
     if (options.path.isEmpty())
         return {};
+    if (!options.stormPeriodText.isEmpty())
+        if (const Status period =
+                CheckStormReturnPeriod(options.stormPeriod_y, city, options.stormPeriodText);
+            !period) {
+            Error error = period.error();
+            error.field = u"--storm"_s; // the storm's P, as typed in it
+            return error;
+        }
     Status checked = CheckChicagoStormInputs(options.storm, options.stormTexts);
     if (!checked) {
         Error error = checked.error();

@@ -42,6 +42,8 @@ QString TemplateOf(ErrorCode code) {
     case ErrorCode::StormTooManySteps:
         return u"降雨总历时 %1 min 按时间步长 %2 min 分为 %3 个时段，超过了 %4 个时段的上限；"
                u"请加大时间步长或缩短总历时"_s;
+    case ErrorCode::StormReturnPeriodOutOfRange:
+        return u"设计降雨的重现期P“%1”%2"_s;
     case ErrorCode::OptionNotPositive:
         return u"%1 应为正数：“%2”"_s;
     case ErrorCode::FormulaInvalidOperation:
@@ -80,6 +82,13 @@ QString TemplateOf(ErrorCode code) {
     case ErrorCode::FormulaNumberBeyondMainList:
         return u"公式编号 %1 超出了公式列表：总公式优先时 %2-%3 的公式列表只列总公式和自定义公式，"
                u"共 %4 个（%5），编号应在1到%4之间"_s;
+    case ErrorCode::NoFormulaForPeriodAndDuration:
+        return u"重现期P=%1年、汇流时间t=%2分钟没有适用的暴雨强度公式，无法计算暴雨强度"_s;
+    case ErrorCode::NoFormulaPicked:
+        return u"没有找到适用的暴雨强度公式，无法计算暴雨强度"_s;
+    case ErrorCode::FormulaPickSetAsideInStorm:
+        return u"提示：%1-%2的公式按P和t自动选择，所选的“%3”没有采用；要按它生成雨型，"
+               u"请选总公式优先（--main-formula-first）"_s;
     case ErrorCode::TableIntensityNoUnit:
         return u"数据库中的暴雨强度没有指定单位"_s;
     case ErrorCode::SegmentLengthNegative:
@@ -94,6 +103,8 @@ QString TemplateOf(ErrorCode code) {
         return u"管段\"%F\"的流速为0，无法计算管内时间"_s;
     case ErrorCode::DetailResultsOutOfDate:
         return u"管段表中的结果是修改%1以前算的，与现在的输入不符，请重新初算或复算！"_s;
+    case ErrorCode::DetailCalculationFault:
+        return u"详细计算中止：%1"_s;
     case ErrorCode::NetworkEmpty:
         return u"管网中没有管段"_s;
     case ErrorCode::NetworkDuplicateId:
@@ -304,6 +315,7 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::StormStepNotPositive,
     ErrorCode::StormStepNotDivisor,
     ErrorCode::StormTooManySteps,
+    ErrorCode::StormReturnPeriodOutOfRange,
     ErrorCode::OptionNotPositive,
     ErrorCode::FormulaInvalidOperation,
     ErrorCode::FormulaDivisionByZero,
@@ -322,6 +334,9 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::MainFormulaFirstWithoutGeneral,
     ErrorCode::FormulaNumberBeyondList,
     ErrorCode::FormulaNumberBeyondMainList,
+    ErrorCode::NoFormulaForPeriodAndDuration,
+    ErrorCode::NoFormulaPicked,
+    ErrorCode::FormulaPickSetAsideInStorm,
     ErrorCode::PipeFileUnreadable,
     ErrorCode::PipeDefinitionFault,
     ErrorCode::DatabaseNotADatabase,
@@ -380,6 +395,7 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::SegmentDitchFault,
     ErrorCode::SegmentVelocityZero,
     ErrorCode::DetailResultsOutOfDate,
+    ErrorCode::DetailCalculationFault,
     ErrorCode::NetworkEmpty,
     ErrorCode::NetworkDuplicateId,
     ErrorCode::NetworkNodeMissing,

@@ -24,11 +24,12 @@ enum class ErrorCode : int {
     // A number option of the command line: the option, its text, what it accepts.
     OptionOutOfRange = 132,
     // A design storm's inputs: numbers as the user typed them.
-    StormPeakOutOfRange = 140,      // r
-    StormDurationNotPositive = 141, // T
-    StormStepNotPositive = 142,     // Δt
-    StormStepNotDivisor = 143,      // Δt, T
-    StormTooManySteps = 144,        // T, Δt, the steps they make, the most a storm may have
+    StormPeakOutOfRange = 140,         // r
+    StormDurationNotPositive = 141,    // T
+    StormStepNotPositive = 142,        // Δt
+    StormStepNotDivisor = 143,         // Δt, T
+    StormTooManySteps = 144,           // T, Δt, the steps they make, the most a storm may have
+    StormReturnPeriodOutOfRange = 146, // P as typed, what the storm accepts
     // A number option of the command line that is no positive number: the option, its text.
     OptionNotPositive = 165,
 
@@ -51,6 +52,11 @@ enum class ErrorCode : int {
     MainFormulaFirstWithoutGeneral = 221, // province, city: 总公式优先 has nothing to keep
     FormulaNumberBeyondList = 222,        // the number, province, city, the formulas listed
     FormulaNumberBeyondMainList = 223,    // the same under 总公式优先, and the items listed
+    // No formula of the city gives an intensity.
+    NoFormulaForPeriodAndDuration = 224, // P, t: none of the city's formulas covers them
+    NoFormulaPicked = 225,               // the city's choice found none
+    // FormulaPickSetAside as the storm command words it, naming its own option.
+    FormulaPickSetAsideInStorm = 226, // province, city, the item picked
 
     // Data and files
     PipeFileUnreadable = 302,  // the custom pipe file cannot be read: the file and the reason
@@ -125,6 +131,7 @@ enum class ErrorCode : int {
     SegmentVelocityZero = 405,
     // The grid holds results of other inputs than the window's: the inputs that changed.
     DetailResultsOutOfDate = 410,
+    DetailCalculationFault = 415, // the calculation stopped: its reason
 
     // The network design: the field is the pipe's or node's id where one is concerned.
     NetworkEmpty = 601,

@@ -41,8 +41,10 @@ DesignIntensity::For(FormulaDatabase& db, const UserFormulaEntries& user, const 
         return pick.error();
     if (pick->items.texts.isEmpty())
         return Error::Message(u"%1-%2 没有可以计算的公式"_s.arg(province, city));
-    for (const Error& notice : pick->notices)
+    for (const Error& notice : pick->notices) {
         n->pickNotices_.append(notice.Text());
+        n->pickNoticeErrors_.append(notice);
+    }
     if (pick->automatic) {
         n->itemText_ = u"按P-t自动选择"_s;
     } else {
@@ -133,12 +135,11 @@ CalcInputs InputsAt(const QString& province, const QString& city, double returnP
 Error Failure(const CalcResult& result, double returnPeriod_y, double duration_min) {
     switch (result.outcome) {
     case CalcOutcome::NoFormulaPicked:
-        return Error::Message(u"没有找到适用的暴雨强度公式，无法计算暴雨强度"_s);
+        return Error::Of(ErrorCode::NoFormulaPicked);
     case CalcOutcome::NoFormulaFound:
     case CalcOutcome::NoFormulaForPeriod:
-        return Error::Message(
-            u"重现期P=%1年、汇流时间t=%2分钟没有适用的暴雨强度公式，无法计算暴雨强度"_s.arg(
-                FormatG(returnPeriod_y), FormatG(duration_min)));
+        return Error::Of(ErrorCode::NoFormulaForPeriodAndDuration, QString(),
+                         {FormatG(returnPeriod_y), FormatG(duration_min)});
     default:
         return Error::Message(u"出错："_s + result.error);
     }

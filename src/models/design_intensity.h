@@ -60,6 +60,8 @@ public:
     // What the pick set aside, told once before the design: a formula picked where the choice is
     // by P and t, 总公式优先 where the city has no general formula.
     const QStringList& PickNotices() const { return pickNotices_; }
+    // The same as errors, for a command that words them for its own options.
+    const QList<Error>& PickNoticeErrors() const { return pickNoticeErrors_; }
 
 private:
     DesignIntensity() = default;
@@ -79,6 +81,7 @@ private:
     double returnPeriod_y_ = 0, t1_min_ = 0;
     QString itemText_;
     QStringList pickNotices_;
+    QList<Error> pickNoticeErrors_;
     bool pinned_ = false;       // the picked formula holds for every duration
     QMap<double, Value> known_; // duration → q
     QStringList used_;

@@ -220,38 +220,48 @@ void DetailCalcModel::ClearAllData() {
 }
 
 void DetailCalcModel::RunDetailedCalculation(bool repeat) {
-    if (segments_.empty())
-        return;
-    record_.A_是复算 = repeat;
-    DetailResultInputs inputs = host_.ResultInputs();
-    const DetailRunResult result = ::RunDetailedCalculation(
-        segments_, record_, host_.RunSettings(), host_.Driver(), *host_.Pipes().Current());
-    if (!result.totalLength_m.isEmpty()) {
-        totalLength_ = result.totalLength_m;
-        totalArea_ = result.totalArea_ha;
-    }
-    calculated_ = result.status == DetailRunResult::Status::Done;
-    // The rows this run worked hold the results of the inputs as they are now; an error outside
-    // the segment checks leaves the rows, and what they were worked from, as they were.
-    if (result.status != DetailRunResult::Status::Error) {
-        runInputs_ = std::move(inputs);
-        changedInputs_.clear();
-    }
-    if (calculated_)
-        currentRows_ = segments_.size();
-    else if (result.status == DetailRunResult::Status::SegmentStopped)
-        // The stopping segment shows what this run worked out for it; only the rows below it
-        // can hold results of an earlier table.
-        currentRows_ = qMax(result.stoppedAt + 1, 0);
-    // An error outside the segment checks leaves the grid as it was; a stop shows what was
-    // worked up to the stopping segment.
-    if (result.status != DetailRunResult::Status::Error)
-        RefreshRows();
-    else
+    // The segments' checks keep the calculation within what it can do; should it still throw,
+    // the message names the calculation that stopped, and the grid stays as it was.
+    try {
+        if (segments_.empty())
+            return;
+        record_.A_是复算 = repeat;
+        DetailResultInputs inputs = host_.ResultInputs();
+        const DetailRunResult result = ::RunDetailedCalculation(
+            segments_, record_, host_.RunSettings(), host_.Driver(), *host_.Pipes().Current());
+        if (!result.totalLength_m.isEmpty()) {
+            totalLength_ = result.totalLength_m;
+            totalArea_ = result.totalArea_ha;
+        }
+        calculated_ = result.status == DetailRunResult::Status::Done;
+        // The rows this run worked hold the results of the inputs as they are now; an error outside
+        // the segment checks leaves the rows, and what they were worked from, as they were.
+        if (result.status != DetailRunResult::Status::Error) {
+            runInputs_ = std::move(inputs);
+            changedInputs_.clear();
+        }
+        if (calculated_)
+            currentRows_ = segments_.size();
+        else if (result.status == DetailRunResult::Status::SegmentStopped)
+            // The stopping segment shows what this run worked out for it; only the rows below it
+            // can hold results of an earlier table.
+            currentRows_ = qMax(result.stoppedAt + 1, 0);
+        // An error outside the segment checks leaves the grid as it was; a stop shows what was
+        // worked up to the stopping segment.
+        if (result.status != DetailRunResult::Status::Error)
+            RefreshRows();
+        else
+            Changed();
+        if (result.status == DetailRunResult::Status::SegmentStopped ||
+            result.status == DetailRunResult::Status::Error)
+            prompts_.ShowMessage(result.message, u"错误"_s, MessageIcon::Error);
+    } catch (const RainError& e) {
+        calculated_ = false;
         Changed();
-    if (result.status == DetailRunResult::Status::SegmentStopped ||
-        result.status == DetailRunResult::Status::Error)
-        prompts_.ShowMessage(result.message, u"错误"_s, MessageIcon::Error);
+        prompts_.ShowMessage(
+            Error::Of(ErrorCode::DetailCalculationFault, QString(), {e.message()}).Text(),
+            u"错误"_s, MessageIcon::Error);
+    }
 }
 
 bool DetailCalcModel::ResultsFollowInputs() {

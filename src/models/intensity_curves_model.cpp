@@ -124,6 +124,9 @@ IntensityCurvesModel::DesignStorm(const ChicagoStormInputs& inputs, double retur
         return Error::Message(u"还没有选择城市"_s);
     if (!(returnPeriod_y > 0))
         return Error::Message(u"重现期P应为正数"_s);
+    // The range the main calculation takes for the city: 1e308 would make a storm of 674 mm/h.
+    if (const Status period = CheckStormReturnPeriod(returnPeriod_y, city_); !period)
+        return period.error();
     const TFormulaObject* picked =
         pickedIndex_ >= 0 ? formulas_[size_t(pickedIndex_)].get() : nullptr;
     const std::unique_ptr<DesignIntensity> intensity = DesignIntensity::ForList(

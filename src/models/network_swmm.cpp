@@ -2,6 +2,7 @@
 
 #include "common/decimal_rounding.h"
 #include "common/number_text.h"
+#include "engine/storm/chicago_storm.h"
 #include "engine/swmm/chain_network.h"
 #include "models/design_intensity.h"
 #include "models/main_window_controls.h"
@@ -14,6 +15,8 @@ Result<QString> NetworkSwmmText(FormulaDatabase& db, const UserFormulaEntries& u
                                 const NetworkFile& file, const NetworkDesign& design,
                                 double stormPeriod_y, const ChicagoStormInputs& inputs,
                                 SwmmSettings settings, bool allowExtrapolation, QString* notice) {
+    if (const Status period = CheckStormReturnPeriod(stormPeriod_y, file.city); !period)
+        return period.error();
     Result<std::unique_ptr<DesignIntensity>> made =
         DesignIntensity::For(db, user, store, pipes, file.province, file.city, file.formula,
                              file.mainFormulaFirst, stormPeriod_y, file.network.settings.t1_min);

@@ -1,6 +1,6 @@
 #include "models/segment_calculator.h"
-#include "storage/formulas/formula_store.h"
 #include "storage/files/pipe_catalogue.h"
+#include "storage/formulas/formula_store.h"
 
 #include "common/error.h"
 #include "common/number_text.h"
@@ -19,10 +19,9 @@ SegmentRunOutcome SegmentCalculator::Run(TAllData& record, const CompiledCityFor
     if (!t1 || *t1 == 0) {
         // The edit is labelled by its caption less the full-width colon.
         const QString caption = c.btn_StormTimeCaption;
-        const QString text =
-            Error::Of(ErrorCode::InvalidInput,
-                      u'[' + caption.chopped(caption.isEmpty() ? 0 : 1) + u']')
-                .Shown();
+        const QString text = Error::Of(ErrorCode::InvalidInput,
+                                       u'[' + caption.chopped(caption.isEmpty() ? 0 : 1) + u']')
+                                 .Shown();
         if (balloons_) {
             balloons_->FocusControl(u"EditStormTime"_s);
             balloons_->ShowBalloon(u"EditStormTime"_s, text, kBalloonTimeoutMs);
@@ -51,12 +50,13 @@ SegmentRunOutcome SegmentCalculator::Run(TAllData& record, const CompiledCityFor
         formulaText_ = result.formula ? result.formula->A_显示公式 : QString();
         return {};
     case CalcOutcome::NoFormulaPicked:
-        return {false, u"没有找到适用的暴雨强度公式，无法计算暴雨强度"_s};
+        return {false, Error::Of(ErrorCode::NoFormulaPicked).Text()};
     case CalcOutcome::NoFormulaFound:
     case CalcOutcome::NoFormulaForPeriod:
-        return {false, u"重现期P="_s + FormatG(inputs.record.A_重现期) + u"年、汇流时间t="_s +
-                           FormatG(inputs.record.A_降雨历时) +
-                           u"分钟没有适用的暴雨强度公式，无法计算暴雨强度"_s};
+        return {false,
+                Error::Of(ErrorCode::NoFormulaForPeriodAndDuration, QString(),
+                          {FormatG(inputs.record.A_重现期), FormatG(inputs.record.A_降雨历时)})
+                    .Text()};
     case CalcOutcome::Refused:
     case CalcOutcome::Failed:
         return {false, u"出错："_s + result.error};

@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "common/number_text.h"
 #include "common/user_prompts.h"
+#include "engine/detail/segment_limits.h"
 #include "engine/hydraulics/ditch_kinds.h"
 #include "storage/files/pipe_catalogue.h"
 
@@ -179,6 +180,40 @@ std::optional<SegmentInput> SegmentWindowModel::btn_AddClick() {
         in.length_m *= 1000;
     if (cbb_WaterAreaUnit.SelectedText() == u"m2"_s)
         in.area_ha /= 10000;
+    // The ranges the data file and the network take for the same quantities, checked once the
+    // units are the file's: a length of 1e308 or an added flow of -200 stops here.
+    using namespace segment_limits;
+    const struct {
+        const char16_t* editName;
+        const char16_t* label;
+        double value;
+        const QuantityRange& range;
+        bool asked;
+    } ranged[] = {
+        {u"edt_PipeLength", u"[管段长度]", in.length_m, kSegmentLength, true},
+        {u"edt_WaterArea", u"[汇水面积]", in.area_ha, kArea, true},
+        {u"edt_JingLiuXiShu", u"[径流系数]", in.runoff, kRunoff, true},
+        {u"edt_HengGuanPoDu", u"[管段坡度]", in.slope_permille, kSegmentSlope, true},
+        {u"edt_ZhuanFlow", u"[附加流量]", in.addedFlow_ls, kAddedFlow, true},
+        {u"EditGouKuan", u"[明沟底宽]", in.width_m, kDitchWidth, ditch},
+        {u"EditGouCuCaoXiShu", u"[粗糙系数]", in.roughness, kRoughness, ditch},
+        {u"EditBianPoXiShu", u"[边坡系数]", in.sideSlope, kDitchSideSlope,
+         IsTrapezoidDitch(in.material)},
+        {u"edt_RepeatYear", u"[重现期]", in.returnPeriod_y, kSegmentReturnPeriod, true},
+        {u"EditGouShen", u"[有效水深]", in.depth_m, kDitchDepth, ditch && modify},
+    };
+    for (const auto& r : ranged) {
+        if (!r.asked || r.range.Holds(r.value))
+            continue;
+        const QString editName = QString::fromUtf16(r.editName);
+        prompts_->FocusControl(editName);
+        prompts_->ShowBalloon(
+            editName,
+            Error::Of(ErrorCode::InputOutOfRange, QString::fromUtf16(r.label), {RangeText(r.range)})
+                .Shown(),
+            kBalloonTimeoutMs);
+        return std::nullopt;
+    }
     if (modify && !ditch && cbb_Diameter.HasSelection()) {
         const int i = cbb_Diameter.itemIndex;
         in.size = SegmentInput::PipeSize{nominal_mm_[i], inner_mm_[i]};

@@ -40,6 +40,7 @@ rows=(
     "network||--formula 3 --main-formula-first|1||总公式优先时 广东-广州[中心城区] 的公式列表只列总公式和自定义公式，共 2 个|"
     "network|, \"mainFormulaFirst\": \"yes\"||1||design.mainFormulaFirst 应为 true 或 false|"
     "storm||--province 广东 --city 广州[中心城区] --formula 23|0|$auto|$set_aside|"
+    "storm||--province 广东 --city 广州[中心城区] --formula 4|0|$auto|提示：广东-广州[中心城区]的公式按P和t自动选择，所选的“公式四 短历时单一重现期 P=5 (t≤180min)”没有采用；要按它生成雨型，请选总公式优先（--main-formula-first）|"
     "storm||--province 广东 --city 广州[中心城区] --formula 1 --main-formula-first|0|$main||"
     "storm||--province 北京 --city 北京[I区] --formula 3|1||北京-北京[I区] 的公式列表中有 2 个公式，编号应在1到2之间|"
     "storm||--province 北京 --city 北京[I区] --formula 2 --main-formula-first|0|$beijing_main||"
@@ -76,6 +77,14 @@ if "pipes" in d:
     assert (notice != "") == any(notice in x for x in d["notices"]), d["notices"]
     assert d["formulaItem"] == ("公式二十三 短历时总公式 (t≤180min)" if "13290" in formula
                                 else "按P-t自动选择"), d["formulaItem"]
+else:
+    # The storm's JSON says what was set aside, as the network's does, and its notice names the
+    # storm's own option, never the network file's key.
+    assert (notice != "") == any(notice in x for x in d["notices"]), d["notices"]
+    for x in d["notices"]:
+        if "没有采用" in x:
+            assert "要按它生成雨型，请选总公式优先（--main-formula-first）" in x, x
+            assert "mainFormulaFirst" not in x, x
 PY
 done
 

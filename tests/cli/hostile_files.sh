@@ -115,6 +115,40 @@ LC_ALL=C sed 's/^1=50|/1=5\x00x|/' "$data" >"$work/nul.txt"
 [ $? -eq 1 ] || fail "a NUL byte in a field was accepted"
 grep -q "第1项“5<U+0000>x”不是数字" "$work/err" || fail "the NUL cut the message: $(cat -v "$work/err")"
 
+# A data file's number no segment holds is refused by its segment, field and range, whatever the
+# output: a length of 1e308 once aborted the command (exit 134), an added flow of -200 designed
+# a negative flow, and a storm's P of 1e308 was taken.
+while IFS='@' read -r from to options message; do
+    LC_ALL=C sed "s/$from/$to/" "$data" >"$work/bad.txt"
+    cmp -s "$data" "$work/bad.txt" && fail "the data file has no $from"
+    # shellcheck disable=SC2086 # the options are words
+    "$cli" detail "$work/bad.txt" --initial "${isolated[@]}" $options >"$work/out" 2>"$work/err"
+    rc=$?
+    [ "$rc" -eq 1 ] || fail "detail with $to $options exited $rc: $(cat "$work/err")"
+    grep -qxF -e "$message" "$work/err" || fail "detail with $to was not refused: $(cat "$work/err")"
+    if [ "$options" = --json ]; then
+        # Under --json the refusal is the error object, and nothing else.
+        python3 -c 'import json,sys; e=json.load(open(sys.argv[1])); assert "error" in e and "segments" not in e' \
+            "$work/out" || fail "detail with $to --json printed more than its error: $(cat "$work/out")"
+    else
+        [ -s "$work/out" ] && fail "detail with $to printed a table"
+    fi
+    [ -e "$work/bad.xlsx" ] && fail "detail with $to wrote a book"
+done <<ROWS
+^1=50|@1=1e308|@@管段1：管段长度“1E308”应在 0.01～100000 m 之间
+^1=50|@1=1e308|@--json@管段1：管段长度“1E308”应在 0.01～100000 m 之间
+^1=50|@1=1e308|@--xlsx $work/bad.xlsx@管段1：管段长度“1E308”应在 0.01～100000 m 之间
+^1=50|0.5|@1=50|1e308|@@管段1：本段汇水面积“1E308”应在 0～100000 ha 之间
+|0|0|5|0|@|0|0|-200|0|@@管段3：附加流量“-200”应在 0～1000000 L/s 之间
+|0|0|5|0|@|0|0|-1e308|0|@@管段3：附加流量“-1E308”应在 0～1000000 L/s 之间
+^1=50|0.5|0|3|@1=50|0.5|0|1e308|@@管段1：重现期“1E308”应在 0.1～1000 年之间
+ROWS
+"$cli" detail "$data" --initial "${isolated[@]}" --swmm "$work/bad.inp" --storm 1e308 \
+    >"$work/out" 2>"$work/err"
+[ $? -eq 1 ] && grep -qxF "设计降雨的重现期P“1e308”应在 0.1～1000 年之间" "$work/err" ||
+    fail "detail --storm 1e308 was not refused: $(cat "$work/err")"
+[ -e "$work/bad.inp" ] && fail "detail --storm 1e308 wrote a SWMM file"
+
 # A direction override in a user's city name would make the terminal show the line reversed.
 printf '50001|北京|ab\xe2\x80\xaecd|4369|2001|0.811||8|0.711\r\n' >"$work/rlo.txt"
 "$cli" cities --province 北京 --user-formulas "$work/rlo.txt" >"$work/out" 2>"$work/err" ||

@@ -159,7 +159,9 @@ while IFS='|' read -r options code; do
     "$python" -c 'import json,sys; e = json.load(open(sys.argv[1]))["error"]; assert e["code"] == int(sys.argv[2]) and e["text"], e' \
         "$work/late.json" "$code" || { echo "$options: no JSON error"; cat "$work/late.json"; exit 1; }
 done <<CASES
-$example --storm ,2000|0
+$example --storm ,2000|224
+$example --storm 1e308|146
+$example --storm 1e-9|146
 $example --storm ,60,7|143
 $example --storm ,120,1e-6|144
 $work/no-such-network.json|330

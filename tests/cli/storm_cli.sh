@@ -93,7 +93,18 @@ done <<'CASES'
 --duration 1e7 --step 5|144|降雨总历时 1e7 min 按时间步长 5 min 分为 2000000 个时段
 --duration 120 --step 7|143|时间步长 7 min 不能整除降雨总历时 120 min
 --peak 1.0|140|雨峰位置系数 r 应大于 0、小于 1（现为 1.0）
+-P 1e308|146|设计降雨的重现期P“1e308”应在 0.1～1000 年之间
+-P 0.01|146|设计降雨的重现期P“0.01”应在 0.1～1000 年之间
+--duration 5000|224|重现期P=5年、汇流时间t=5000分钟没有适用的暴雨强度公式
 CASES
+# Where the formulas need lg P > 0, the storm's P is refused as the main calculation refuses it.
+"$cli" storm --province 四川 --city 成都 -P 1 "${isolated[@]}" >/dev/null 2>"$work/cd.err"
+[ $? -eq 1 ] && grep -qF "设计降雨的重现期P“1”应大于 1 年、不超过 1000 年" "$work/cd.err" ||
+    { echo "成都 at P 1: $(cat "$work/cd.err")"; exit 1; }
+# A number option is named as typed: one dash for a one-letter option.
+"$cli" storm "${place[@]}" -P inf "${isolated[@]}" >/dev/null 2>"$work/inf.err"
+[ $? -eq 2 ] && grep -qxF -e "-P 应为数：“inf”" "$work/inf.err" ||
+    { echo "-P inf: $(cat "$work/inf.err")"; exit 1; }
 # A minute in hours divides two hours: made, not refused through the formula.
 "$cli" storm "${place[@]}" --step 0.01666666667 --csv "${isolated[@]}" >"$work/minute.csv" ||
     { echo "a step of 0.01666666667 min made no storm"; exit 1; }

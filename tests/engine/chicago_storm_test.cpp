@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -195,6 +196,36 @@ TEST(ChicagoStorm, ARefusalNamesTheStepAsTyped) {
     // A minute in hours to eleven digits divides two hours within a billionth: a storm.
     EXPECT_TRUE(CheckChicagoStormInputs({120, 0.01666666667, 0.4}).ok());
     EXPECT_TRUE(MakeChicagoStorm({120, 0.01666666667, 0.4}, Average).ok());
+}
+
+// Every storm's P as the main calculation takes it: 1e308 once made a storm of 674 mm/h.
+TEST(ChicagoStorm, TheReturnPeriodIsTheMainCalculations) {
+    const struct {
+        double period;
+        QString city, typed, text; // an empty text: taken
+    } cases[] = {
+        {5, u"北京[I区]"_s, {}, {}},
+        {0.1, u"北京[I区]"_s, {}, {}},
+        {1000, u"北京[I区]"_s, {}, {}},
+        {1e308, u"北京[I区]"_s, u"1e308"_s, u"设计降雨的重现期P“1e308”应在 0.1～1000 年之间"_s},
+        {0.05, u"北京[I区]"_s, {}, u"设计降雨的重现期P“0.05”应在 0.1～1000 年之间"_s},
+        {1001, {}, u"1001"_s, u"设计降雨的重现期P“1001”应在 0.1～1000 年之间"_s},
+        {std::numeric_limits<double>::quiet_NaN(),
+         {},
+         u"nan"_s,
+         u"设计降雨的重现期P“nan”应在 0.1～1000 年之间"_s},
+        // Where the formulas need lg P > 0, a year is too short.
+        {1, u"成都"_s, {}, u"设计降雨的重现期P“1”应大于 1 年、不超过 1000 年"_s},
+        {2, u"成都"_s, {}, {}},
+    };
+    for (const auto& c : cases) {
+        const Status checked = CheckStormReturnPeriod(c.period, c.city, c.typed);
+        EXPECT_EQ(checked.ok(), c.text.isEmpty()) << c.period;
+        if (!checked.ok()) {
+            EXPECT_EQ(checked.error().code, ErrorCode::StormReturnPeriodOutOfRange);
+            EXPECT_EQ(checked.error().Text(), c.text);
+        }
+    }
 }
 
 TEST(ChicagoStorm, RefusesWhatMakesNoStorm) {

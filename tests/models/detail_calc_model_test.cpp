@@ -616,6 +616,66 @@ TEST_F(DetailTest, SegmentWindowReadsUnitsAndRefusesBadFields) {
     }
 }
 
+// A number outside the range the data file and the network take for its quantity gets the
+// field's balloon with the range, in the units the file holds; 1e308 once reached the grid.
+TEST_F(DetailTest, SegmentWindowRefusesNumbersOutsideTheirRanges) {
+    FakeHost host(model->Pipes());
+    SegmentWindowModel window(prompts);
+    const struct {
+        QString material;
+        EditState SegmentWindowModel::*edit;
+        QString text;
+        QString control;
+        QString message;
+    } cases[] = {
+        {u"试验管"_s, &SegmentWindowModel::edt_PipeLength, u"1e308"_s, u"edt_PipeLength"_s,
+         u"出错：[管段长度]数值有误，应在 0.01～100000 m 之间，请检查！"_s},
+        {u"试验管"_s, &SegmentWindowModel::edt_PipeLength, u"-50"_s, u"edt_PipeLength"_s,
+         u"出错：[管段长度]数值有误，应在 0.01～100000 m 之间，请检查！"_s},
+        {u"试验管"_s, &SegmentWindowModel::edt_WaterArea, u"1e308"_s, u"edt_WaterArea"_s,
+         u"出错：[汇水面积]数值有误，应在 0～100000 ha 之间，请检查！"_s},
+        {u"试验管"_s, &SegmentWindowModel::edt_JingLiuXiShu, u"1.5"_s, u"edt_JingLiuXiShu"_s,
+         u"出错：[径流系数]数值有误，应在 0.01～1 之间，请检查！"_s},
+        {u"试验管"_s, &SegmentWindowModel::edt_ZhuanFlow, u"-200"_s, u"edt_ZhuanFlow"_s,
+         u"出错：[附加流量]数值有误，应在 0～1000000 L/s 之间，请检查！"_s},
+        {u"试验管"_s, &SegmentWindowModel::edt_ZhuanFlow, u"-1e308"_s, u"edt_ZhuanFlow"_s,
+         u"出错：[附加流量]数值有误，应在 0～1000000 L/s 之间，请检查！"_s},
+        {u"试验管"_s, &SegmentWindowModel::edt_HengGuanPoDu, u"-3"_s, u"edt_HengGuanPoDu"_s,
+         u"出错：[管段坡度]数值有误，应在 0.01～1000 ‰ 之间，请检查！"_s},
+        {u"试验管"_s, &SegmentWindowModel::edt_RepeatYear, u"1e308"_s, u"edt_RepeatYear"_s,
+         u"出错：[重现期]数值有误，应在 0.1～1000 年之间，请检查！"_s},
+        {u"梯形明沟"_s, &SegmentWindowModel::EditGouKuan, u"1e308"_s, u"EditGouKuan"_s,
+         u"出错：[明沟底宽]数值有误，应在 0.01～100 m 之间，请检查！"_s},
+        {u"梯形明沟"_s, &SegmentWindowModel::EditBianPoXiShu, u"-1"_s, u"EditBianPoXiShu"_s,
+         u"出错：[边坡系数]数值有误，应在 0～100 之间，请检查！"_s},
+        {u"梯形明沟"_s, &SegmentWindowModel::EditGouCuCaoXiShu, u"5"_s, u"EditGouCuCaoXiShu"_s,
+         u"出错：[粗糙系数]数值有误，应在 0.001～1 之间，请检查！"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        window.Open(SegmentWindowMode::Add, host.SegmentDefaults(), model->Pipes());
+        window.cbb_Pipe.Select(int(window.cbb_Pipe.items.indexOf(c.material)));
+        window.cbb_PipeChange();
+        window.edt_PipeLength.text = u"50"_s;
+        window.edt_JingLiuXiShu.text = u"0.65"_s;
+        window.EditBianPoXiShu.text = u"1"_s;
+        ASSERT_TRUE(window.btn_AddClick());
+        (window.*c.edit).text = c.text;
+        EXPECT_FALSE(window.btn_AddClick());
+        EXPECT_EQ(prompts.balloonTargets.last(), c.control);
+        EXPECT_EQ(prompts.balloons.last(), c.message);
+    }
+    // 100 km in kilometres is within the range, 100.001 km beyond it.
+    window.Open(SegmentWindowMode::Add, host.SegmentDefaults(), model->Pipes());
+    window.edt_PipeLength.text = u"100"_s;
+    window.cbb_PipeLengthUnit.Select(1);
+    window.edt_JingLiuXiShu.text = u"0.65"_s;
+    EXPECT_TRUE(window.btn_AddClick());
+    window.edt_PipeLength.text = u"100.001"_s;
+    EXPECT_FALSE(window.btn_AddClick());
+    EXPECT_EQ(prompts.balloonTargets.last(), u"edt_PipeLength"_s);
+}
+
 TEST_F(DetailTest, ANewSegmentStartsFromTheSlopeOfItsOwnKind) {
     FakeHost host(model->Pipes());
     SegmentWindowDefaults defaults = host.SegmentDefaults();

@@ -332,6 +332,69 @@ INSTANTIATE_TEST_SUITE_P(
             u"数据文件第18行应有3个管段的数据，只有1个"_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A number no segment holds is named by its segment, field and range, in the ranges the network
+// takes for the same quantity, and the table stays as it was: a length of 1e308 once reached the
+// grid's formatting and aborted the command, an added flow of -200 lowered every flow below it.
+TEST_F(DetailDataFileTest, NumbersOutsideTheirRangesAreRefusedByField) {
+    using D = TDetailCalcData;
+    const struct {
+        int segment; // 0 the pipe, 1 the ditch
+        double D::*field;
+        double value;
+        QString message;
+    } cases[] = {
+        {0, &D::D_管段长度_m, 1e308, u"管段1：管段长度“1E308”应在 0.01～100000 m 之间"_s},
+        {0, &D::D_管段长度_m, 100001, u"管段1：管段长度“100001”应在 0.01～100000 m 之间"_s},
+        {0, &D::D_本段汇水面积_ha, 1e308, u"管段1：本段汇水面积“1E308”应在 0～100000 ha 之间"_s},
+        {0, &D::D_转输汇水面积_ha, -1, u"管段1：转输汇水面积“-1”应在 0～100000 ha 之间"_s},
+        {0, &D::D_附加流量_ls, -200, u"管段1：附加流量“-200”应在 0～1000000 L/s 之间"_s},
+        {0, &D::D_附加流量_ls, -1e308, u"管段1：附加流量“-1E308”应在 0～1000000 L/s 之间"_s},
+        {0, &D::D_重现期_y, 1e308, u"管段1：重现期“1E308”应在 0.1～1000 年之间"_s},
+        {0, &D::D_重现期_y, 0.01, u"管段1：重现期“0.01”应在 0.1～1000 年之间"_s},
+        {0, &D::D_径流系数, 1.5, u"管段1：径流系数“1.5”应在 0.01～1 之间"_s},
+        {0, &D::D_坡度千分之, -3, u"管段1：坡度“-3”应在 0.01～1000 ‰ 之间"_s},
+        {0, &D::D_管径mm, 1e6, u"管段1：管径“1000000”应在 50～10000 mm 之间"_s},
+        {0, &D::D_排水能力_ls, 1e300,
+         u"管段1：排水能力“1E300”应在 0～10000000000000000 L/s 之间"_s},
+        {0, &D::D_汇流时间_min, -5, u"管段1：汇流时间“-5”应在 0～100000 min 之间"_s},
+        {1, &D::D_粗糙系数, 5, u"管段2：粗糙系数“5”应在 0.001～1 之间"_s},
+        {1, &D::D_沟底宽_m, 1e308, u"管段2：沟底宽“1E308”应在 0.01～100 m 之间"_s},
+        {1, &D::D_沟边坡系数, -1, u"管段2：边坡系数“-1”应在 0～100 之间"_s},
+    };
+    for (const auto& c : cases) {
+        DetailFile bad = Table();
+        bad.segments[c.segment].*c.field = c.value;
+        DetailFile table = Table();
+        EXPECT_EQ(ReadDetailedData(ToGbk(DetailFileText(bad)), table), c.message);
+        EXPECT_EQ(DetailFileText(table), DetailFileText(Table())) << c.message.toStdString();
+    }
+    // A 0 the grid leaves blank is no value given; a pipe's row keeps a ditch's old section
+    // unread.
+    DetailFile blank = Table();
+    blank.segments[0].D_管段长度_m = 0;
+    blank.segments[0].D_坡度千分之 = 0;
+    blank.segments[0].D_管径mm = 0;
+    blank.segments[0].D_粗糙系数 = 5;
+    DetailFile loaded;
+    EXPECT_FALSE(ReadDetailedData(ToGbk(DetailFileText(blank)), loaded));
+
+    // The settings as the window's fields take them.
+    const struct {
+        QString from, to, message;
+    } settings[] = {
+        {u"重现期=3"_s, u"重现期=1e308"_s, u"“重现期”的值“1e308”应在 0.1～1000 年之间"_s},
+        {u"地面集水时间t1=10"_s, u"地面集水时间t1=0.001"_s,
+         u"“地面集水时间t1”的值“0.001”应在 1～60 min 之间"_s},
+        {u"默认坡度=3.0"_s, u"默认坡度=-3"_s, u"“默认坡度”的值“-3”应在 0.01～1000 ‰ 之间"_s},
+    };
+    for (const auto& c : settings) {
+        const QString text = Replaced(Valid120(), c.from, c.to);
+        ASSERT_NE(text, Valid120()) << c.from.toStdString();
+        DetailFile table = Table();
+        EXPECT_EQ(ReadDetailedData(ToGbk(text), table), c.message);
+    }
+}
+
 // Only a regular file is read (an endless device would exhaust the memory, a FIFO without a
 // writer would hang) and only a regular file or a new path is written.
 TEST_F(DetailDataFileTest, UnreadableAndUnwritablePaths) {

@@ -2,6 +2,9 @@
 
 #include "common/error.h"
 #include "common/number_text.h"
+#include "engine/design/city_rules.h"
+#include "engine/design/input_texts.h"
+#include "engine/network/network_limits.h"
 
 #include <cmath>
 #include <optional>
@@ -92,6 +95,14 @@ Status CheckChicagoStormInputs(const ChicagoStormInputs& in, const StormInputTex
     if (count < 1 || std::abs(count * in.step_min - in.duration_min) > 1e-9 * in.duration_min)
         return Error::Of(ErrorCode::StormStepNotDivisor, {}, {stepText, durationText});
     return {};
+}
+
+Status CheckStormReturnPeriod(double returnPeriod_y, const QString& city, const QString& typed) {
+    if (network_limits::kReturnPeriod.Holds(returnPeriod_y) &&
+        (!ReturnPeriodMustExceedOneYear(city) || returnPeriod_y > 1))
+        return {};
+    return Error::Of(ErrorCode::StormReturnPeriodOutOfRange, {},
+                     {TextOr(typed, returnPeriod_y), AcceptedRangeText(u"EditRepeatYear"_s, city)});
 }
 
 Result<ChicagoStorm> MakeChicagoStorm(const ChicagoStormInputs& in,

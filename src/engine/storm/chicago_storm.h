@@ -82,6 +82,12 @@ inline constexpr double kShortestCurveDuration_min = 1e-4;
 // curve), named as typed: to be asked before any work that the storm would come after.
 Status CheckChicagoStormInputs(const ChicagoStormInputs& inputs, const StormInputTexts& typed = {});
 
+// Whether the storm's return period is one the main calculation takes for the city (0.1～1000
+// years, above a year where its formulas need lg P > 0), named as typed (empty: the number's own
+// text). Every storm asks it: a P of 1e308 would otherwise make a storm of 674 mm/h.
+Status CheckStormReturnPeriod(double returnPeriod_y, const QString& city,
+                              const QString& typed = {});
+
 // The storm, or why not: r outside (0, 1), a duration or step that is not positive, a step that
 // does not divide the duration, more than kMostStormSteps steps (refused before any is made), an
 // intensity that cannot be determined. A step boundary within a billionth of T of the peak is the

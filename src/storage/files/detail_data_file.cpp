@@ -3,6 +3,7 @@
 #include "common/decimal_rounding.h"
 #include "common/number_text.h"
 #include "common/text_codec.h"
+#include "engine/detail/segment_limits.h"
 #include "engine/hydraulics/ditch_kinds.h"
 
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -224,6 +226,14 @@ std::optional<QString> ParseVersion120(const QList<QStringView>& lines, DetailFi
                                     {u"默认坡度"_s, &s.defaultSlopeText}})
         if (!text->trimmed().isEmpty() && !ParseNumber(*text))
             return u"“"_s + key + u"”的值“"_s + Shown(*text) + u"”不是数字"_s;
+    // In the ranges the window's fields take, so that 1e308 is named here rather than at the
+    // calculation.
+    for (const auto& [key, text, range] :
+         {std::tuple{u"重现期"_s, &s.repeatYearText, segment_limits::kReturnPeriod},
+          {u"地面集水时间t1"_s, &s.t1Text, segment_limits::kT1},
+          {u"默认坡度"_s, &s.defaultSlopeText, segment_limits::kSegmentSlope}})
+        if (const std::optional<double> v = ParseNumber(*text); v && !range.Holds(*v))
+            return u"“"_s + key + u"”的值“"_s + Shown(text->trimmed()) + u"”"_s + RangeText(range);
     s.repeatYearText = EditText(s.repeatYearText, 2);
     s.t1Text = EditText(s.t1Text, 2);
     s.defaultSlopeText = EditText(s.defaultSlopeText, 3);
@@ -346,6 +356,10 @@ std::optional<QString> SegmentOfLine(TDetailCalcData& record, QStringView line) 
         return u"管段长度“"_s + lengthText.toString() + u"”为负数，应不小于0"_s;
     if (d.D_本段汇水面积_ha < 0)
         return u"本段汇水面积“"_s + areaText.toString() + u"”为负数，应不小于0"_s;
+    // Every other number within what the network takes for the same quantity: a length of 1e308
+    // or an added flow of -200 would otherwise reach the calculation and the grid.
+    if (const std::optional<SegmentNumberFault> fault = FindSegmentNumberFault(d))
+        return fault->field + u"“"_s + FormatG(fault->value) + u"”"_s + fault->accepted;
     record = d;
     return std::nullopt;
 }
