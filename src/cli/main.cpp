@@ -29,6 +29,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -318,9 +320,20 @@ int Commands::Calc(const QCommandLineParser& args) {
     return report.error.isEmpty() && HasAnswer(result) ? 0 : kNoResult;
 }
 
+// Qt's own warnings (XDG_RUNTIME_DIR not set, a font it cannot find) are in English and about
+// Qt, not about the user's input: the program's messages go through Out and Err, and a fatal
+// message still ends the program.
+void DropQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        std::abort();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    qInstallMessageHandler(DropQtMessages);
     // A network's profile drawings set their texts in a system font, which takes the GUI side
     // of Qt; the offscreen platform serves it without a display.
     bool drawsText = false;

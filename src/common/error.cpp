@@ -247,6 +247,12 @@ QString TemplateOf(ErrorCode code) {
         return u"%1 第 %2 行「%3」列：“%4” %5"_s;
     case ErrorCode::NetworkTableControlCharacter:
         return u"%1 第 %2 行「%3」列含有换行符或控制字符（%4），编号和文字中不能有这些字符"_s;
+    case ErrorCode::TableTooManyRows:
+        return u"无法读取表格 %1：第 %2 行超过 %3 行的上限，不读取"_s;
+    case ErrorCode::TableTooManyColumns:
+        return u"无法读取表格 %1：第 %2 行的 %3 列超过 %4 列的上限，不读取"_s;
+    case ErrorCode::TableTooManyCells:
+        return u"无法读取表格 %1：到第 %2 行有内容的格超过 %3 个的上限，不读取"_s;
     case ErrorCode::NetworkFileUnwritable:
         return u"无法保存管网文件 %1：%2"_s;
     case ErrorCode::NetworkTableUnreadable:
@@ -389,6 +395,9 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::NetworkFileControlCharacter,
     ErrorCode::NetworkTableNumberOutOfRange,
     ErrorCode::NetworkTableControlCharacter,
+    ErrorCode::TableTooManyRows,
+    ErrorCode::TableTooManyColumns,
+    ErrorCode::TableTooManyCells,
     ErrorCode::SegmentLengthNegative,
     ErrorCode::SegmentAreaNegative,
     ErrorCode::SegmentAreaZero,

@@ -117,6 +117,9 @@ enum class ErrorCode : int {
     NetworkFileControlCharacter = 372,  // where, the character's code
     NetworkTableNumberOutOfRange = 373, // the place, the row, the header, the text, the range
     NetworkTableControlCharacter = 374, // the place, the row, the header, the character's code
+    TableTooManyRows = 375,             // the place, the row, the limit
+    TableTooManyColumns = 376,          // the place, the row, the column's letters, the limit
+    TableTooManyCells = 377,            // the place, the row, the limit
 
     // The user formula file changed between the preview and the write: nothing is written.
     FormulaImportValueChanged = 363,    // the file, row, place, id, field, before and now

@@ -85,8 +85,9 @@ QStringList FormulaTableModel::PreviewCells(const FormulaImportRow& row) {
             text.mid(text.indexOf(VerdictText(row.verdict)) + VerdictText(row.verdict).size() + 1);
     }
     const FormulaTableEntry& e = row.entry;
-    return {QString::number(row.row), e.province, e.city, e.formula.A_title,
-            VerdictText(row.verdict), note};
+    // A cell's line break would make the preview's row two lines high.
+    return {QString::number(row.row),         ControlsShown(e.province), ControlsShown(e.city),
+            ControlsShown(e.formula.A_title), VerdictText(row.verdict),  note};
 }
 
 QString FormulaTableModel::Summary() const {

@@ -58,20 +58,20 @@ assert rows[0][0] == "t_min" and len(rows) == 89, len(rows)
 assert max(abs(float(r[5])) for r in rows[1:]) < 1.0
 PY
 
-# Each refusal names the cell as a spreadsheet shows it.
+# Each refusal names the cell as a spreadsheet shows it, and the file as it was typed.
 while IFS='|' read -r file code text; do
     "$cli" fit "$work/$file.csv" >/dev/null 2>"$work/bad.err"
     rc=$?
     [ "$rc" -eq 1 ] && grep -qF "$text" "$work/bad.err" || { echo "$file: exit $rc: $(cat "$work/bad.err")"; exit 1; }
     "$cli" fit "$work/$file.csv" --json >"$work/bad.json" 2>/dev/null
     grep -q "\"code\": *$code" "$work/bad.json" || { echo "$file: no code $code"; exit 1; }
-done <<'CASES'
+done <<CASES
 word|705|表格第 6 行 D 列：“abc” 不是数
 twice|707|重现期 3 年出现两次（C 列和 F 列）
 negative|704|表格第 9 行 C 列（历时 45 min，重现期 3 年）：-4 不是正数
 nounit|712|表格没有注明强度的单位
 flat|720|总公式拟合得到 b = 
-missing|722|无法读取表格 missing.csv：
+missing|722|无法读取表格 $work/missing.csv：
 CASES
 "$cli" fit "$work/table.xlsx" >/dev/null 2>"$work/bad.err"
 [ $? -eq 1 ] && grep -qF "找不到表头" "$work/bad.err" || { echo "the note sheet was fitted"; exit 1; }

@@ -92,9 +92,14 @@ PY
     >"$work/imported.csv" || { echo "imported design failed"; exit 1; }
 cmp -s "$work/table.csv" "$work/imported.csv" || { echo "the imported tables design otherwise"; exit 1; }
 
-# The profile from a branch head in the three formats; an unknown node is refused.
-"$cli" network "$example" --profile Y4 --svg "$work/p.svg" --pdf "$work/p.pdf" --dxf "$work/p.dxf" \
-    "${isolated[@]}" >/dev/null 2>&1 || { echo "profile failed"; exit 1; }
+# The profile from a branch head in the three formats; an unknown node is refused. Without a
+# runtime directory Qt warns in English on its own: the user sees nothing of it. A second run
+# writes the same DXF.
+env -u XDG_RUNTIME_DIR "$cli" network "$example" --profile Y4 --svg "$work/p.svg" --pdf "$work/p.pdf" \
+    --dxf "$work/p.dxf" "${isolated[@]}" >/dev/null 2>"$work/p.err" || { echo "profile failed"; exit 1; }
+[ -s "$work/p.err" ] && { echo "the profile printed on stderr: $(cat "$work/p.err")"; exit 1; }
+"$cli" network "$example" --profile Y4 --dxf "$work/again.dxf" "${isolated[@]}" >/dev/null 2>&1 &&
+    cmp -s "$work/p.dxf" "$work/again.dxf" || { echo "a second DXF differs"; exit 1; }
 head -c 5 "$work/p.pdf" | grep -q "%PDF-" || { echo "no PDF"; exit 1; }
 grep -q "Y4" "$work/p.svg" && grep -q "O1" "$work/p.svg" || { echo "the SVG lacks the path's manholes"; exit 1; }
 grep -q "AC1015" "$work/p.dxf" || { echo "no DXF"; exit 1; }

@@ -1,5 +1,6 @@
 #include "storage/formulas/formula_table.h"
 
+#include "common/visible_text.h"
 #include "storage/formulas/user_formula_entries.h"
 #include "support/qstring_print.h"
 
@@ -171,7 +172,7 @@ TEST(FormulaTable, EachRowGetsItsVerdict) {
         } else {
             ASSERT_TRUE(row.reason);
             EXPECT_EQ(row.reason->code, e.reason);
-            EXPECT_EQ(row.reason->args.value(0), u"in.csv"_s);
+            EXPECT_EQ(row.reason->args.value(0), path);
             EXPECT_EQ(row.reason->args.value(1), QString::number(e.row));
             EXPECT_TRUE(row.reason->args.contains(e.argument)) << row.reason->Text().toStdString();
         }
@@ -301,3 +302,29 @@ TEST(FormulaTable, AFaultOfTheFileNamesItsPlace) {
 }
 
 } // namespace
+
+// A title may hold a line break (Alt+Enter in the spreadsheet) or another control character, and
+// a refused cell is quoted in the reason: each preview line is still one line, the characters
+// shown by their codes.
+TEST(FormulaTable, APreviewLineStaysOneLineWhateverItsCellsHold) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"in.csv"_s);
+    WriteText(path, u"省/直辖市,市/地,单位,a1,c,b,n,标题\n"
+                    u"北京,北京,mm/min,12,0.8,10,0.7,\"雨\n水\"\n"
+                    u"北京,北京,mm/min,13,0.8,10,0.7,\"雨\r\n水\"\n"
+                    u"北京,北京,mm/min,14,0.8,10,0.7,雨\u2028水\u0085滴\n"
+                    u"天\u2029津,天津,mm/min,14,0.8,10,0.7,雨\x7F水\n"_s);
+    const Result<FormulaTableRows> table = ReadFormulaTable(path);
+    ASSERT_TRUE(table) << table.error().Text().toStdString();
+    const QList<FormulaImportRow> rows = JudgeFormulaRows(*table, {}, NoFormulas);
+    const char16_t* const shown[] = {u"雨<U+000A>水", u"雨<U+000D><U+000A>水",
+                                     u"雨<U+2028>水<U+0085>滴", u"天<U+2029>津"};
+    ASSERT_EQ(rows.size(), std::size(shown));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QString line = FormulaImportRowText(rows[i]);
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_TRUE(line.contains(QString::fromUtf16(shown[i])));
+        EXPECT_EQ(VisibleText(line), line);
+    }
+    EXPECT_EQ(rows[3].verdict, RowVerdict::LeftOut);
+}

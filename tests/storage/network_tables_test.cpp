@@ -246,11 +246,15 @@ TEST(NetworkTables, AFaultNamesItsFileRowAndColumnAndNothingIsImported) {
         // U+FFFD stands for a byte that neither UTF-8 nor GB18030 has.
         spoiled.replace(from, QString::fromUtf16(c.to).toUtf8().replace("\xEF\xBF\xBD", "\xFF"));
         QTemporaryDir dir;
-        const Result<Network> read =
-            ImportNetworkTables(Put(dir, u"nodes.csv"_s, nodes), Put(dir, u"pipes.csv"_s, pipes));
+        const QString nodesPath = Put(dir, u"nodes.csv"_s, nodes);
+        const QString pipesPath = Put(dir, u"pipes.csv"_s, pipes);
+        const Result<Network> read = ImportNetworkTables(nodesPath, pipesPath);
         ASSERT_FALSE(read.ok());
         EXPECT_EQ(read.error().code, c.code);
-        EXPECT_EQ(read.error().Text(), QString::fromUtf16(c.text));
+        // The file named as it was given.
+        EXPECT_EQ(read.error().Text(), QString::fromUtf16(c.text)
+                                           .replace(u"nodes.csv"_s, nodesPath)
+                                           .replace(u"pipes.csv"_s, pipesPath));
     }
 }
 
@@ -265,13 +269,13 @@ TEST(NetworkTables, AnIdOfASheetWithALineBreakIsRefusedByItsCell) {
     } cases[] = {{"W1&#10;[OPTIONS]", u"U+000A"}, {"W&#13;1", u"U+000D"}, {"W1&#x85;x", u"U+0085"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        const Result<Network> read =
-            ImportNetworkTables(Put(dir, u"nodes.xlsx"_s, HandWrittenWorkbook(c.id)), pipes);
+        const QString nodes = Put(dir, u"nodes.xlsx"_s, HandWrittenWorkbook(c.id));
+        const Result<Network> read = ImportNetworkTables(nodes, pipes);
         ASSERT_FALSE(read.ok());
         EXPECT_EQ(read.error().code, ErrorCode::NetworkTableControlCharacter);
         EXPECT_EQ(read.error().Text(),
-                  u"nodes.xlsx 工作表「井」 第 2 行「井号」列含有换行符或控制字符（%1），"
-                  u"编号和文字中不能有这些字符"_s.arg(QString::fromUtf16(c.code)));
+                  u"%1 工作表「井」 第 2 行「井号」列含有换行符或控制字符（%2），"
+                  u"编号和文字中不能有这些字符"_s.arg(nodes, QString::fromUtf16(c.code)));
     }
 }
 
@@ -304,6 +308,24 @@ TEST(NetworkTables, AFileThatHoldsNoTablesSaysWhy) {
         ASSERT_FALSE(read.ok());
         EXPECT_EQ(read.error().code, ErrorCode::NetworkTableUnreadable);
         EXPECT_EQ(read.error().Text(),
-                  u"无法读取表格 %1：%2"_s.arg(name, QString::fromUtf16(c.why)));
+                  u"无法读取表格 %1：%2"_s.arg(path, QString::fromUtf16(c.why)));
     }
+}
+
+// However the user gave a file, the message names it so: not its bare name, which could be any
+// of several files of that name.
+TEST(NetworkTables, AFileIsNamedAsTheUserGaveIt) {
+    QTemporaryDir dir;
+    const QString pipes = Put(dir, u"pipes.csv"_s, Table(kPipes, u',').toUtf8());
+    Put(dir, u"nodes.csv"_s, "id\n"); // no ground level
+    const QString was = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    for (const QString& given : {u"/dev/zero"_s, u"/nonexistent"_s, u"./sub/../nodes.csv"_s,
+                                 u"nodes.csv"_s, dir.filePath(u"nodes.csv"_s)}) {
+        SCOPED_TRACE(given.toStdString());
+        const Result<Network> read = ImportNetworkTables(given, pipes);
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error().args.value(0), given) << read.error().Text().toStdString();
+    }
+    QDir::setCurrent(was);
 }

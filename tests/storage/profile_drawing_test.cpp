@@ -101,6 +101,8 @@ TEST_F(ProfileDrawingTest, DxfReadsBackWithItsLayersAndTheGroundAtTheScales) {
     EXPECT_EQ(dxf[u"units"_s].toInt(), 4); // millimetres
     // Every text in the style of the drawing standard's fonts, the Chinese from the big font.
     EXPECT_EQ(dxf[u"styles"_s][u"HZ"_s].toArray(), (QJsonArray{u"gbenor.shx"_s, u"gbcbig.shx"_s}));
+    // The dimension style names a text style of the drawing, not whatever a handle left unset held.
+    EXPECT_EQ(dxf[u"dimstyles"_s][u"Standard"_s].toString(), u"Standard"_s);
     const QJsonObject layers = dxf[u"layers"_s].toObject();
     for (const QString& name :
          {u"地面线"_s, u"管顶线"_s, u"管底线"_s, u"检查井"_s, u"标尺"_s, u"数据栏"_s, u"文字"_s})

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Reads a drawing the way a CAD program would (with ezdxf) and prints what it holds as JSON: the
-drawing units, the text styles' fonts, the layers, and per layer its lines (each as its list of
+drawing units, the text styles' fonts, each dimension style's text style (as its handle resolves
+to a text style's name, None when it names none), the layers, and per layer its lines (each as its list of
 vertices) and texts, each as a CAD program shows it (a \\U+XXXX written for a character the code
 page lacks is that character)."""
 import json
@@ -24,5 +25,6 @@ for e in doc.modelspace():
         target["texts"].append({"text": decode_dxf_unicode(e.dxf.text), "height": e.dxf.height,
                                 "rotation": e.dxf.rotation, "style": e.dxf.style})
 styles = {s.dxf.name: [s.dxf.font, s.dxf.bigfont] for s in doc.styles}
-print(json.dumps({"units": doc.header.get("$INSUNITS", 0), "styles": styles, "layers": layers},
-                 ensure_ascii=False))
+dimstyles = {d.dxf.name: d.dxf.get("dimtxsty") for d in doc.dimstyles}
+print(json.dumps({"units": doc.header.get("$INSUNITS", 0), "styles": styles,
+                  "dimstyles": dimstyles, "layers": layers}, ensure_ascii=False))

@@ -1,5 +1,6 @@
 #include "storage/files/intensity_table_file.h"
 #include "storage/files/network_tables.h"
+#include "storage/files/sheet_tables.h"
 #include "storage/formulas/formula_table.h"
 
 #include "support/qstring_print.h"
@@ -259,14 +260,159 @@ TEST(WorkbookBomb, APartThatUnpacksBeyondTheCapIsRefusedBeforeItIsRead) {
             SCOPED_TRACE(reader.what);
             const std::optional<Error> fault = reader.read(path);
             ASSERT_TRUE(fault);
-            // The file and the part named, whichever catalogue entry the reader tells it by.
-            EXPECT_EQ(fault->args.value(0), u"炸弹.xlsx"_s);
+            // The file as it was given and the part named, whichever catalogue entry the reader
+            // tells it by.
+            EXPECT_EQ(fault->args.value(0), path);
             EXPECT_EQ(fault->args.value(1), bomb.why);
-            EXPECT_TRUE(fault->Text().contains(u"炸弹.xlsx"_s)) << fault->Text().toStdString();
+            EXPECT_TRUE(fault->Text().contains(path)) << fault->Text().toStdString();
         }
     }
     // Nothing of the bombs was held: a reader that unpacked one would hold 72 MB at least.
     EXPECT_LT(PeakKilobytes() - before, 40 * 1024);
+}
+
+// Tables far beyond any network, intensity table or formula table: refused at the first row or
+// cell beyond the limits, named as the user gave the file; just within them, read.
+TEST(TableLimits, ARowOrCellBeyondTheLimitsIsRefusedWhereTheReaderMeetsIt) {
+    QTemporaryDir dir;
+    const auto lines = [](const QByteArray& line, int n) {
+        QByteArray text;
+        text.reserve(line.size() * n);
+        for (int i = 0; i < n; ++i)
+            text += line;
+        return text;
+    };
+    const QByteArray sheetHead = QByteArray("<worksheet xmlns=\"") + kMain + "\"><sheetData>";
+    const QByteArray sheetTail = "</sheetData></worksheet>";
+    const QByteArray oneCellRow = R"(<row><c t="inlineStr"><is><t>0</t></is></c></row>)";
+    const QByteArray string = "<si><t>0</t></si>";
+    const QByteArray wide = lines("1,", 20) + "1\n"; // 21 cells
+    struct Case {
+        const char* what;
+        QByteArray csv;       // or, when empty, a workbook with the repeated part
+        QString part;         // of the workbook
+        RepeatedPart content; // of the part
+        qsizetype rows;       // read, when not refused
+        ErrorCode code;       // Message: read
+        QString why;          // after the file's place
+    };
+    const auto repeated = [](const QByteArray& head, const QByteArray& unit, const QByteArray& tail,
+                             qint64 n) {
+        return RepeatedPart{head, unit, tail, head.size() + n * unit.size() + tail.size()};
+    };
+    Case cases[] = {
+        {"a row beyond the last",
+         "id\n" + lines("Y\n", 100000),
+         {},
+         {},
+         0,
+         ErrorCode::TableTooManyRows,
+         u"第 100001 行超过 100000 行的上限，不读取"_s},
+        {"the last row", "id\n" + lines("Y\n", 99999), {}, {}, 100000, ErrorCode::Message, {}},
+        {"blank lines after the last row",
+         "id\n" + lines("Y\n", 99999) + lines("\r\n", 9),
+         {},
+         {},
+         100000,
+         ErrorCode::Message,
+         {}},
+        {"a cell in column CW",
+         "id" + QByteArray(100, ',') + "x\n",
+         {},
+         {},
+         0,
+         ErrorCode::TableTooManyColumns,
+         u"第 1 行的 CW 列超过 100 列的上限，不读取"_s},
+        {"a cell in column CV",
+         "id" + QByteArray(99, ',') + "x\n",
+         {},
+         {},
+         1,
+         ErrorCode::Message,
+         {}},
+        {"separators with nothing beyond CV",
+         "id" + QByteArray(300, ',') + "\n",
+         {},
+         {},
+         1,
+         ErrorCode::Message,
+         {}},
+        {"21 cells a row",
+         lines(wide, 100000),
+         {},
+         {},
+         0,
+         ErrorCode::TableTooManyCells,
+         u"到第 95239 行有内容的格超过 2000000 个的上限，不读取"_s},
+        {"a sheet of a row too many",
+         {},
+         u"xl/worksheets/sheet1.xml"_s,
+         repeated(sheetHead, oneCellRow, sheetTail, 100001),
+         0,
+         ErrorCode::TableTooManyRows,
+         u"第 100001 行超过 100000 行的上限，不读取"_s},
+        {"a string too many",
+         {},
+         u"xl/sharedStrings.xml"_s,
+         repeated(QByteArray("<sst xmlns=\"") + kMain + "\">", string, "</sst>", 2000001),
+         0,
+         ErrorCode::NetworkTableUnreadable,
+         u"工作簿的共享字符串超过 2000000 个的上限，不读取"_s},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString path = dir.filePath(c.csv.isEmpty() ? u"表.xlsx"_s : u"表.csv"_s);
+        if (c.csv.isEmpty()) {
+            ASSERT_FALSE(Workbook(path, c.part, &c.content).isEmpty());
+        } else {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.csv);
+        }
+        const Result<QList<SheetTable>> read = ReadSheetTables(path, 1);
+        if (c.code == ErrorCode::Message) {
+            ASSERT_TRUE(read) << read.error().Text().toStdString();
+            EXPECT_EQ(read->first().rows.size(), c.rows);
+            continue;
+        }
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().code, c.code);
+        const QString place =
+            c.csv.isEmpty() && c.part.contains(u"sheet1"_s) ? path + u" 工作表「表」"_s : path;
+        EXPECT_EQ(read.error().Text(), u"无法读取表格 %1：%2"_s.arg(place, c.why));
+    }
+}
+
+// The nodes of a network as a log of millions of rows, under the cap on a file's size: refused
+// at once, holding no more than the file and its text.
+TEST(TableLimits, AMillionsOfRowsTableIsRefusedWithoutBuildingItsRows) {
+    QTemporaryDir dir;
+    const QString nodes = dir.filePath(u"midnodes.csv"_s);
+    const QString pipes = dir.filePath(u"pipes.csv"_s);
+    {
+        QFile f(nodes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("id,ground\n");
+        QByteArray block;
+        for (int i = 0; i < 5000000; ++i) {
+            block += "Y" + QByteArray::number(i) + ",5.2\n";
+            if (block.size() > kMiB)
+                f.write(std::exchange(block, {}));
+        }
+        f.write(block);
+        ASSERT_LT(f.size(), 64 * kMiB);
+        QFile p(pipes);
+        ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+        p.write("id,from,to,area,runoff,material\nP1,Y1,Y2,0.5,0.6,PVC\n");
+    }
+    const long before = PeakKilobytes();
+    const Result<Network> read = ImportNetworkTables(nodes, pipes);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().code, ErrorCode::TableTooManyRows);
+    EXPECT_TRUE(read.error().Text().startsWith(u"无法读取表格 "_s + nodes + u"：第 100001 行"_s))
+        << read.error().Text().toStdString();
+    // Its rows built would take gigabytes; its bytes and its text are some 200 MB.
+    EXPECT_LT(PeakKilobytes() - before, 400 * 1024);
 }
 
 } // namespace

@@ -48,14 +48,16 @@ void FormulaTablesWindowTest::thePreviewShowsEachRowAndOnlyOkWrites() {
     const QString table = dir.filePath(u"new.csv"_s);
     QFile file(table);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(u"省/直辖市,市/地,单位,a1,c,b,n\n"
-               u"湖北,黄石,L/(s·ha),2417,0.79,7,0.7655\n"
-               u"湖北,黄石,,2417,0.79,7,0.7655\n"_s.toUtf8());
+    // A title with a line break in its cell: the preview's row stays one line high.
+    file.write(u"省/直辖市,市/地,单位,a1,c,b,n,标题\n"
+               u"湖北,黄石,L/(s·ha),2417,0.79,7,0.7655,\"雨\n水\"\n"
+               u"湖北,黄石,,2417,0.79,7,0.7655,\n"_s.toUtf8());
     file.close();
     QVERIFY(tables.Preview(table));
     {
         FormulaImportDialog dialog(tables, u"new.csv"_s, window.get());
         QCOMPARE(dialog.Table()->rowCount(), 2);
+        QCOMPARE(dialog.Table()->item(0, 3)->text(), u"雨<U+000A>水"_s);
         QCOMPARE(dialog.Table()->item(0, 4)->text(), u"添加"_s);
         QCOMPARE(dialog.Table()->item(1, 4)->text(), u"不导入"_s);
         QVERIFY(dialog.Table()->item(1, 5)->text().contains(u"没有单位"_s));

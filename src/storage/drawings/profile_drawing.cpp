@@ -240,11 +240,12 @@ constexpr DxfLayer kDxfLayers[] = {
 };
 constexpr int kDxfRed = 1;
 
-// A text style of SHX fonts: dxflib's own writes a TrueType style and no big font.
-void WriteShxStyle(const DL_WriterA& dw, const std::string& name, const std::string& font,
-                   const std::string& bigFont, double height) {
+// A text style of SHX fonts: dxflib's own writes a TrueType style and no big font. Its handle,
+// for what refers to it.
+unsigned long WriteShxStyle(const DL_WriterA& dw, const std::string& name, const std::string& font,
+                            const std::string& bigFont, double height) {
     dw.dxfString(0, "STYLE");
-    dw.handle();
+    const unsigned long handle = dw.handle();
     dw.dxfString(100, "AcDbSymbolTableRecord");
     dw.dxfString(100, "AcDbTextStyleTableRecord");
     dw.dxfString(2, name);
@@ -256,6 +257,48 @@ void WriteShxStyle(const DL_WriterA& dw, const std::string& name, const std::str
     dw.dxfReal(42, height);
     dw.dxfString(3, font);
     dw.dxfString(4, bigFont);
+    return handle;
+}
+
+// The table of dimension styles, as dxflib's writeDimStyle writes it, but naming the text style
+// by the handle it has: dxflib names the handle of a style only its own writeStyle wrote, and
+// otherwise whatever its member happened to hold, so that each run wrote another invalid handle.
+void WriteDimStyles(const DL_WriterA& dw, unsigned long textStyle) {
+    dw.dxfString(0, "TABLE");
+    dw.dxfString(2, "DIMSTYLE");
+    dw.dxfHex(5, 0xA);
+    dw.dxfString(100, "AcDbSymbolTable");
+    dw.dxfInt(70, 1);
+    dw.dxfString(100, "AcDbDimStyleTable");
+    dw.dxfInt(71, 0);
+    dw.dxfString(0, "DIMSTYLE");
+    dw.dxfHex(105, 0x27);
+    dw.dxfString(100, "AcDbSymbolTableRecord");
+    dw.dxfString(100, "AcDbDimStyleTableRecord");
+    dw.dxfString(2, "Standard");
+    dw.dxfReal(41, 2.5);   // arrow size
+    dw.dxfReal(42, 0.625); // extension line offset
+    dw.dxfReal(43, 3.75);  // dimension line spacing
+    dw.dxfReal(44, 0.625); // extension line extension
+    dw.dxfInt(70, 0);
+    dw.dxfInt(73, 0);
+    dw.dxfInt(74, 0);
+    dw.dxfInt(77, 1);
+    dw.dxfInt(78, 8);
+    dw.dxfReal(140, 2.5); // text height
+    dw.dxfReal(141, 2.5);
+    dw.dxfReal(143, 0.03937007874016);
+    dw.dxfReal(147, 0.625); // gap around the text
+    dw.dxfInt(171, 3);
+    dw.dxfInt(172, 1);
+    dw.dxfInt(271, 2);
+    dw.dxfInt(272, 2);
+    dw.dxfInt(274, 3);
+    dw.dxfInt(278, 44);
+    dw.dxfInt(283, 0);
+    dw.dxfInt(284, 8);
+    dw.dxfHex(340, int(textStyle));
+    dw.dxfString(0, "ENDTAB");
 }
 constexpr int kByLayer = 256;
 const std::string kTextStyle = "HZ";
@@ -299,7 +342,7 @@ Result<QByteArray> ProfileDxf(const NetworkProfile& profile, const ProfileSettin
                        DL_Attributes("", l.colour, l.weight, "CONTINUOUS", 1.0));
     dw.tableEnd();
     dw.tableStyle(2);
-    WriteShxStyle(dw, "Standard", "txt.shx", "", 2.5);
+    const unsigned long standardStyle = WriteShxStyle(dw, "Standard", "txt.shx", "", 2.5);
     WriteShxStyle(dw, kTextStyle, "gbenor.shx", "gbcbig.shx", settings.textHeight_mm);
     dw.tableEnd();
     dxf.writeView(dw);
@@ -307,7 +350,7 @@ Result<QByteArray> ProfileDxf(const NetworkProfile& profile, const ProfileSettin
     dw.tableAppid(1);
     dxf.writeAppid(dw, "ACAD");
     dw.tableEnd();
-    dxf.writeDimStyle(dw, 2.5, 0.625, 0.625, 0.625, 2.5);
+    WriteDimStyles(dw, standardStyle);
     dxf.writeBlockRecord(dw);
     dw.tableEnd();
     dw.sectionEnd();

@@ -46,7 +46,7 @@ Result<IntensityTableSource> IntensityTableFromSheet(const SheetTable& sheet,
     // The header: the first row of two cells or more whose cells after the first are numbers.
     qsizetype header = -1;
     for (qsizetype r = 0; r < sheet.rows.size() && header < 0; ++r) {
-        const QMap<int, QString>& cells = sheet.rows[r].cells;
+        const SheetTableCells& cells = sheet.rows[r].cells;
         if (cells.size() < 2)
             continue;
         bool numbers = true;

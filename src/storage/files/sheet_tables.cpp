@@ -3,7 +3,6 @@
 #include "common/text_codec.h"
 #include "storage/files/zip_entry_stream.h"
 
-#include <QFileInfo>
 #include <QXmlStreamReader>
 
 #include <zip.h>
@@ -62,9 +61,36 @@ QChar GuessSeparator(const QString& text) {
     return u',';
 }
 
+// Counts a table's filled cells against the limits as they are read.
+class TableBounds {
+public:
+    explicit TableBounds(const QString& place) : place_(place) {}
+    // Whether a filled cell at (row number, column) may be kept; fault() says why not.
+    bool Admit(int row, int column) {
+        if (row > kLargestTableRows)
+            fault_ = Error::Of(ErrorCode::TableTooManyRows, QString(),
+                               {place_, QString::number(row), QString::number(kLargestTableRows)});
+        else if (column >= kLargestTableColumns)
+            fault_ = Error::Of(ErrorCode::TableTooManyColumns, QString(),
+                               {place_, QString::number(row), ColumnLetters(column),
+                                QString::number(kLargestTableColumns)});
+        else if (++cells_ > kLargestTableCells)
+            fault_ = Error::Of(ErrorCode::TableTooManyCells, QString(),
+                               {place_, QString::number(row), QString::number(kLargestTableCells)});
+        return !fault_;
+    }
+    const std::optional<Error>& fault() const { return fault_; }
+
+private:
+    QString place_;
+    qint64 cells_ = 0;
+    std::optional<Error> fault_;
+};
+
 Result<Table> ParseCsv(const QString& text, const QString& place) {
     const QChar separator = GuessSeparator(text);
     Table table{place, {}, true};
+    TableBounds bounds(place);
     TableRow row{1, {}};
     int column = 0;
     QString field;
@@ -73,7 +99,7 @@ Result<Table> ParseCsv(const QString& text, const QString& place) {
     int quoteRow = 0;
     const auto endField = [&] {
         const QString value = field.trimmed();
-        if (!value.isEmpty())
+        if (!value.isEmpty() && bounds.Admit(row.number, column))
             row.cells.insert(column, value);
         field.clear();
         wasQuoted = false;
@@ -81,13 +107,14 @@ Result<Table> ParseCsv(const QString& text, const QString& place) {
     };
     const auto endRow = [&] {
         endField();
+        const int next = row.number + 1;
         if (!row.cells.isEmpty())
-            table.rows.append(row);
-        row = TableRow{row.number + 1, {}};
+            table.rows.append(std::move(row));
+        row = TableRow{next, {}};
         column = 0;
     };
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = 0; i < n && !bounds.fault(); ++i) {
         const QChar c = text[i];
         if (quoted) {
             if (c != u'"')
@@ -110,9 +137,13 @@ Result<Table> ParseCsv(const QString& text, const QString& place) {
             field += c;
         }
     }
+    if (bounds.fault())
+        return *bounds.fault();
     if (quoted)
         return Unreadable(place, u"第 %1 行的引号没有配对"_s.arg(quoteRow));
     endRow();
+    if (bounds.fault())
+        return *bounds.fault();
     return table;
 }
 
@@ -331,8 +362,15 @@ private:
             return false;
         QXmlStreamReader reader(*xml);
         while (!reader.atEnd()) {
-            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == u"si")
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == u"si") {
+                if (shared_.size() >= kLargestTableCells) {
+                    fault_ = Unreadable(
+                        fileName_,
+                        u"工作簿的共享字符串超过 %1 个的上限，不读取"_s.arg(kLargestTableCells));
+                    return false;
+                }
                 shared_.append(RichText(reader));
+            }
         }
         if (reader.hasError()) {
             fault_ = Damaged(part, reader);
@@ -367,6 +405,7 @@ private:
         if (!xml)
             return *fault_;
         Table table{place, {}};
+        TableBounds bounds(place);
         QXmlStreamReader reader(*xml);
         TableRow row;
         int column = -1;
@@ -384,7 +423,7 @@ private:
                 continue;
             if (token == QXmlStreamReader::EndElement && reader.name() == u"row") {
                 if (!row.cells.isEmpty())
-                    table.rows.append(row);
+                    table.rows.append(std::exchange(row, TableRow{row.number, {}}));
                 continue;
             }
             if (token != QXmlStreamReader::StartElement)
@@ -432,8 +471,11 @@ private:
                     value = value.trimmed() == u"1" ? u"TRUE"_s : u"FALSE"_s;
                 }
                 value = value.trimmed();
-                if (!value.isEmpty())
-                    row.cells.insert(column, value);
+                if (value.isEmpty())
+                    continue;
+                if (!bounds.Admit(row.number, column))
+                    return *bounds.fault();
+                row.cells.insert(column, value);
             }
         }
         if (reader.hasError())
@@ -455,6 +497,25 @@ bool IsWorkbook(const QString& path, const QByteArray& bytes) {
 }
 
 } // namespace
+
+QList<SheetTableCells::Cell>::const_iterator SheetTableCells::Find(int column) const {
+    const auto at = std::lower_bound(cells_.cbegin(), cells_.cend(), column,
+                                     [](const Cell& cell, int c) { return cell.first < c; });
+    return at != cells_.cend() && at->first == column ? at : cells_.cend();
+}
+
+void SheetTableCells::insert(int column, const QString& text) {
+    if (cells_.isEmpty() || cells_.last().first < column) {
+        cells_.append({column, text});
+        return;
+    }
+    const auto at = std::lower_bound(cells_.begin(), cells_.end(), column,
+                                     [](const Cell& cell, int c) { return cell.first < c; });
+    if (at != cells_.end() && at->first == column)
+        at->second = text;
+    else
+        cells_.insert(at, {column, text});
+}
 
 QString ColumnLetters(int column) {
     QString letters;
@@ -490,7 +551,7 @@ Result<SheetTable> ParseCsvTable(const QString& text, const QString& place) {
 
 Result<QList<SheetTable>> ReadSheetTables(const QString& path, int sheets,
                                           const QString& tooFewSheets, const QString& sheetName) {
-    const QString fileName = QFileInfo(path).fileName();
+    const QString& fileName = path;
     QString why;
     const std::optional<QByteArray> bytes = ReadTextFileBytes(path, &why, kLargestTableFile);
     if (!bytes)

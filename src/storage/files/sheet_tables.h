@@ -3,8 +3,10 @@
 #include "common/result.h"
 
 #include <QList>
-#include <QMap>
 #include <QString>
+
+#include <iterator>
+#include <utility>
 
 // A table as a spreadsheet holds it, before its header means anything: from a CSV file (UTF-8
 // with or without a byte-order mark, or GB18030; separated by commas, semicolons or tabs,
@@ -12,13 +14,65 @@
 // xlsx workbook (shared and inline strings, numbers, booleans, the saved value of a formula). Rows
 // keep the number a spreadsheet shows for them, blank ones skipped but counted.
 
-// One row as the spreadsheet numbers it, with its filled cells by column (0 = A).
-struct SheetTableRow {
-    int number = 0;
-    QMap<int, QString> cells;
+// A table no network, intensity table or formula table comes near; beyond it a wrong file (a
+// log, an export of millions of rows) is refused as soon as the reader reaches it, before the
+// rows that follow are built.
+inline constexpr int kLargestTableRows = 100000;   // by the row's number
+inline constexpr int kLargestTableColumns = 100;   // A to CV
+inline constexpr int kLargestTableCells = 2000000; // filled cells of one table
+
+// A row's filled cells by column (0 = A), in column order: a flat list, as a row has a handful.
+class SheetTableCells {
+public:
+    using Cell = std::pair<int, QString>;
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = QString;
+        using difference_type = qsizetype;
+        using pointer = const QString*;
+        using reference = const QString&;
+        const_iterator() = default;
+        explicit const_iterator(QList<Cell>::const_iterator at) : at_(at) {}
+        int key() const { return at_->first; }
+        const QString& value() const { return at_->second; }
+        const QString& operator*() const { return at_->second; }
+        const_iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        const_iterator operator++(int) { return const_iterator(at_++); }
+        bool operator==(const const_iterator& other) const = default;
+
+    private:
+        QList<Cell>::const_iterator at_;
+    };
+
+    const_iterator begin() const { return const_iterator(cells_.cbegin()); }
+    const_iterator end() const { return const_iterator(cells_.cend()); }
+    qsizetype size() const { return cells_.size(); }
+    bool isEmpty() const { return cells_.isEmpty(); }
+    bool contains(int column) const { return Find(column) != cells_.cend(); }
+    // The text in the column; empty when the column has none.
+    QString value(int column) const {
+        const auto at = Find(column);
+        return at == cells_.cend() ? QString() : at->second;
+    }
+    // The readers go left to right; a sheet that names its cells out of order still works.
+    void insert(int column, const QString& text);
+
+private:
+    QList<Cell>::const_iterator Find(int column) const;
+    QList<Cell> cells_;
 };
 
-// place names the table in messages: the file's name, and for a workbook the sheet's.
+// One row as the spreadsheet numbers it, with its filled cells.
+struct SheetTableRow {
+    int number = 0;
+    SheetTableCells cells;
+};
+
+// place names the table in messages: the file as the user gave it, and for a workbook the sheet.
 struct SheetTable {
     QString place;
     QList<SheetTableRow> rows;

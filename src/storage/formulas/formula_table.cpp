@@ -3,6 +3,7 @@
 #include "common/number_text.h"
 #include "common/rain_error.h"
 #include "common/text_codec.h"
+#include "common/visible_text.h"
 #include "engine/curves/intensity_table_text.h"
 #include "engine/formula/formula_texts.h"
 #include "engine/formula/intensity_helpers.h"
@@ -348,14 +349,6 @@ bool HasControlCharacter(const QString& text) {
 }
 
 // The cell as a message shows it: each control character as <U+0009>.
-QString ControlsShown(const QString& text) {
-    QString shown;
-    for (const QChar c : text)
-        shown += IsControl(c) ? u"<U+%1>"_s.arg(int(c.unicode()), 4, 16, QChar(u'0')).toUpper()
-                              : QString(c);
-    return shown;
-}
-
 bool IsPositiveInteger(const QString& text) {
     bool ok = false;
     const int v = text.toInt(&ok, 10);
@@ -816,10 +809,18 @@ QString VerdictText(RowVerdict verdict) {
     return u"不导入"_s;
 }
 
+QString ControlsShown(const QString& text) {
+    QString shown;
+    for (const QChar c : text)
+        shown += IsControl(c) || IsInvisibleCharacter(c.unicode())
+                     ? u"<U+%1>"_s.arg(int(c.unicode()), 4, 16, QChar(u'0')).toUpper()
+                     : QString(c);
+    return shown;
+}
+
 QString FormulaImportRowText(const FormulaImportRow& row) {
     const FormulaTableEntry& e = row.entry;
-    QString text =
-        u"第 %1 行 %2-%3"_s.arg(row.row).arg(ControlsShown(e.province), ControlsShown(e.city));
+    QString text = u"第 %1 行 %2-%3"_s.arg(row.row).arg(e.province, e.city);
     if (!e.formula.A_title.isEmpty())
         text += u' ' + e.formula.A_title;
     text += u"："_s + VerdictText(row.verdict);
@@ -841,5 +842,6 @@ QString FormulaImportRowText(const FormulaImportRow& row) {
             why.remove(0, 1);
         text += u"："_s + why;
     }
-    return text;
+    // A cell's line break would start a line of its own: one row stays one line.
+    return ControlsShown(text);
 }

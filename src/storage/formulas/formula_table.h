@@ -102,5 +102,7 @@ Result<QStringList> ApplyPreviewedImport(const FormulaTableRows& table,
 
 // 已添加, 已修改 or 未导入.
 QString VerdictText(RowVerdict verdict);
+// The text with each line break or control character shown as its code ("<U+000A>").
+QString ControlsShown(const QString& text);
 // One line of the preview: "第 3 行 北京-北京[I区] 自定义：修改（n：0.7655 → 0.77）".
 QString FormulaImportRowText(const FormulaImportRow& row);
