@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 
 #include <cstdio>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -116,7 +117,28 @@ std::optional<int> ParseCommandLine(QCommandLineParser& args, const QStringList&
     return std::nullopt;
 }
 
-Status CheckOutputFiles(const QCommandLineParser& args, const QList<OutputOption>& options) {
+namespace {
+
+// The file a path names, the same however it is written: through a link, relative or not.
+QString SameFileKey(const QString& path) {
+    const QFileInfo file(path);
+    if (file.exists())
+        return file.canonicalFilePath();
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? file.absoluteFilePath() : folder + u'/' + file.fileName();
+}
+
+} // namespace
+
+Status CheckOutputFiles(const QCommandLineParser& args, const QList<OutputOption>& options,
+                        const QList<InputFile>& inputs) {
+    QList<InputFile> read = inputs;
+    // Only options given: asking the parser of a command without them would warn.
+    const QStringList given = args.optionNames();
+    for (const QString& name : {u"user-formulas"_s, u"pipes"_s})
+        if (given.contains(name))
+            read.append({u" "_s + OptionName(name) + u" 读入的文件"_s, args.value(name), {}});
+    QList<std::pair<QString, QString>> written; // the option as typed, its file's key
     for (const OutputOption& o : options) {
         if (!args.isSet(o.name) || args.value(o.name).isEmpty())
             continue;
@@ -135,6 +157,18 @@ Status CheckOutputFiles(const QCommandLineParser& args, const QList<OutputOption
         if (!folder.isDir() || !folder.isWritable())
             return Error::Of(ErrorCode::OutputFolderUnwritable, option,
                              {o.what, path, option, shown});
+        // Written over an input, the output would destroy what it was made from; two outputs on
+        // one file would leave only the last.
+        const QString key = SameFileKey(path);
+        for (const InputFile& input : read)
+            if (!input.path.isEmpty() && input.savedBy != o.name && SameFileKey(input.path) == key)
+                return Error::Of(ErrorCode::OutputSameAsOther, option,
+                                 {o.what, path, option, input.what});
+        for (const auto& [other, otherKey] : written)
+            if (otherKey == key)
+                return Error::Of(ErrorCode::OutputSameAsOther, option,
+                                 {o.what, path, option, u" "_s + other + u" 写出的文件"_s});
+        written.append({option, key});
     }
     return {};
 }

@@ -48,8 +48,18 @@ struct OutputOption {
     QString name; // without its dashes
     QString what; // "管网文件", " SWMM 输入文件" (a Latin word begins with its space)
 };
+// A file the command reads, as the message names it ("读入的管网文件"), and the output option that
+// may write it back, the file being read in full first ("save"; empty for none).
+struct InputFile {
+    QString what;
+    QString path;
+    QString savedBy;
+};
 // Whether each output file given by these options can be written, asked before anything is
-// written so that a refusal leaves no file behind: its folder exists and takes files, and the path
-// is no folder, device or pipe. The first that cannot is refused naming its option and path (a
-// refused input: the caller exits with kNoResult).
-Status CheckOutputFiles(const QCommandLineParser& args, const QList<OutputOption>& options);
+// written so that a refusal leaves no file behind: its folder exists and takes files, the path
+// is no folder, device or pipe, and it names no input (these, and the files of --user-formulas and
+// --pipes) and no other output, as a relative path, a link or the same path written otherwise.
+// The first that cannot is refused naming its option and path (a refused input: the caller exits
+// with kNoResult).
+Status CheckOutputFiles(const QCommandLineParser& args, const QList<OutputOption>& options,
+                        const QList<InputFile>& inputs = {});

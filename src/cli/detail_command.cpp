@@ -165,9 +165,13 @@ int RunDetailCommandUnguarded(const QStringList& arguments) {
     DetailFile file;
     if (const auto error = LoadDetailedData(args.positionalArguments().first(), file))
         return Refuse(Error::Message(*error), false);
-    if (const Status writable = CheckOutputFiles(args, {{u"xlsx"_s, u" xlsx 文件"_s},
-                                                        {u"swmm"_s, u" SWMM 输入文件"_s},
-                                                        {u"save"_s, u"数据文件"_s}});
+    // The data file is read in full before --save writes it back.
+    if (const Status writable = CheckOutputFiles(
+            args,
+            {{u"xlsx"_s, u" xlsx 文件"_s},
+             {u"swmm"_s, u" SWMM 输入文件"_s},
+             {u"save"_s, u"数据文件"_s}},
+            {{u"读入的数据文件"_s, args.positionalArguments().first(), u"save"_s}});
         !writable)
         return Refuse(writable.error(), false);
 
@@ -202,27 +206,19 @@ int RunDetailCommandUnguarded(const QStringList& arguments) {
     const bool failed = result.status == DetailRunResult::Status::Error;
     const QList<QStringList> rows =
         RefreshSegmentRows(failed ? loaded : file.segments, c.chk_CalcByInner.checked);
-    if (args.isSet(u"json"_s))
-        PrintJson(rows, result, c);
-    else
-        PrintTable(rows, result);
-
+    const bool json = args.isSet(u"json"_s);
     const bool complete = result.status == DetailRunResult::Status::Done ||
                           result.status == DetailRunResult::Status::Empty;
-    if (!complete) {
-        Err(result.message);
-        return 1;
-    }
-    // Whatever can still be refused is, before the first file is written.
-    if ((args.isSet(u"swmm"_s) || args.isSet(u"save"_s)) && file.segments.empty()) {
-        // The table is out already: stdout holds it alone.
-        Err(args.isSet(u"swmm"_s) ? u"没有管段，不能写出 SWMM 文件"_s : u"没有数据可以保存！"_s);
-        return kNoResult;
-    }
+    // Whatever can still be refused is, before the table is printed and the first file written:
+    // a refusal prints its error alone.
     std::optional<SwmmOptions> swmm;
     Result<QString> swmmText{QString()};
     QString swmmNotice;
-    if (args.isSet(u"swmm"_s)) {
+    if (complete && (args.isSet(u"swmm"_s) || args.isSet(u"save"_s)) && file.segments.empty())
+        return Refuse(Error::Message(args.isSet(u"swmm"_s) ? u"没有管段，不能写出 SWMM 文件"_s
+                                                           : u"没有数据可以保存！"_s),
+                      json);
+    if (complete && args.isSet(u"swmm"_s)) {
         swmm = ReadSwmmOptions(args, file.segments[0].D_重现期_y);
         const ChainSwmmPlace place = MainWindowPlace(c, settings.t1_min);
         swmmText = ChainSwmmText(
@@ -230,9 +226,17 @@ int RunDetailCommandUnguarded(const QStringList& arguments) {
             calc.Store(), calc.Pipes(), place, file.segments, swmm->stormPeriod_y, swmm->storm,
             swmm->settings, swmm->extrapolate, &swmmNotice);
         if (!swmmText) {
-            WriteSwmmText(swmmText, swmmNotice, *swmm); // says why
+            WriteSwmmText(swmmText, swmmNotice, *swmm, json); // says why
             return 1;
         }
+    }
+    if (json)
+        PrintJson(rows, result, c);
+    else
+        PrintTable(rows, result);
+    if (!complete) {
+        Err(result.message); // the table shows how far the run came
+        return 1;
     }
     if (args.isSet(u"xlsx"_s)) {
         CalcBookInputs book;

@@ -267,12 +267,21 @@ int RunNetworkCommandUnguarded(const QStringList& arguments) {
         return kUsage;
     if (const Status storm = CheckSwmmStorm(*swmm, file.city); !storm)
         return fail(storm.error());
-    if (const Status writable = CheckOutputFiles(args, {{u"save"_s, u"管网文件"_s},
-                                                        {u"xlsx"_s, u" xlsx 文件"_s},
-                                                        {u"swmm"_s, u" SWMM 输入文件"_s},
-                                                        {u"svg"_s, u"纵断面图"_s},
-                                                        {u"pdf"_s, u"纵断面图"_s},
-                                                        {u"dxf"_s, u"纵断面图"_s}});
+    // The network file is read in full before --save writes it back; the tables are not.
+    QList<InputFile> inputs;
+    if (importing)
+        for (const QString& table : files)
+            inputs.append({u"导入的表格"_s, table, {}});
+    else
+        inputs.append({u"读入的管网文件"_s, files.first(), u"save"_s});
+    if (const Status writable = CheckOutputFiles(args,
+                                                 {{u"save"_s, u"管网文件"_s},
+                                                  {u"xlsx"_s, u" xlsx 文件"_s},
+                                                  {u"swmm"_s, u" SWMM 输入文件"_s},
+                                                  {u"svg"_s, u"纵断面图"_s},
+                                                  {u"pdf"_s, u"纵断面图"_s},
+                                                  {u"dxf"_s, u"纵断面图"_s}},
+                                                 inputs);
         !writable)
         return fail(writable.error());
 

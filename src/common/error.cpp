@@ -197,6 +197,8 @@ QString TemplateOf(ErrorCode code) {
         return u"无法保存%1 %2（%3）：是文件夹，或不是普通文件（设备、管道等），不写入"_s;
     case ErrorCode::WorkbookUnwritable:
         return u"无法保存 xlsx 文件 %1：%2"_s;
+    case ErrorCode::OutputSameAsOther:
+        return u"无法保存%1 %2（%3）：它也是%4，不写入"_s;
     case ErrorCode::FormulaTableUnreadable:
         return u"无法读取公式表 %1：%2"_s;
     case ErrorCode::FormulaTableColumnMissing:
@@ -374,6 +376,7 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::OutputFolderUnwritable,
     ErrorCode::OutputNotAFile,
     ErrorCode::WorkbookUnwritable,
+    ErrorCode::OutputSameAsOther,
     ErrorCode::FormulaTableUnreadable,
     ErrorCode::FormulaTableColumnMissing,
     ErrorCode::FormulaTableColumnTwice,

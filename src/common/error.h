@@ -96,6 +96,9 @@ enum class ErrorCode : int {
     OutputFolderUnwritable = 343,
     OutputNotAFile = 344,     // the path is a folder, a device or a pipe
     WorkbookUnwritable = 345, // an xlsx workbook, the reason
+    // An output file that is also an input or another output of the command: what the file is,
+    // the path, the option, and what the file also is (" --xlsx 写出的文件", "读入的管网文件").
+    OutputSameAsOther = 346,
     // Formulas as tables. A fault of the file stops the import; a fault of a row leaves that row
     // out of it, with its reason shown in the preview.
     FormulaTableUnreadable = 350,        // the place, the reason

@@ -214,9 +214,13 @@ sed -n 2p "$work/beyond.inp" | grep -q "外推" || { echo "the extrapolated titl
 # Every output path is checked before the first file is written: a folder that is missing or is a
 # file, a path that is a folder or a device, is refused naming its option and path, and no file of
 # the command is left behind, with --json as the error object whose field is the option.
+# An output that names an input or another output, however the path is written, is refused the
+# same way; the inputs stay as they were.
 mkdir -p "$work/out" && : >"$work/plain"
 chain="$(dirname "$0")/data/detail_beijing.txt"
 bj=(--province 北京 --city 北京[I区])
+cp "$example" "$work/own.json" && cp "$chain" "$work/own.txt" && cp "$work/pipes.csv" "$work/pipes.old"
+ln -sf own.json "$work/link.json"
 while IFS='|' read -r options option path code; do
     rm -f "$work/out"/*
     # shellcheck disable=SC2086
@@ -243,7 +247,25 @@ detail $chain --xlsx $work/out/d.xlsx --swmm $work/none/d.inp|--swmm|$work/none/
 detail $chain --xlsx $work/none/d.xlsx --save $work/out/d.txt|--xlsx|$work/none/d.xlsx|342
 storm ${bj[*]} --xlsx $work/none/s.xlsx|--xlsx|$work/none/s.xlsx|342
 table ${bj[*]} --xlsx $work/out|--xlsx|$work/out|344
+network $work/own.json --profile Y4 --svg $work/own.json|--svg|$work/own.json|346
+network $work/link.json --xlsx $work/own.json|--xlsx|$work/own.json|346
+network $work/own.json --profile Y4 --dxf $work/out/../own.json|--dxf|$work/out/../own.json|346
+network $work/own.json --save $work/link.json --swmm $work/link.json|--swmm|$work/link.json|346
+network $example --xlsx $work/out/s.xlsx --profile Y4 --svg $work/out/s.xlsx|--svg|$work/out/s.xlsx|346
+network $example --swmm $work/out/s.inp --save $work/out/../out/s.inp|--swmm|$work/out/s.inp|346
+network $example --xlsx $work/none.ini|--xlsx|$work/none.ini|346
+network --import $work/nodes.csv $work/pipes.csv --save $work/pipes.csv|--save|$work/pipes.csv|346
+detail $work/own.txt --initial --xlsx $work/own.txt|--xlsx|$work/own.txt|346
+detail $work/own.txt --swmm $work/out/../own.txt|--swmm|$work/out/../own.txt|346
+detail $chain --save $work/out/d.txt --xlsx $work/out/d.txt|--save|$work/out/d.txt|346
 CASES
+cmp -s "$work/own.json" "$example" && cmp -s "$work/own.txt" "$chain" && cmp -s "$work/pipes.csv" "$work/pipes.old" ||
+    { echo "an input was written over"; exit 1; }
+# --save back onto the file read is what it asks for: the file is read in full first.
+"$cli" network "$work/link.json" -P 5 --save "$work/own.json" "${isolated[@]}" >/dev/null &&
+    grep -q '"returnPeriod_y": 5' "$work/own.json" || { echo "network --save back"; exit 1; }
+"$cli" detail "$work/own.txt" --initial --save "$work/out/../own.txt" "${isolated[@]}" >/dev/null &&
+    "$cli" detail "$work/own.txt" "${isolated[@]}" >/dev/null || { echo "detail --save back"; exit 1; }
 # A value refused on the command line is the same error object as one refused in the file.
 "$cli" network "$example" --json -P 0 "${isolated[@]}" >"$work/p0.json" 2>"$work/p0.err"
 rc=$?
@@ -256,4 +278,15 @@ rc=$?
 rc=$?
 [ "$rc" -eq 1 ] && [ -z "$(ls "$work/out")" ] ||
     { echo "detail --storm ,2000: exit $rc, wrote $(ls "$work/out"): $(cat "$work/late.err")"; exit 1; }
+# Nor is the table printed first: stdout is empty, or under --json the error object alone.
+"$cli" detail "$chain" --initial --swmm "$work/out/late.inp" --storm ,2000 "${isolated[@]}" \
+    >"$work/late.out" 2>/dev/null
+rc=$?
+[ "$rc" -eq 1 ] && [ ! -s "$work/late.out" ] || { echo "detail --storm ,2000 printed: $(cat "$work/late.out")"; exit 1; }
+"$cli" detail "$chain" --initial --swmm "$work/out/late.inp" --storm ,2000 --json "${isolated[@]}" \
+    >"$work/late.json" 2>/dev/null
+rc=$?
+"$python" -c 'import json,sys; o = json.load(open(sys.argv[1])); assert list(o) == ["error"] and o["error"]["code"] == 224, o' \
+    "$work/late.json" && [ "$rc" -eq 1 ] && [ -z "$(ls "$work/out")" ] ||
+    { echo "detail --storm ,2000 --json: exit $rc, $(cat "$work/late.json")"; exit 1; }
 echo ok
