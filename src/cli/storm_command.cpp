@@ -117,9 +117,11 @@ int RunStormCommand(const QStringList& arguments) {
         !steps) {
         // The option at fault, as a script reads the field.
         Error error = steps.error();
-        error.field = error.code == ErrorCode::StormPeakOutOfRange        ? u"--peak"_s
-                      : error.code == ErrorCode::StormDurationNotPositive ? u"--duration"_s
-                                                                          : u"--step"_s;
+        error.field = error.code == ErrorCode::StormPeakOutOfRange ? u"--peak"_s
+                      : error.code == ErrorCode::StormDurationNotPositive ||
+                              error.code == ErrorCode::StormDurationTooShort
+                          ? u"--duration"_s
+                          : u"--step"_s;
         return fail(error);
     }
     if (const Status writable = CheckOutputFiles(args, {{u"xlsx"_s, u" xlsx 文件"_s}}); !writable)

@@ -44,6 +44,10 @@ QString TemplateOf(ErrorCode code) {
                u"请加大时间步长或缩短总历时"_s;
     case ErrorCode::StormReturnPeriodOutOfRange:
         return u"设计降雨的重现期P“%1”%2"_s;
+    case ErrorCode::StormDurationTooShort:
+        return u"降雨总历时 T 应不小于 1 min（现为 %1）"_s;
+    case ErrorCode::StormStepTooShort:
+        return u"时间步长 Δt 应不小于 0.01 min（现为 %1）"_s;
     case ErrorCode::OptionNotPositive:
         return u"%1 应为正数：“%2”"_s;
     case ErrorCode::FormulaInvalidOperation:
@@ -105,6 +109,8 @@ QString TemplateOf(ErrorCode code) {
         return u"管段表中的结果是修改%1以前算的，与现在的输入不符，请重新初算或复算！"_s;
     case ErrorCode::DetailCalculationFault:
         return u"详细计算中止：%1"_s;
+    case ErrorCode::SegmentMaterialUnknown:
+        return u"没有这种管材：“%1”（可选：%2）"_s;
     case ErrorCode::NetworkEmpty:
         return u"管网中没有管段"_s;
     case ErrorCode::NetworkDuplicateId:
@@ -324,6 +330,8 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::StormStepNotDivisor,
     ErrorCode::StormTooManySteps,
     ErrorCode::StormReturnPeriodOutOfRange,
+    ErrorCode::StormDurationTooShort,
+    ErrorCode::StormStepTooShort,
     ErrorCode::OptionNotPositive,
     ErrorCode::FormulaInvalidOperation,
     ErrorCode::FormulaDivisionByZero,
@@ -408,6 +416,7 @@ const ErrorCode AllErrorCodes[] = {
     ErrorCode::SegmentVelocityZero,
     ErrorCode::DetailResultsOutOfDate,
     ErrorCode::DetailCalculationFault,
+    ErrorCode::SegmentMaterialUnknown,
     ErrorCode::NetworkEmpty,
     ErrorCode::NetworkDuplicateId,
     ErrorCode::NetworkNodeMissing,

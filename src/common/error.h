@@ -30,6 +30,8 @@ enum class ErrorCode : int {
     StormStepNotDivisor = 143,         // Δt, T
     StormTooManySteps = 144,           // T, Δt, the steps they make, the most a storm may have
     StormReturnPeriodOutOfRange = 146, // P as typed, what the storm accepts
+    StormDurationTooShort = 147,       // T as typed, below kShortestStormDuration_min
+    StormStepTooShort = 148,           // Δt as typed, below kShortestStormStep_min
     // A number option of the command line that is no positive number: the option, its text.
     OptionNotPositive = 165,
 
@@ -138,6 +140,7 @@ enum class ErrorCode : int {
     // The grid holds results of other inputs than the window's: the inputs that changed.
     DetailResultsOutOfDate = 410,
     DetailCalculationFault = 415, // the calculation stopped: its reason
+    SegmentMaterialUnknown = 416, // the material as written, the materials there are
 
     // The network design: the field is the pipe's or node's id where one is concerned.
     NetworkEmpty = 601,

@@ -169,6 +169,8 @@ $example --storm 1e308|146
 $example --storm 1e-9|146
 $example --storm ,60,7|143
 $example --storm ,120,1e-6|144
+$example --storm 3,1e-300,1e-300|147
+$example --storm ,1,0.005|148
 $work/no-such-network.json|330
 CASES
 "$cli" network "$example" --swmm "$work/no/such/dir/a.inp" "${isolated[@]}" >/dev/null 2>"$work/unwritable.err"

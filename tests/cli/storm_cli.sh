@@ -95,6 +95,10 @@ done <<'CASES'
 --peak 1.0|140|雨峰位置系数 r 应大于 0、小于 1（现为 1.0）
 -P 1e308|146|设计降雨的重现期P“1e308”应在 0.1～1000 年之间
 -P 0.01|146|设计降雨的重现期P“0.01”应在 0.1～1000 年之间
+--duration 1e-5 --step 1e-5|147|降雨总历时 T 应不小于 1 min（现为 1e-5）
+--duration 1e-10 --step 1e-10|147|降雨总历时 T 应不小于 1 min（现为 1e-10）
+--duration 0.5 --step 0.1|147|降雨总历时 T 应不小于 1 min（现为 0.5）
+--duration 1 --step 0.005|148|时间步长 Δt 应不小于 0.01 min（现为 0.005）
 --duration 5000|224|重现期P=5年、汇流时间t=5000分钟没有适用的暴雨强度公式
 CASES
 # Where the formulas need lg P > 0, the storm's P is refused as the main calculation refuses it.

@@ -182,6 +182,60 @@ TEST(ChicagoStorm, RefusesMoreStepsThanTheCapBeforeMakingAny) {
     EXPECT_EQ(most->steps.size(), kMostStormSteps);
 }
 
+// No storm is shorter than a minute nor steps finer than 0.01 min: refused as typed before the
+// curve is asked (T = 1e-5 min once reached the formula evaluator as "1E-5"). The limits
+// themselves, and a step of a second, make storms.
+TEST(ChicagoStorm, RefusesATooShortDurationOrStepBeforeAskingTheCurve) {
+    const struct {
+        ChicagoStormInputs inputs;
+        StormInputTexts typed;
+        ErrorCode code;
+        const char16_t* says;
+    } refused[] = {
+        {{1e-5, 1e-5, 0.4},
+         {u"1e-5"_s, u"1e-5"_s, {}},
+         ErrorCode::StormDurationTooShort,
+         u"降雨总历时 T 应不小于 1 min（现为 1e-5）"},
+        {{1e-300, 1e-300, 0.4},
+         {u"1e-300"_s, u"1e-300"_s, {}},
+         ErrorCode::StormDurationTooShort,
+         u"降雨总历时 T 应不小于 1 min（现为 1e-300）"},
+        {{0.999, 0.333, 0.4},
+         {},
+         ErrorCode::StormDurationTooShort,
+         u"降雨总历时 T 应不小于 1 min（现为 0.999）"},
+        {{1, 0.005, 0.4},
+         {u"1"_s, u"5e-3"_s, {}},
+         ErrorCode::StormStepTooShort,
+         u"时间步长 Δt 应不小于 0.01 min（现为 5e-3）"},
+    };
+    for (const auto& c : refused) {
+        int asked = 0;
+        const auto counting = [&asked](double t) {
+            ++asked;
+            return Average(t);
+        };
+        const Status checked = CheckChicagoStormInputs(c.inputs, c.typed);
+        ASSERT_FALSE(checked.ok()) << QString::fromUtf16(c.says).toStdString();
+        EXPECT_EQ(checked.error().code, c.code);
+        EXPECT_EQ(checked.error().Text(), QString::fromUtf16(c.says));
+        const Result<ChicagoStorm> storm = MakeChicagoStorm(c.inputs, counting);
+        ASSERT_FALSE(storm.ok());
+        EXPECT_EQ(storm.error().code, c.code);
+        EXPECT_EQ(asked, 0);
+    }
+    for (const ChicagoStormInputs made :
+         {ChicagoStormInputs{1, 0.01, 0.4}, ChicagoStormInputs{1, 0.01666666667, 0.4},
+          ChicagoStormInputs{2, 1.0 / 60, 0.5}}) {
+        const Result<ChicagoStorm> storm = MakeChicagoStorm(made, [](double t) {
+            EXPECT_FALSE(t > 0 && t < kShortestCurveDuration_min) << t;
+            return Average(t);
+        });
+        ASSERT_TRUE(storm.ok()) << made.duration_min << " " << made.step_min;
+        EXPECT_EQ(storm->steps.size(), qsizetype(std::round(made.duration_min / made.step_min)));
+    }
+}
+
 // A refusal shows T and Δt as typed; without the typed texts, the numbers to 15 digits, never
 // rounded to six (0.0166666667 once read 0.0166667).
 TEST(ChicagoStorm, ARefusalNamesTheStepAsTyped) {

@@ -154,6 +154,28 @@ INSTANTIATE_TEST_SUITE_P(
                  u"管段\"1-2\"：出错：[地面集水t1(分钟)]数值有误，请检查！"_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A material defined nowhere (a slip in the data file, an empty cell) once read as a flow
+// beyond the material's largest size; it is named, with the materials there are, in both runs.
+TEST_F(DetailTest, AnUnknownMaterialIsNamedWithTheMaterialsThereAre) {
+    for (const QString& material : {u"XYZ"_s, QString(), u"HDPE"_s}) {
+        for (const bool repeat : {false, true}) {
+            SegmentList segments;
+            segments.AddSegment(PipeInput(50, 0.5, 0.6));
+            segments.AddSegment(PipeInput(50, 0.5, 0.6, material));
+            segments[0].D_管径mm = 600;
+            segments[1].D_管径mm = 600;
+            const DetailRunResult result = Run(segments, repeat);
+            EXPECT_EQ(result.status, DetailRunResult::Status::SegmentStopped)
+                << result.message.toStdString();
+            EXPECT_EQ(result.stoppedAt, 1);
+            const QString start = u"管段\"2-3\"：没有这种管材：“"_s + material + u"”（可选："_s;
+            EXPECT_TRUE(result.message.startsWith(start) && result.message.endsWith(u"）"_s) &&
+                        result.message.mid(start.size()).contains(u"HDPE双壁波纹管"_s))
+                << result.message.toStdString();
+        }
+    }
+}
+
 TEST_F(DetailTest, RefusedGroundTimePointsAtItsField) {
     controls.EditStormTime.text = u"0"_s;
     SegmentList segments;

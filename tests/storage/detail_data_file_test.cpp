@@ -313,6 +313,19 @@ INSTANTIATE_TEST_SUITE_P(
         // A NUL would end the message where it is printed; it is shown instead.
         BadFileCase{"NulInAField", Replaced(Valid120(), u"1=50|"_s, u"1=5\0x|"_s),
                     u"管段1：第1项“5<U+0000>x”不是数字"_s},
+        // A material holding a tab or a line break is no material a pipe file can name.
+        BadFileCase{"TabInAMaterial",
+                    Replaced(Valid120(), u"|HDPE双壁波纹管|"_s, u"|HDPE\t双壁波纹管|"_s),
+                    u"管段1：管道材质“HDPE<U+0009>双壁波纹管”含有换行符或控制字符，"
+                    u"管材名称中不能有这些字符"_s},
+        BadFileCase{
+            "NulInAMaterial", Replaced(Valid120(), u"|HDPE双壁波纹管|"_s, u"|HDPE\0|"_s),
+            u"管段1：管道材质“HDPE<U+0000>”含有换行符或控制字符，管材名称中不能有这些字符"_s},
+        BadFileCase{
+            "TabInTheDefaultMaterial",
+            Replaced(Valid120(), u"默认管道材质=HDPE双壁波纹管"_s, u"默认管道材质=HDPE\t管"_s),
+            u"“默认管道材质”的值“HDPE<U+0009>管”含有换行符或控制字符，"
+            u"管材名称中不能有这些字符"_s},
         BadFileCase{"Legacy110Short", u"室外详细计算文件，版本号1.10\r\n\r\n管段长度m,50\r\n"_s,
                     u"数据文件不完整：应有21行，只有3行"_s},
         BadFileCase{

@@ -135,6 +135,13 @@ QString SizePipe(TDetailCalcData& d, int index, TAllData& r, const PipeSeriesSou
     const Result<PipeDescriptor> pipe = pipes.UsableSeries(r.A_管道材质, r.A_按内径计算);
     if (!pipe)
         return Quoted(index) + u"："_s + pipe.error().Text();
+    // A name defined nowhere (a typing slip in the data file, an empty cell) sizes nothing: that
+    // is no flow beyond the material's largest size.
+    if (pipe->PipeName.isEmpty())
+        return Quoted(index) + u"："_s +
+               Error::Of(ErrorCode::SegmentMaterialUnknown, SegmentNumber(index),
+                         {r.A_管道材质, pipes.Materials().join(u"、"_s)})
+                   .Text();
     PipeSizeResult found;
     const double flow_m3s = r.A_总雨水流量_m3s + d.D_附加流量_ls / 1000;
     if (!r.A_是复算) {

@@ -54,6 +54,8 @@ public:
     // Whether the downpipe table lists the pipe type at all: concrete pipes never serve as
     // downpipes.
     [[nodiscard]] virtual bool ServesAsDownpipe(const QString& pipeType) const = 0;
+    // The materials there are, as a refusal of a name defined nowhere lists them.
+    [[nodiscard]] virtual QStringList Materials() const { return {}; }
 };
 
 // A source with no materials, for calculations that size nothing.

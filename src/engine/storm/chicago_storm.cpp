@@ -86,12 +86,17 @@ Status CheckChicagoStormInputs(const ChicagoStormInputs& in, const StormInputTex
         return Error::Of(ErrorCode::StormDurationNotPositive, {}, {durationText});
     if (!(in.step_min > 0) || !std::isfinite(in.step_min))
         return Error::Of(ErrorCode::StormStepNotPositive, {}, {stepText});
+    // The storm is fixed on its formula at T itself: a T of 1e-5 min would reach the evaluator.
+    if (in.duration_min < kShortestStormDuration_min)
+        return Error::Of(ErrorCode::StormDurationTooShort, {}, {durationText});
     // Counted before anything is made: a step of a microsecond would otherwise fill the memory.
     const double count = std::round(in.duration_min / in.step_min);
     if (count > kMostStormSteps)
         return Error::Of(
             ErrorCode::StormTooManySteps, {},
             {durationText, stepText, FormatG(count), QString::number(kMostStormSteps)});
+    if (in.step_min < kShortestStormStep_min)
+        return Error::Of(ErrorCode::StormStepTooShort, {}, {stepText});
     if (count < 1 || std::abs(count * in.step_min - in.duration_min) > 1e-9 * in.duration_min)
         return Error::Of(ErrorCode::StormStepNotDivisor, {}, {stepText, durationText});
     return {};

@@ -78,6 +78,13 @@ using AverageIntensity = std::function<Result<double>(double duration_min)>;
 // a shorter τ the curve's depth is τ·i(0), the formula's own value at zero.
 inline constexpr double kShortestCurveDuration_min = 1e-4;
 
+// No design storm is shorter than a minute; a step of a second must still be taken, typed in
+// hours or minutes (0.01666666667). Below these, T and Δt are refused before any formula is
+// asked, so no duration under kShortestCurveDuration_min reaches the formula texts' evaluator
+// but through the curve's own guard.
+inline constexpr double kShortestStormDuration_min = 1;
+inline constexpr double kShortestStormStep_min = 0.01;
+
 // Whether the inputs make a storm of steps (the refusals of MakeChicagoStorm that need no
 // curve), named as typed: to be asked before any work that the storm would come after.
 Status CheckChicagoStormInputs(const ChicagoStormInputs& inputs, const StormInputTexts& typed = {});

@@ -99,6 +99,11 @@ std::array<double TDetailCalcData::*, 22> RealFields() {
 constexpr int kMaterialField = 12;
 constexpr int kPrefixField = 17;
 
+bool HasControlCharacter(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
 // Control characters of a quoted text written out ("<U+0000>"), so that a message stays whole
 // and shows what is in the file.
 QString Shown(const QString& text) {
@@ -218,6 +223,9 @@ std::optional<QString> ParseVersion120(const QList<QStringView>& lines, DetailFi
                                       {u"管段数"_s, &count}})
         if (auto error = value(key, *target))
             return error;
+    if (HasControlCharacter(s.defaultMaterial))
+        return u"“默认管道材质”的值“"_s + Shown(s.defaultMaterial) +
+               u"”含有换行符或控制字符，管材名称中不能有这些字符"_s;
     // Checked as the segments' numbers are: a text the window would only refuse at the next
     // calculation would otherwise be saved back as it came. Empty is what an old file without
     // segments gives; the window then keeps its own text.
@@ -351,6 +359,11 @@ std::optional<QString> SegmentOfLine(TDetailCalcData& record, QStringView line) 
                QString::number(count) + u"项"_s;
     if (error)
         return error;
+    // A tab or line break in a name no pipe file can hold would reach the calculation as a
+    // material found nowhere, and the table as a broken cell.
+    if (HasControlCharacter(d.D_管道材质))
+        return u"管道材质“"_s + Shown(d.D_管道材质) +
+               u"”含有换行符或控制字符，管材名称中不能有这些字符"_s;
     // A negative length or area would make the concentration time fall downstream.
     if (d.D_管段长度_m < 0)
         return u"管段长度“"_s + lengthText.toString() + u"”为负数，应不小于0"_s;

@@ -293,6 +293,8 @@ public:
         return u"管材“"_s + name + u"”："_s + fault;
     }
 
+    QStringList Materials() const override { return MaterialList(); }
+
     QStringList MaterialList() const {
         QStringList names = database_->names;
         QSet<QString> seen;

@@ -3,6 +3,7 @@
 #include "common/text_codec.h"
 #include "storage/files/zip_entry_stream.h"
 
+#include <QHash>
 #include <QXmlStreamReader>
 
 #include <zip.h>
