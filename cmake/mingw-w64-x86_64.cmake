@@ -13,7 +13,7 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 if(NOT RAINDESK_MINGW_PREFIX)
     if(DEFINED ENV{RAINDESK_MINGW_PREFIX})
         set(RAINDESK_MINGW_PREFIX "$ENV{RAINDESK_MINGW_PREFIX}")
-    elseif(EXISTS "${CMAKE_CURRENT_LIST_DIR}/../../../host/bin")
+    elseif(CMAKE_CURRENT_LIST_DIR MATCHES "/lib/cmake/raindesk$")
         get_filename_component(RAINDESK_MINGW_PREFIX "${CMAKE_CURRENT_LIST_DIR}/../../.." ABSOLUTE)
     else()
         message(FATAL_ERROR "Set RAINDESK_MINGW_PREFIX to the folder that scripts/windows-toolchain "
@@ -50,7 +50,9 @@ set(ENV{PKG_CONFIG_LIBDIR} "${RAINDESK_MINGW_PREFIX}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 set(PKG_CONFIG_EXECUTABLE /usr/bin/pkg-config CACHE FILEPATH "")
 
-# Programs built for Windows that the build runs (generators, tests) run under Wine.
-if(EXISTS /usr/lib/wine/wine64)
-    set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
+# Programs built for Windows that the build runs (generators, tests) run under Wine, which finds
+# their DLLs in the folder. The libraries' own builds run nothing and say so with an empty value.
+if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR AND EXISTS /usr/lib/wine/wine64)
+    set(CMAKE_CROSSCOMPILING_EMULATOR
+        /usr/bin/env "WINEPATH=${RAINDESK_MINGW_PREFIX}/bin" WINEDEBUG=-all /usr/lib/wine/wine64)
 endif()
