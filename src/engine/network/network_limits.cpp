@@ -50,9 +50,13 @@ QString RangeText(const QuantityRange& range) {
            (chinese ? u"之间"_s : u" 之间"_s);
 }
 
+bool ReturnPeriodAccepted(double returnPeriod_y, const QString& city) {
+    return kReturnPeriod.Holds(returnPeriod_y) &&
+           (!ReturnPeriodMustExceedOneYear(city) || returnPeriod_y > 1);
+}
+
 std::optional<Error> ReturnPeriodFault(const QString& city, double returnPeriod_y) {
-    if (kReturnPeriod.Holds(returnPeriod_y) &&
-        (!ReturnPeriodMustExceedOneYear(city) || returnPeriod_y > 1))
+    if (ReturnPeriodAccepted(returnPeriod_y, city))
         return std::nullopt;
     return Error::Of(ErrorCode::NetworkNumberOutOfRange, QString(),
                      {u"设计参数「重现期P」"_s, FormatG(returnPeriod_y),

@@ -64,8 +64,10 @@ inline constexpr QuantityRange kOverlandFlowLength{0.1, 10000, u" m"};
 inline constexpr QuantityRange kSurfaceSlope{0.01, 100, u" %"};
 } // namespace network_limits
 
-// The return period refused as the main calculation refuses it: outside 0.1～1000 years, or not
-// above a year where the city's formulas need lg P > 0 (成都, 广汉). None when it is taken.
+// The return period as the main calculation takes it: within 0.1～1000 years, and above a year
+// where the city's formulas need lg P > 0 (成都, 广汉).
+bool ReturnPeriodAccepted(double returnPeriod_y, const QString& city);
+// The refusal of a return period not taken so; none when it is taken.
 std::optional<Error> ReturnPeriodFault(const QString& city, double returnPeriod_y);
 
 // The first number of the network outside its range, named by its node, pipe or setting; none

@@ -2,7 +2,6 @@
 
 #include "common/error.h"
 #include "common/number_text.h"
-#include "engine/design/city_rules.h"
 #include "engine/design/input_texts.h"
 #include "engine/network/network_limits.h"
 
@@ -103,8 +102,7 @@ Status CheckChicagoStormInputs(const ChicagoStormInputs& in, const StormInputTex
 }
 
 Status CheckStormReturnPeriod(double returnPeriod_y, const QString& city, const QString& typed) {
-    if (network_limits::kReturnPeriod.Holds(returnPeriod_y) &&
-        (!ReturnPeriodMustExceedOneYear(city) || returnPeriod_y > 1))
+    if (ReturnPeriodAccepted(returnPeriod_y, city))
         return {};
     return Error::Of(ErrorCode::StormReturnPeriodOutOfRange, {},
                      {TextOr(typed, returnPeriod_y), AcceptedRangeText(u"EditRepeatYear"_s, city)});
