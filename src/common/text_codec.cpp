@@ -228,12 +228,14 @@ std::optional<QByteArray> ReadTextFileBytes(const QString& path, QString* error,
     return bytes;
 }
 
+bool IsControlCharacter(char16_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
 std::optional<QChar> FirstControlCharacter(QStringView text) {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029)
+    for (const QChar c : text)
+        if (IsControlCharacter(c.unicode()))
             return c;
-    }
     return std::nullopt;
 }
 

@@ -32,9 +32,11 @@ QString JoinLinesCrLf(const QStringList& lines);
 
 QByteArray ToGbk(const QString& text);
 
-// The first character of text that would end a line or act in any output it is written to: the
-// C0 controls (NUL, tab, line feed, carriage return ...), DEL, the C1 controls (NEL among them)
-// and the Unicode line and paragraph separators. None: text is one plain line.
+// Whether the character would end a line or act in any output it is written to: the C0 controls
+// (NUL, tab, line feed, carriage return ...), DEL, the C1 controls (NEL among them) and the
+// Unicode line and paragraph separators.
+bool IsControlCharacter(char16_t c);
+// The first such character of text. None: text is one plain line.
 std::optional<QChar> FirstControlCharacter(QStringView text);
 // The character as a message names one that cannot be shown: "U+000A".
 QString CharacterCode(QChar c);

@@ -1,8 +1,9 @@
 #include "common/visible_text.h"
 
+#include "common/text_codec.h"
+
 bool IsInvisibleCharacter(char16_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0xFFFE ||
-           c == 0xFFFF;
+    return IsControlCharacter(c) || c == 0xFFFE || c == 0xFFFF;
 }
 
 QString VisibleText(const QString& text) {

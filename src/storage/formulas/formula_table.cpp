@@ -338,14 +338,8 @@ QStringList Differences(const UserFormulaEntry& old, const FormulaTableEntry& e)
     return differences;
 }
 
-bool IsControl(QChar c) {
-    const QChar::Category category = c.category();
-    return category == QChar::Other_Control || category == QChar::Separator_Line ||
-           category == QChar::Separator_Paragraph;
-}
-
 bool HasControlCharacter(const QString& text) {
-    return std::any_of(text.cbegin(), text.cend(), IsControl);
+    return FirstControlCharacter(text).has_value();
 }
 
 // The cell as a message shows it: each control character as <U+0009>.
@@ -812,7 +806,7 @@ QString VerdictText(RowVerdict verdict) {
 QString ControlsShown(const QString& text) {
     QString shown;
     for (const QChar c : text)
-        shown += IsControl(c) || IsInvisibleCharacter(c.unicode())
+        shown += IsInvisibleCharacter(c.unicode())
                      ? u"<U+%1>"_s.arg(int(c.unicode()), 4, 16, QChar(u'0')).toUpper()
                      : QString(c);
     return shown;
